@@ -1,0 +1,74 @@
+// Pendant configuration: one INI file (QSettings) plus a separate owner-only credentials file
+// for the two controller account passwords. Read once at start-up; the values are plain data.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace pendant {
+
+// Raised when the settings or credentials cannot be used as they stand; the text says what to fix.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Platform { Auto, Pendant, Desktop };
+
+struct AfterSalesDefaults {
+    QString company = QStringLiteral("Robot Maker Co., Ltd.");
+    QString email = QStringLiteral("support@robotmaker.example");
+    QString phone = QStringLiteral("+82-00-0000-0000");
+    QString site = QStringLiteral("www.robotmaker.example");
+};
+
+// Salted PBKDF2 hashes of the three login levels (see password_hash.h); empty means the
+// level cannot be used until an engineer sets its password.
+struct LoginSettings {
+    QString login_id = QStringLiteral("admin");
+    QString user_password_hash;
+    QString engineer_password_hash;
+    QString expert_password_hash;
+};
+
+struct PendantSettings {
+    QString controller_host = QStringLiteral("192.168.0.23");
+    int command_port = 12345;
+    int ssh_port = 22;
+    int ftp_port = 21;
+    QString known_hosts_file;   // absolute; defaults to <working folder>/known_hosts
+    QString credentials_file;   // absolute; defaults to <working folder>/credentials.ini
+    QString pendant_address = QStringLiteral("192.168.0.123");
+    Platform platform = Platform::Auto;
+    LoginSettings login;
+    AfterSalesDefaults after_sales;
+
+    // True when the pendant's hardware (GPIO, DS1307 clock, address check) is to be used.
+    [[nodiscard]] bool on_pendant_hardware() const;
+};
+
+struct ControllerCredentials {
+    QString user_password;   // account k730usr
+    QString root_password;   // account root
+};
+
+// The settings file to use: the --settings option wins, then $PENDANT_SETTINGS, then
+// "pendant.ini" in the working folder.
+[[nodiscard]] QString settings_file_path(const QStringList& arguments);
+
+// Reads the settings; a missing file gives the defaults. Relative file names in the
+// settings are taken relative to the folder of the settings file.
+[[nodiscard]] PendantSettings load_settings(const QString& path);
+
+// Writes every value, so an engineer can see and edit the complete configuration.
+void save_settings(const PendantSettings& settings, const QString& path);
+
+// Reads the controller account passwords. Refuses a file that anyone but its owner may read
+// or write, and a file that lacks either password.
+[[nodiscard]] ControllerCredentials load_credentials(const QString& path);
+
+[[nodiscard]] QString platform_name(Platform platform);
+[[nodiscard]] Platform parse_platform(const QString& text);
+
+}  // namespace pendant
