@@ -6,10 +6,21 @@
 #include <QApplication>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks while the application object still holds its platform screens: Qt's
+    // offscreen platform never frees them, and that is not a leak of ours. Later checks at
+    // exit are then skipped.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
