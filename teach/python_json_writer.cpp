@@ -1,0 +1,219 @@
+#include "teach/python_json_writer.h"
+
+#include "common/python_float.h"
+#include "teach/kvp_exception.h"
+#include "teach/teach_table.h"
+
+namespace pendant::teach {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, std::uint32_t unit) {
+    out += "\\u";
+    out += kHexDigits[(unit >> 12) & 0xF];
+    out += kHexDigits[(unit >> 8) & 0xF];
+    out += kHexDigits[(unit >> 4) & 0xF];
+    out += kHexDigits[unit & 0xF];
+}
+
+// Decodes one UTF-8 sequence starting at `pos`; returns the code point and advances `pos`,
+// or returns nothing for a malformed, overlong or surrogate sequence.
+bool next_code_point(std::string_view text, std::size_t& pos, std::uint32_t& code_point) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    if (lead < 0x80) {
+        code_point = lead;
+        ++pos;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code_point = lead & 0x1F;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code_point = lead & 0x0F;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code_point = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return false;
+    }
+    if (pos + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char continuation = byte(pos + i);
+        if ((continuation & 0xC0) != 0x80) return false;
+        code_point = (code_point << 6) | (continuation & 0x3F);
+    }
+    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return false;
+    }
+    pos += length;
+    return true;
+}
+
+}  // namespace
+
+void PythonJsonWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (levels_.empty()) return;
+    Level& level = levels_.back();
+    if (level.has_items) out_ += ',';
+    level.has_items = true;
+    out_ += '\n';
+    out_.append(levels_.size() * 4, ' ');
+}
+
+void PythonJsonWriter::close(char bracket) {
+    const bool had_items = levels_.back().has_items;
+    levels_.pop_back();
+    if (had_items) {
+        out_ += '\n';
+        out_.append(levels_.size() * 4, ' ');
+    }
+    out_ += bracket;
+}
+
+void PythonJsonWriter::begin_object() {
+    before_value();
+    out_ += '{';
+    levels_.push_back({});
+}
+
+void PythonJsonWriter::end_object() { close('}'); }
+
+void PythonJsonWriter::begin_array() {
+    before_value();
+    out_ += '[';
+    levels_.push_back({});
+}
+
+void PythonJsonWriter::end_array() { close(']'); }
+
+void PythonJsonWriter::key(std::string_view name) {
+    before_value();
+    escaped(name);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+void PythonJsonWriter::integer(std::int64_t value) {
+    before_value();
+    out_ += std::to_string(value);
+}
+
+void PythonJsonWriter::unsigned_integer(std::uint64_t value) {
+    before_value();
+    out_ += std::to_string(value);
+}
+
+void PythonJsonWriter::real(double value) {
+    before_value();
+    out_ += python_float_repr(value);
+}
+
+void PythonJsonWriter::text(std::string_view value) {
+    before_value();
+    escaped(value);
+}
+
+void PythonJsonWriter::boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+}
+
+void PythonJsonWriter::null() {
+    before_value();
+    out_ += "null";
+}
+
+void PythonJsonWriter::escaped(std::string_view value) {
+    out_ += '"';
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const char c = value[pos];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out_ += c;
+            ++pos;
+            continue;
+        }
+        switch (c) {
+        case '"': out_ += "\\\""; ++pos; continue;
+        case '\\': out_ += "\\\\"; ++pos; continue;
+        case '\n': out_ += "\\n"; ++pos; continue;
+        case '\r': out_ += "\\r"; ++pos; continue;
+        case '\t': out_ += "\\t"; ++pos; continue;
+        case '\b': out_ += "\\b"; ++pos; continue;
+        case '\f': out_ += "\\f"; ++pos; continue;
+        default: break;
+        }
+        std::uint32_t code_point = 0;
+        if (!next_code_point(value, pos, code_point)) {
+            throw TeachWriteError("text is not valid UTF-8 (bad byte at place " + std::to_string(pos) +
+                                  "); a teach file holds only Unicode text");
+        }
+        if (code_point >= 0x10000) {
+            const std::uint32_t offset = code_point - 0x10000;
+            append_u_escape(out_, 0xD800 + (offset >> 10));
+            append_u_escape(out_, 0xDC00 + (offset & 0x3FF));
+        } else {
+            append_u_escape(out_, code_point);
+        }
+    }
+    out_ += '"';
+}
+
+void PythonJsonWriter::value(const rapidjson::Value& value) {
+    switch (value.GetType()) {
+    case rapidjson::kNullType: null(); return;
+    case rapidjson::kFalseType: boolean(false); return;
+    case rapidjson::kTrueType: boolean(true); return;
+    case rapidjson::kStringType: text({value.GetString(), value.GetStringLength()}); return;
+    case rapidjson::kNumberType:
+        if (value.IsInt64()) {
+            integer(value.GetInt64());
+        } else if (value.IsUint64()) {
+            unsigned_integer(value.GetUint64());
+        } else {
+            real(value.GetDouble());
+        }
+        return;
+    case rapidjson::kArrayType:
+        begin_array();
+        for (const auto& item : value.GetArray()) this->value(item);
+        end_array();
+        return;
+    case rapidjson::kObjectType:
+        begin_object();
+        for (const auto& member : value.GetObject()) {
+            key({member.name.GetString(), member.name.GetStringLength()});
+            this->value(member.value);
+        }
+        end_object();
+        return;
+    }
+}
+
+void PythonJsonWriter::cell(const TeachCell& value) {
+    switch (value.kind()) {
+    case TeachCell::Kind::Empty:
+        before_value();
+        out_ += "NaN";
+        return;
+    case TeachCell::Kind::Integer: integer(value.integer()); return;
+    case TeachCell::Kind::Real: real(*value.number()); return;
+    case TeachCell::Kind::Text: text(value.text()); return;
+    case TeachCell::Kind::Json: this->value(value.json()); return;
+    }
+}
+
+}  // namespace pendant::teach

@@ -1,0 +1,43 @@
+// Teach file text <-> the version and three tables, for both layouts, without touching any
+// file: parsing, the choice of layout by version, and the exact text the writer produces.
+#pragma once
+
+#include "teach/teach_table.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pendant::teach {
+
+// What a teach file holds in table form.
+struct TeachFileContents {
+    TeachCell version;  // as read: integer, real or text
+    TeachTable teach_data;
+    TeachTable frame_offset;
+    TeachTable tool_offset;
+};
+
+// Parses teach file text. NaN, Infinity and -Infinity are accepted as numbers. Throws
+// TeachFileError naming `source`, the parser's problem and its line.
+[[nodiscard]] rapidjson::Document parse_teach_json(std::string_view text, std::string_view source);
+
+// The integer part of the version value (99.9 and "99" give 99); below intVerOld the file
+// has the older layout. Throws TeachFileError when the value is not a decimal number.
+[[nodiscard]] std::int64_t version_number(const TeachCell& version, std::string_view source);
+
+// The version and the three tables of a parsed document of either layout. Throws
+// TeachFileError naming `source` and the member or element at fault.
+[[nodiscard]] TeachFileContents contents_from_document(const rapidjson::Value& document, std::string_view source);
+
+// The complete text of a teach file in the layout its version selects, with no newline
+// after the last brace. Throws TeachWriteError naming `target`, the table, row and column
+// of a cell the format cannot hold.
+[[nodiscard]] std::string teach_file_text(const TeachFileContents& contents, std::string_view target);
+
+// A parsed document written back in the teach file text form.
+[[nodiscard]] std::string document_text(const rapidjson::Value& document, std::string_view target);
+
+}  // namespace pendant::teach
