@@ -1,0 +1,461 @@
+#include "link/rblib3.h"
+
+#include "device/app_log.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace pendant {
+namespace {
+
+std::string errno_text(int error) { return std::strerror(error); }
+
+// A blocking TCP connection with TCP_NODELAY (each request is one small write that must
+// leave at once), or -1 with `error` telling why. The connect itself is bounded so that a
+// controller that is switched off cannot hold up the start-up retry loop.
+int connect_to(const std::string& host, int port, std::chrono::milliseconds timeout, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string where = host + ":" + std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (rc != 0) {
+        error = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+        return -1;
+    }
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> guard(found, &::freeaddrinfo);
+    error = "cannot connect to " + where;
+    for (const addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0) {
+            error = "cannot create a socket for " + where + ": " + errno_text(errno);
+            continue;
+        }
+        int result = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 ? 0 : errno;
+        if (result == EINPROGRESS) {
+            pollfd waiter{fd, POLLOUT, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&waiter, 1, static_cast<int>(timeout.count()));
+            } while (ready < 0 && errno == EINTR);
+            if (ready == 0) {
+                result = ETIMEDOUT;
+            } else {
+                socklen_t len = sizeof result;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &len) != 0) result = errno;
+            }
+        }
+        if (result == 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            const int one = 1;
+            if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0) {
+                return fd;
+            }
+            result = errno;
+        }
+        error = "cannot connect to " + where + ": " + errno_text(result);
+        ::close(fd);
+    }
+    return -1;
+}
+
+void set_io_timeout(int fd, std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool only_white_space(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 80;
+    std::string out(text.substr(0, kShown));
+    if (text.size() > kShown) out += "...";
+    return out;
+}
+
+// The reply object: its "cmd" id and its "results" list.
+struct Reply {
+    std::int64_t cmd;
+    JsonArray results;
+};
+
+Reply parse_reply(const std::string& text) {
+    try {
+        JsonValue value = parse_json(text);
+        const JsonValue* cmd = value.member("cmd");
+        const JsonValue* results = value.member("results");
+        if (cmd == nullptr || !cmd->is_integer()) throw JsonError("no integer \"cmd\" member");
+        if (results == nullptr || !results->is_array()) throw JsonError("no \"results\" array");
+        return Reply{cmd->as_integer(), results->as_array()};
+    } catch (const JsonError& e) {
+        throw RobotProtocolError(std::string("malformed reply from the controller (") + e.what() + "): " +
+                                 excerpt(text));
+    }
+}
+
+void append(std::vector<CommandArg>& out, double v) { out.emplace_back(v); }
+void append(std::vector<CommandArg>& out, int v) { out.emplace_back(std::int64_t{v}); }
+void append(std::vector<CommandArg>& out, std::int64_t v) { out.emplace_back(v); }
+void append(std::vector<CommandArg>& out, const Pose& p) {
+    for (double v : {p.x, p.y, p.z, p.rz, p.ry, p.rx}) out.emplace_back(v);
+    append(out, p.posture);
+    append(out, p.rbcoord);
+}
+void append(std::vector<CommandArg>& out, const PoseMt& p) {
+    append(out, p.pose);
+    append(out, p.multiturn);
+    append(out, p.ik_solver_option);
+}
+void append(std::vector<CommandArg>& out, const Delta& d) {
+    for (double v : {d.dx, d.dy, d.dz, d.drz, d.dry, d.drx}) out.emplace_back(v);
+}
+template <typename T, std::size_t N>
+void append(std::vector<CommandArg>& out, const std::array<T, N>& values) {
+    for (const T& v : values) append(out, v);
+}
+
+// The flat argument list of one method call, in the order its command's layout expects.
+template <typename... T>
+std::vector<CommandArg> args_of(const T&... values) {
+    std::vector<CommandArg> out;
+    (append(out, values), ...);
+    return out;
+}
+
+}  // namespace
+
+Robot::Robot(std::string host, int port) : host_(std::move(host)), port_(port) {}
+
+Robot::~Robot() {
+    try {
+        close();
+    } catch (const std::exception& e) {
+        LOG_WARNING("Robot destructor: close failed: {}", e.what());
+    }
+}
+
+std::string Robot::last_connect_error() const {
+    const auto text = last_connect_error_.load();
+    return text ? *text : std::string();
+}
+
+bool Robot::open() {
+    {
+        std::lock_guard lock(lock_);
+        if (fd_.load() < 0) {
+            std::string error;
+            const int fd = connect_to(host_, port_, kConnectTimeout, error);
+            if (fd < 0) {
+                last_connect_error_.store(std::make_shared<const std::string>(std::move(error)));
+                return false;
+            }
+            pending_.clear();
+            fd_.store(fd);
+        }
+    }
+    const CommandResult reply = version();
+    if (!reply.ok()) throw RobotError("Error! Unable to open rblib.");
+    double major = 0;
+    double minor = 0;
+    try {
+        major = reply.real(1);
+        minor = reply.real(2);
+    } catch (const JsonError&) {
+        throw RobotProtocolError("the controller's version reply has no major and minor number: " + reply.to_json());
+    }
+    // Libraries from 0.8 on take joint values in the robot's own joint units.
+    linear_joints_.store(major >= 1 || minor >= 8);
+    return true;
+}
+
+void Robot::close() {
+    bool idle = false;
+    if (!closing_.compare_exchange_strong(idle, true)) return;
+    struct ClosingFlag {
+        std::atomic<bool>& flag;
+        ~ClosingFlag() { flag.store(false); }
+    } closing{closing_};
+
+    const int fd = fd_.load();
+    if (fd < 0) return;
+    std::unique_lock lock(lock_, std::defer_lock);
+    bool woken = false;
+    if (!lock.try_lock_for(kCloseGrace)) {
+        // An exchange is waiting for a reply that may never come. Ending the connection under
+        // it makes its receive return at once; that call gives the channel failure result.
+        ::shutdown(fd, SHUT_RDWR);
+        woken = true;
+        lock.lock();
+    }
+    if (fd_.load() != fd) return;
+    if (!woken) {
+        // A silent controller must not hold up shutdown: give the release a bounded time.
+        set_io_timeout(fd, kReleaseReplyTimeout);
+        try {
+            const CommandSpec& release = command_spec(_REL_PERMISSION);
+            const CommandResult result = exchange_locked(release, encode_request(release.id, {}), fd);
+            if (!result.ok()) LOG_WARNING("close: permission release answered {}", result.to_json());
+        } catch (const std::exception& e) {
+            LOG_WARNING("close: permission release failed: {}", e.what());
+        }
+    }
+    ::close(fd);
+    fd_.store(-1);
+    pending_.clear();
+}
+
+CommandResult Robot::call(int cmd_id, std::initializer_list<CommandArg> args) {
+    return call(cmd_id, std::span<const CommandArg>(args.begin(), args.size()));
+}
+
+CommandResult Robot::call(int cmd_id, std::span<const CommandArg> args) {
+    const CommandSpec& spec = command_spec(cmd_id);
+    // Conversion and encoding happen before the lock, result conversion after it.
+    const std::string request = encode_request(spec.id, build_params(spec, args, linear_joints_.load()));
+    CommandResult result = [&] {
+        std::lock_guard lock(lock_);
+        return exchange_locked(spec, request, fd_.load());
+    }();
+    if (spec.result == ResultConversion::None || !result.ok()) return result;
+    JsonArray list = result.list();
+    try {
+        convert_result(spec, list, linear_joints_.load());
+    } catch (const JsonError& e) {
+        throw RobotProtocolError("malformed reply from the controller (" + std::string(e.what()) +
+                                 "): " + result.to_json());
+    }
+    return CommandResult(std::move(list));
+}
+
+CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string& request, int fd) {
+    const auto send_failed = [&spec] {
+        if (!spec.silent_send_failure) LOG_WARNING("tx error");
+        return CommandResult::not_sent();
+    };
+    if (fd < 0 || !send_all(fd, request)) return send_failed();
+    std::string reply = receive_reply(fd);
+    if (spec.resend_while_empty) {
+        for (int resend = 0; reply.empty() && resend < kJntrmoveMaxResends; ++resend) {
+            LOG_WARNING("buffer is empty!!!!!");
+            if (!send_all(fd, request)) return send_failed();
+            reply = receive_reply(fd);
+        }
+    }
+    return chkRes(spec.id, reply, fd);
+}
+
+CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd) {
+    if (buffer.empty()) {
+        LOG_WARNING("chkRes buff is empty");
+        return channel_failure_result();
+    }
+    Reply reply = parse_reply(buffer);
+    if (reply.cmd != cmdid) {
+        // A late answer to an earlier request (one whose caller gave up): the answer to this
+        // request is the next one.
+        LOG_WARNING("chkRes skipped a reply to command {} while waiting for command {}", reply.cmd, cmdid);
+        const std::string next = receive_reply(fd);
+        if (next.empty()) {
+            LOG_WARNING("chkRes buff is empty");
+            return channel_failure_result();
+        }
+        reply = parse_reply(next);
+        if (reply.cmd != cmdid) {
+            LOG_WARNING("chkRes cmd ID error");
+            return channel_failure_result();
+        }
+    }
+    return CommandResult(std::move(reply.results));
+}
+
+std::string Robot::receive_reply(int fd) {
+    for (;;) {
+        std::optional<std::size_t> length;
+        try {
+            length = complete_json_object_length(pending_);
+        } catch (const JsonError& e) {
+            const std::string garbage = excerpt(pending_);
+            pending_.clear();  // nothing in these bytes can be resynchronised on
+            throw RobotProtocolError(std::string("malformed reply from the controller (") + e.what() + "): " + garbage);
+        }
+        if (length) {
+            std::string reply = pending_.substr(0, *length);
+            pending_.erase(0, *length);
+            return reply;
+        }
+        if (pending_.size() > kMaxReplyBytes) {
+            const std::string garbage = excerpt(pending_);
+            pending_.clear();
+            throw RobotProtocolError("malformed reply from the controller (more than " +
+                                     std::to_string(kMaxReplyBytes) + " bytes without its end): " + garbage);
+        }
+        char buffer[1024];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            pending_.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // The connection ended (closed by the controller, reset, shut down by close(), or the
+        // release time-out of close()): no reply will come.
+        if (!only_white_space(pending_)) {
+            LOG_WARNING("reply cut off: the connection ended after {} bytes of it", pending_.size());
+        }
+        pending_.clear();
+        return {};
+    }
+}
+
+bool Robot::send_all(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The command set: each method lays its arguments out flat for the command table.
+CommandResult Robot::nop() { return call(_NOP, args_of()); }
+CommandResult Robot::svctrl(int sw) { return call(_SVSW, args_of(sw)); }
+CommandResult Robot::plsmove(const Pulses& axes, double speed, double acct, double dacct) {
+    return call(_PLSMOVE, args_of(axes, speed, acct, dacct));
+}
+CommandResult Robot::mtrmove(const Joints& axes, double speed, double acct, double dacct) {
+    return call(_MTRMOVE, args_of(axes, speed, acct, dacct));
+}
+CommandResult Robot::jntmove(const Joints& axes, double speed, double acct, double dacct) {
+    return call(_JNTMOVE, args_of(axes, speed, acct, dacct));
+}
+CommandResult Robot::ptpmove(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_PTPMOVE, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::cpmove(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_CPMOVE, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::settool(int tid, const Delta& offset) { return call(_SET_TOOL, args_of(tid, offset)); }
+CommandResult Robot::changetool(int tid) { return call(_CHANGE_TOOL, args_of(tid)); }
+CommandResult Robot::asyncm(int sw) { return call(_ASYNCM, args_of(sw)); }
+CommandResult Robot::passm(int sw) { return call(_PASSM, args_of(sw)); }
+CommandResult Robot::overlap(double distance) { return call(_OVERLAP, args_of(distance)); }
+CommandResult Robot::mark() { return call(_MARK, args_of()); }
+CommandResult Robot::jmark() { return call(_JMARK, args_of()); }
+CommandResult Robot::ioctrl(int wordno, std::int64_t dataL, std::int64_t maskL, std::int64_t dataH,
+                            std::int64_t maskH) {
+    return call(_IOCTRL, args_of(wordno, dataL, maskL, dataH, maskH));
+}
+CommandResult Robot::zone(std::int64_t pulse) { return call(_ZONE, args_of(pulse)); }
+CommandResult Robot::j2r(const Joints& axes, int rbcoord) { return call(_J2R, args_of(axes, rbcoord)); }
+CommandResult Robot::r2j(const Pose& pose) { return call(_R2J, args_of(pose)); }
+CommandResult Robot::syssts(int typ) { return call(_SYSSTS, args_of(typ)); }
+CommandResult Robot::trmove(const Delta& delta, double speed, double acct, double dacct) {
+    return call(_TRMOVE, args_of(delta, speed, acct, dacct));
+}
+CommandResult Robot::abortm() { return call(_ABORTM, args_of()); }
+CommandResult Robot::joinm() { return call(_JOINM, args_of()); }
+CommandResult Robot::slspeed(double spd) { return call(_SLSPEED, args_of(spd)); }
+CommandResult Robot::acq_permission() { return call(_ACQ_PERMISSION, args_of()); }
+CommandResult Robot::rel_permission() { return call(_REL_PERMISSION, args_of()); }
+CommandResult Robot::set_mdo(int mdoid, int portno, int value, int kind, double distance) {
+    return call(_SET_MDO, args_of(mdoid, portno, value, kind, distance));
+}
+CommandResult Robot::enable_mdo(std::int64_t bitfield) { return call(_ENABLE_MDO, args_of(bitfield)); }
+CommandResult Robot::disable_mdo(std::int64_t bitfield) { return call(_DISABLE_MDO, args_of(bitfield)); }
+CommandResult Robot::pmark(int sw) { return call(_PMARK, args_of(sw)); }
+CommandResult Robot::version() { return call(_VERSION, args_of()); }
+CommandResult Robot::encrst(std::int64_t bitfield) { return call(_ENCRST, args_of(bitfield)); }
+CommandResult Robot::saveparams() { return call(_SAVEPARAMS, args_of()); }
+CommandResult Robot::calcplsoffset(int typ, std::int64_t bitfield) {
+    return call(_CALCPLSOFFSET, args_of(typ, bitfield));
+}
+CommandResult Robot::set_log_level(int level) { return call(_SET_LOG_LEVEL, args_of(level)); }
+CommandResult Robot::fsctrl(int cmd) { return call(_FSCTRL, args_of(cmd)); }
+CommandResult Robot::ptpplan(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_PTPPLAN, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::cpplan(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_CPPLAN, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::ptpplan_w_sp(const Pose& start, const Pose& end, double speed, double acct, double dacct) {
+    return call(_PTPPLAN_W_SP, args_of(start, end, speed, acct, dacct));
+}
+CommandResult Robot::cpplan_w_sp(const Pose& start, const Pose& end, double speed, double acct, double dacct) {
+    return call(_CPPLAN_W_SP, args_of(start, end, speed, acct, dacct));
+}
+CommandResult Robot::sysctrl(int ctrlid, std::int64_t arg) { return call(_SYSCTRL, args_of(ctrlid, arg)); }
+CommandResult Robot::optcpmove(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_OPTCPMOVE, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::optcpplan(const Pose& pose, double speed, double acct, double dacct) {
+    return call(_OPTCPPLAN, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::ptpmove_mt(const PoseMt& pose, double speed, double acct, double dacct) {
+    return call(_PTPMOVE_MT, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::mark_mt() { return call(_MARK_MT, args_of()); }
+CommandResult Robot::j2r_mt(const Joints& axes, int rbcoord) { return call(_J2R_MT, args_of(axes, rbcoord)); }
+CommandResult Robot::r2j_mt(const PoseMt& pose) { return call(_R2J_MT, args_of(pose)); }
+CommandResult Robot::ptpplan_mt(const PoseMt& pose, double speed, double acct, double dacct) {
+    return call(_PTPPLAN_MT, args_of(pose, speed, acct, dacct));
+}
+CommandResult Robot::ptpplan_w_sp_mt(const PoseMt& start, const PoseMt& end, double speed, double acct,
+                                     double dacct) {
+    return call(_PTPPLAN_W_SP_MT, args_of(start, end, speed, acct, dacct));
+}
+CommandResult Robot::jntrmove(const Joints& axes, double speed, double acct, double dacct) {
+    return call(_JNTRMOVE, args_of(axes, speed, acct, dacct));
+}
+CommandResult Robot::jntrmove_wo_chk(const Joints& axes, double speed, double acct, double dacct) {
+    return call(_JNTRMOVE_WO_CHK, args_of(axes, speed, acct, dacct));
+}
+CommandResult Robot::cprmove(const Delta& delta, double speed, double acct, double dacct) {
+    return call(_CPRMOVE, args_of(delta, speed, acct, dacct));
+}
+CommandResult Robot::cprplan(const Delta& delta, double speed, double acct, double dacct) {
+    return call(_CPRPLAN, args_of(delta, speed, acct, dacct));
+}
+CommandResult Robot::cprplan_w_sp(const Pose& start, const Delta& delta, double speed, double acct, double dacct) {
+    return call(_CPRPLAN_W_SP, args_of(start, delta, speed, acct, dacct));
+}
+CommandResult Robot::suspendm(double tmout) { return call(_SUSPENDM, args_of(tmout)); }
+CommandResult Robot::resumem() { return call(_RESUMEM, args_of()); }
+CommandResult Robot::getmt(const Pose& base, std::int64_t multiturn, const Strokes& strokes) {
+    return call(_GETMT, args_of(base, multiturn, strokes));
+}
+CommandResult Robot::relbrk(std::int64_t bitfield) { return call(_RELBRK, args_of(bitfield)); }
+CommandResult Robot::clpbrk(std::int64_t bitfield) { return call(_CLPBRK, args_of(bitfield)); }
+CommandResult Robot::arcmove(const Pose& pass, const Pose& end, double speed, double acct, double dacct,
+                             int orientation) {
+    return call(_ARCMOVE, args_of(pass, end, speed, acct, dacct, orientation));
+}
+CommandResult Robot::cirmove(const Pose& first, const Pose& second, double speed, double acct, double dacct,
+                             int orientation) {
+    return call(_CIRMOVE, args_of(first, second, speed, acct, dacct, orientation));
+}
+CommandResult Robot::mmark() { return call(_MMARK, args_of()); }
+
+}  // namespace pendant

@@ -1,0 +1,291 @@
+#include "ssh_session.h"
+
+#include <libssh/libssh.h>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+
+namespace pendant {
+namespace {
+
+constexpr int kPollSliceMs = 100;                   // how often a blocked wait looks at abort()
+constexpr std::chrono::seconds kConnectTimeout{10};  // TCP connect to the controller
+constexpr long kReplyTimeoutSeconds = 30;            // any single SSH protocol reply
+
+struct ChannelCloser {
+    void operator()(ssh_channel channel) const {
+        if (ssh_channel_is_open(channel) != 0) ssh_channel_close(channel);
+        ssh_channel_free(channel);
+    }
+};
+using Channel = std::unique_ptr<ssh_channel_struct, ChannelCloser>;
+
+std::string host_port(const RemoteLogin& login) {
+    return login.host + ":" + std::to_string(login.ssh_port);
+}
+
+// The name under which OpenSSH tools and libssh look the host up in a known-hosts file.
+std::string known_hosts_name(const RemoteLogin& login) {
+    if (login.ssh_port == 22) return login.host;
+    return "[" + login.host + "]:" + std::to_string(login.ssh_port);
+}
+
+std::string keyscan_command(const RemoteLogin& login) {
+    return "ssh-keyscan -p " + std::to_string(login.ssh_port) + " " + login.host + " >> " + login.known_hosts_file;
+}
+
+void split_lines(std::string& pending, std::string_view data, const SshSession::LineHandler& on_line) {
+    pending.append(data);
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (on_line) on_line(std::string_view(pending).substr(start, end - start));
+    }
+    pending.erase(0, start);
+}
+
+}  // namespace
+
+std::vector<std::string> ExecResult::out_lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        lines.emplace_back(out, start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+SshSession::SshSession(RemoteLogin login)
+    : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {
+    session_ = ssh_new();
+    if (session_ == nullptr) throw SshError("Cannot start an SSH session to " + where_ + ": out of memory");
+    try {
+        const int fd = connect_socket();
+        const long timeout = kReplyTimeoutSeconds;
+        const int no = 0;
+        const int yes = 1;
+        const unsigned port = unsigned(login_.ssh_port);
+        const int verbosity = SSH_LOG_NOLOG;
+        ssh_options_set(session_, SSH_OPTIONS_LOG_VERBOSITY, &verbosity);
+        // The user's and the system's OpenSSH configuration must not change where we connect
+        // or which keys we trust: only the configured known-hosts file counts.
+        ssh_options_set(session_, SSH_OPTIONS_PROCESS_CONFIG, &no);
+        ssh_options_set(session_, SSH_OPTIONS_HOST, login_.host.c_str());
+        ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
+        ssh_options_set(session_, SSH_OPTIONS_USER, login_.user.c_str());
+        ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, login_.known_hosts_file.c_str());
+        ssh_options_set(session_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+        ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh_options_set(session_, SSH_OPTIONS_NODELAY, &yes);
+        // From here libssh owns the socket and closes it with the session.
+        ssh_options_set(session_, SSH_OPTIONS_FD, &fd);
+        if (ssh_connect(session_) != SSH_OK) fail("Cannot open an SSH connection to " + host_port(login_));
+        check_host_key();
+        authenticate();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SshSession::~SshSession() { close(); }
+
+int SshSession::connect_socket() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(login_.ssh_port);
+    const int rc = ::getaddrinfo(login_.host.c_str(), port.c_str(), &hints, &found);
+    if (rc != 0) {
+        throw SshError("Cannot resolve the controller address \"" + login_.host + "\": " + ::gai_strerror(rc) +
+                       ": check controller/host in the settings");
+    }
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+    std::string reason = "no address";
+    for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) {
+            reason = std::strerror(errno);
+            continue;
+        }
+        {
+            std::lock_guard lock(fd_mutex_);
+            fd_ = fd;
+        }
+        int error = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            error = errno;
+            if (error == EINPROGRESS) {
+                // Wait in slices so that abort() (which shuts the socket down) ends the wait.
+                const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+                error = ETIMEDOUT;
+                while (!aborted_ && std::chrono::steady_clock::now() < deadline) {
+                    pollfd p{fd, POLLOUT, 0};
+                    if (::poll(&p, 1, kPollSliceMs) > 0) {
+                        socklen_t len = sizeof error;
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+                        break;
+                    }
+                }
+            }
+        }
+        if (error == 0 && !aborted_) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            const int yes = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            return fd;
+        }
+        {
+            std::lock_guard lock(fd_mutex_);
+            fd_ = -1;
+        }
+        ::close(fd);
+        if (aborted_) break;
+        reason = std::strerror(error);
+    }
+    if (aborted_) throw SshError("SSH connection to " + where_ + " interrupted");
+    throw SshError("Cannot reach the controller's SSH server at " + host_port(login_) + ": " + reason +
+                   ": check that the controller is on and that controller/host and controller/ssh_port are right");
+}
+
+void SshSession::check_host_key() {
+    const std::string& file = login_.known_hosts_file;
+    const std::string at = host_port(login_);
+    switch (ssh_session_is_known_server(session_)) {
+    case SSH_KNOWN_HOSTS_OK:
+        return;
+    case SSH_KNOWN_HOSTS_UNKNOWN:
+    case SSH_KNOWN_HOSTS_NOT_FOUND:
+        throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_));
+    case SSH_KNOWN_HOSTS_CHANGED:
+    case SSH_KNOWN_HOSTS_OTHER:
+        throw SshError("Host key of " + at + " does not match the key recorded for it in " + file +
+                       ": another machine may be answering at this address. If the controller's key was really "
+                       "changed, remove the old entry with ssh-keygen -R '" + known_hosts_name(login_) + "' -f " +
+                       file + " and add the new one with " + keyscan_command(login_));
+    case SSH_KNOWN_HOSTS_ERROR:
+        break;
+    }
+    fail("Cannot check the host key of " + at + " against " + file);
+}
+
+void SshSession::authenticate() {
+    if (ssh_userauth_password(session_, nullptr, login_.password.c_str()) == SSH_AUTH_SUCCESS) return;
+    if (aborted_) fail("SSH login");
+    // Some servers offer passwords only through keyboard-interactive prompts.
+    int rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
+    while (rc == SSH_AUTH_INFO) {
+        const int prompts = ssh_userauth_kbdint_getnprompts(session_);
+        for (int i = 0; i < prompts; ++i) {
+            char echo = 0;
+            ssh_userauth_kbdint_getprompt(session_, unsigned(i), &echo);
+            ssh_userauth_kbdint_setanswer(session_, unsigned(i), echo != 0 ? "" : login_.password.c_str());
+        }
+        rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
+    }
+    if (rc == SSH_AUTH_SUCCESS) return;
+    if (rc == SSH_AUTH_ERROR) fail("SSH login as " + where_);
+    throw SshError("Login as " + login_.user + " on " + host_port(login_) + " was refused: check " +
+                   login_.password_source);
+}
+
+void SshSession::fail(const std::string& step) const {
+    if (aborted_) throw SshError(step + ": interrupted (the SSH connection to " + where_ + " was shut down)");
+    const char* reason = session_ != nullptr ? ssh_get_error(session_) : "the connection is closed";
+    throw SshError(step + " failed: " + reason);
+}
+
+void SshSession::check_open() const {
+    if (session_ == nullptr) throw SshError("The SSH connection to " + where_ + " is closed");
+    if (aborted_) fail("SSH connection");
+}
+
+ssh_channel SshSession::open_exec(const std::string& command) {
+    check_open();
+    ssh_channel channel = ssh_channel_new(session_);
+    if (channel == nullptr) fail("Opening a channel to " + where_);
+    if (ssh_channel_open_session(channel) != SSH_OK) {
+        ssh_channel_free(channel);
+        fail("Opening a channel to " + where_);
+    }
+    if (ssh_channel_request_exec(channel, command.c_str()) != SSH_OK) {
+        ChannelCloser{}(channel);
+        fail("Starting a command on " + where_);
+    }
+    return channel;
+}
+
+ExecResult SshSession::run(const std::string& command, const LineHandler& on_out_line) {
+    Channel channel(open_exec(command));
+    ExecResult result;
+    std::string pending;
+    char buffer[16384];
+    for (;;) {
+        const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
+        if (n == SSH_ERROR || aborted_) fail("Reading the output of a command on " + where_);
+        if (n > 0) {
+            result.out.append(buffer, std::size_t(n));
+            split_lines(pending, std::string_view(buffer, std::size_t(n)), on_out_line);
+        }
+        int e;
+        while ((e = ssh_channel_read_nonblocking(channel.get(), buffer, sizeof buffer, 1)) > 0) {
+            result.err.append(buffer, std::size_t(e));
+        }
+        if (e == SSH_ERROR) fail("Reading the error output of a command on " + where_);
+        if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) break;
+    }
+    if (!pending.empty() && on_out_line) on_out_line(pending);
+    result.exit_status = ssh_channel_get_exit_status(channel.get());
+    if (aborted_) fail("Waiting for a command on " + where_);
+    return result;
+}
+
+std::string SshSession::first_line(const std::string& command) {
+    Channel channel(open_exec(command));
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
+        if (n == SSH_ERROR || aborted_) fail("Reading the output of a command on " + where_);
+        out.append(buffer, std::size_t(std::max(n, 0)));
+        const std::size_t end = out.find('\n');
+        if (end != std::string::npos) return out.substr(0, end);
+        if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {
+            return out;
+        }
+    }
+}
+
+void SshSession::abort() {
+    aborted_ = true;
+    std::lock_guard lock(fd_mutex_);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void SshSession::close() {
+    {
+        std::lock_guard lock(fd_mutex_);
+        fd_ = -1;
+    }
+    if (session_ == nullptr) return;
+    if (ssh_is_connected(session_) != 0) ssh_disconnect(session_);
+    ssh_free(session_);
+    session_ = nullptr;
+}
+
+}  // namespace pendant
