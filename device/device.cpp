@@ -1,0 +1,243 @@
+#include "device.h"
+
+#include "device/app_log.h"
+#include "device/pendant_load.h"
+#include "link/ssh_session.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <exception>
+
+namespace pendant {
+namespace {
+
+constexpr const char* kGpioChip = "gpiochip0";  // its line numbers are the BCM channels
+constexpr const char* kRtcBus = "/dev/i2c-1";   // the bus on the board's SCL/SDA pins
+
+QString host_clock_text() { return ClockTime::from(QDateTime::currentDateTime()).clock_text(); }
+
+}  // namespace
+
+DeviceParts open_pendant_hardware() {
+    DeviceParts parts;
+    try {
+        const auto chip = GpioChip::open(QString::fromLatin1(kGpioChip));
+        parts.servo_lamp = chip->output(Device::kServoPin, "servo lamp");
+        parts.vibration = chip->output(Device::kVibrationPin, "vibration motor");
+    } catch (const std::exception& e) {
+        parts.servo_lamp.reset();
+        LOG_WARNING("{}: the servo lamp and the vibration motor will do nothing", e.what());
+    }
+    try {
+        parts.sound = std::make_unique<SoundPlayer>();
+    } catch (const std::exception& e) {
+        LOG_WARNING("{}: the buzzer will be silent", e.what());
+    }
+    try {
+        parts.rtc_bus = std::make_unique<LinuxI2cBus>(QString::fromLatin1(kRtcBus));
+    } catch (const std::exception& e) {
+        LOG_WARNING("{}: the pendant clock falls back to the system clock", e.what());
+    }
+    return parts;
+}
+
+Device::Device(PendantSettings settings, DeviceParts parts, QString working_folder, QString thermal_file)
+    : settings_(std::move(settings)),
+      working_folder_(std::move(working_folder)),
+      thermal_file_(std::move(thermal_file)),
+      pendant_(settings_.on_pendant_hardware()) {
+    if (!pendant_) return;
+    parts_ = std::move(parts);
+    if (parts_.rtc_bus) {
+        try {
+            rtc_ = std::make_unique<Ds1307>(*parts_.rtc_bus);
+            (void)rtc_->read();
+        } catch (const std::exception& e) {
+            rtc_.reset();
+            LOG_WARNING("No DS1307 clock answers at 0x68 ({}): the pendant clock falls back to the system clock",
+                        e.what());
+        }
+    }
+}
+
+Device::~Device() { stop(); }
+
+void Device::stop() {
+    stop_.request_stop();
+    std::lock_guard lock(wait_mutex_);
+    wait_cv_.notify_all();
+}
+
+void Device::wait(std::chrono::milliseconds duration) {
+    std::unique_lock lock(wait_mutex_);
+    wait_cv_.wait_for(lock, stop_.get_token(), duration, [] { return false; });
+}
+
+void Device::set_pin(OutputPin* pin, bool high, const char* what) {
+    if (pin == nullptr) return;
+    try {
+        pin->set(high);
+    } catch (const std::exception& e) {
+        LOG_WARNING("{} ({})", e.what(), what);
+    }
+}
+
+void Device::Device_init() {
+    if (pendant_) {
+        buzzer_files_.clear();
+        const QDir folder(working_folder_);
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Unsorted)) {
+            if (name.endsWith(QLatin1String("Buzzer_Sound.mp3"))) buzzer_files_.append(folder.filePath(name));
+        }
+        set_pin(parts_.servo_lamp.get(), false, "servo lamp");
+    }
+    RobotRTC_Set();
+    if (pendant_) {
+        set_pin(parts_.vibration.get(), true, "vibration motor");
+        wait(std::chrono::milliseconds(500));
+        set_pin(parts_.vibration.get(), false, "vibration motor");
+    }
+}
+
+void Device::Servo_ON() {
+    if (!pendant_) return;
+    set_pin(parts_.servo_lamp.get(), true, "servo lamp");
+    LOG_INFO("Servo_ON");
+}
+
+void Device::Servo_OFF() {
+    if (!pendant_) return;
+    set_pin(parts_.servo_lamp.get(), false, "servo lamp");
+    LOG_INFO("Servo_OFF");
+}
+
+void Device::Vibration_ON() {
+    if (!pendant_) return;
+    set_pin(parts_.vibration.get(), true, "vibration motor");
+    LOG_INFO("Vibration_ON");
+}
+
+void Device::Vibration_OFF() {
+    if (!pendant_) return;
+    set_pin(parts_.vibration.get(), false, "vibration motor");
+    LOG_INFO("Vibration_OFF");
+}
+
+void Device::play_music(const QString& file) {
+    if (!pendant_ || !parts_.sound || stop_.stop_requested()) return;
+    parts_.sound->play(file, stop_.get_token());
+}
+
+void Device::Buzzer_Sound() {
+    if (!pendant_) return;
+    for (const QString& file : buzzer_files_) {
+        play_music(file);
+        wait(std::chrono::milliseconds(100));
+    }
+    LOG_INFO("Buzzer_Sound");
+}
+
+void Device::Device_Toggle() {
+    if (!pendant_) return;
+    Buzzer_Sound();
+    Vibration_ON();
+    Buzzer_Sound();
+    wait(std::chrono::milliseconds(200));
+    Vibration_OFF();
+    wait(std::chrono::milliseconds(200));
+    LOG_INFO("Device_Toggle");
+}
+
+void Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second) {
+    if (!pendant_) return;
+    const ClockTime time{year, month, day, hour, minute, second};
+    if (!rtc_) {
+        (void)ds1307_registers(time);  // still refuse an impossible time
+        LOG_WARNING("RTC1307_TimeWrite {}: no DS1307 clock on this board, the pendant clock was not set",
+                    time.clock_text().toStdString());
+        return;
+    }
+    rtc_->write(time);
+    LOG_INFO("RTC1307_TimeWrite {}", rtc_->read().clock_text().toStdString());
+}
+
+ClockTime Device::pendant_clock() {
+    if (rtc_) {
+        try {
+            return rtc_->read();
+        } catch (const std::exception& e) {
+            LOG_WARNING("{}: using the system clock instead", e.what());
+        }
+    }
+    return ClockTime::from(QDateTime::currentDateTime());
+}
+
+QString Device::RTC1307_TimeRead() {
+    if (!pendant_) return host_clock_text();
+    return pendant_clock().clock_text();
+}
+
+void Device::RobotRTC_Set() {
+    SshSession shell(controller_login(settings_, ControllerAccount::Root));
+    QString date;
+    QString time;
+    if (pendant_) {
+        const ClockTime t = pendant_clock();
+        date = QStringLiteral("%1.%2.%3").arg(t.year).arg(t.month).arg(t.day);
+        time = QStringLiteral("%1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second);
+        LOG_INFO("Linux [{}-{}]", date.toStdString(), time.toStdString());
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        date = now.toString(QStringLiteral("yyyy.MM.dd"));
+        time = now.toString(QStringLiteral("HH:mm:ss"));
+        LOG_INFO("Window [{}-{}]", date.toStdString(), time.toStdString());
+    }
+    // Only numbers of our own clock go into these commands, nothing from outside.
+    const std::string commands[] = {"date -s" + (date + "-" + time).toStdString(), "/sbin/hwclock -w"};
+    for (const std::string& command : commands) {
+        const ExecResult result = shell.run(command);
+        if (result.exit_status != 0) {
+            LOG_WARNING("Controller clock: \"{}\" ended with status {}: {}", command, result.exit_status, result.err);
+        }
+    }
+    const auto lines = shell.run("date +%Y-%m-%d-%T").out_lines();
+    LOG_INFO("Robot {}", lines.empty() ? std::string() : lines.front());
+}
+
+std::array<QString, 4> Device::TP_information() {
+    if (!pendant_) return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    std::optional<QString> temperature = temperature_text(thermal_file_);
+    if (!temperature) {
+        if (!thermal_warned_.exchange(true)) {
+            LOG_WARNING("Cannot read the board temperature from {}: showing 0", thermal_file_.toStdString());
+        }
+        temperature = QStringLiteral("0");
+    }
+    const QString cpu = process_cpu_percent();
+    return {*temperature, cpu, cpu, process_memory_gib()};
+}
+
+namespace {
+
+std::mutex g_device_mutex;
+std::unique_ptr<Device> g_device;
+
+}  // namespace
+
+Device& device() {
+    std::lock_guard lock(g_device_mutex);
+    if (!g_device) {
+        PendantSettings desktop;
+        desktop.platform = Platform::Desktop;
+        g_device = std::make_unique<Device>(desktop, DeviceParts{}, QDir::currentPath());
+    }
+    return *g_device;
+}
+
+void install_device(std::unique_ptr<Device> instance) {
+    std::lock_guard lock(g_device_mutex);
+    g_device = std::move(instance);
+}
+
+}  // namespace pendant

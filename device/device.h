@@ -1,0 +1,106 @@
+// The pendant's own devices: servo lamp and vibration motor (GPIO), buzzer (MP3 files), the
+// DS1307 clock (I2C), the controller's clock set over the remote shell, and the pendant's
+// load figures. The pendant variant drives the hardware; the desktop variant does nothing.
+// Thread rules: every function may be called from any thread; the alert and the buzzer block
+// their caller until the sounds have played (stop() cuts them short at shutdown).
+#pragma once
+
+#include "common/settings.h"
+#include "device/ds1307.h"
+#include "device/gpio_pins.h"
+#include "device/i2c_bus.h"
+#include "device/sound_player.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+
+namespace pendant {
+
+// The pendant board's hardware. A missing part is null: that device then does nothing.
+struct DeviceParts {
+    std::unique_ptr<OutputPin> servo_lamp;  // BCM 22, high = lamp on
+    std::unique_ptr<OutputPin> vibration;   // BCM 10, high = motor running
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<I2cBus> rtc_bus;        // the bus of the DS1307 at 0x68
+};
+
+// Opens the board's GPIO chip, sound device and I2C bus. A part that is missing is logged as
+// a warning saying what will not work, and left null; this never fails.
+[[nodiscard]] DeviceParts open_pendant_hardware();
+
+class Device {
+public:
+    static constexpr unsigned kServoPin = 22;
+    static constexpr unsigned kVibrationPin = 10;
+
+    // The variant follows settings.on_pendant_hardware(); the desktop variant ignores `parts`.
+    // Buzzer files and the temperature file are looked up in `working_folder` and
+    // `thermal_file`.
+    Device(PendantSettings settings, DeviceParts parts, QString working_folder,
+           QString thermal_file = QStringLiteral("/sys/class/thermal/thermal_zone0/temp"));
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    [[nodiscard]] bool is_pendant() const { return pendant_; }
+
+    // Pendant: buzzer file list, lamp off, controller clock, 0.5 s vibration. Desktop: the
+    // controller clock only. Raises like RobotRTC_Set.
+    void Device_init();
+    void Servo_ON();
+    void Servo_OFF();
+    void Vibration_ON();
+    void Vibration_OFF();
+    void play_music(const QString& file);
+    void Buzzer_Sound();
+    // The operator alert: buzzer, vibration on, buzzer, 0.2 s, vibration off, 0.2 s.
+    void Device_Toggle();
+    // Sets the DS1307 (weekday 1, clock running). std::invalid_argument for a bad field.
+    void RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second);
+    // The clock text of the DS1307 (pendant) or of the host's clock (desktop, or a pendant
+    // board without a working DS1307).
+    [[nodiscard]] QString RTC1307_TimeRead();
+    // Sets the controller's clock from the pendant's clock over a remote shell as root.
+    // SshError when the controller cannot be reached, SettingsError for missing credentials.
+    void RobotRTC_Set();
+    // Temperature, CPU percent, CPU percent again, memory in GiB; takes at least 0.1 s.
+    // Desktop: four "0".
+    [[nodiscard]] std::array<QString, 4> TP_information();
+
+    [[nodiscard]] const QStringList& buzzer_files() const { return buzzer_files_; }
+
+    // Ends waits and sounds in progress and makes later ones return at once (shutdown).
+    void stop();
+
+private:
+    void set_pin(OutputPin* pin, bool high, const char* what);
+    [[nodiscard]] ClockTime pendant_clock();
+    void wait(std::chrono::milliseconds duration);
+
+    PendantSettings settings_;
+    DeviceParts parts_;
+    std::unique_ptr<Ds1307> rtc_;
+    QString working_folder_;
+    QString thermal_file_;
+    bool pendant_;
+    QStringList buzzer_files_;
+    std::atomic<bool> thermal_warned_{false};
+    std::stop_source stop_;
+    std::mutex wait_mutex_;
+    std::condition_variable_any wait_cv_;
+};
+
+// The process-wide devices. Until install_device() is called this is a desktop variant on
+// default settings. Install once at start-up, before other threads use it.
+[[nodiscard]] Device& device();
+void install_device(std::unique_ptr<Device> instance);
+
+}  // namespace pendant
