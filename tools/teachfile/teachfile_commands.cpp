@@ -1,0 +1,157 @@
+#include "tools/teachfile/teachfile_commands.h"
+
+#include "teach/kovateach_KVP.h"
+#include "teach/teach_document.h"
+#include "teach/teach_labels.h"
+#include "teach/temp_teach_data.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pendant::teachfile {
+namespace {
+
+using teach::KovaTeachFile;
+using teach::TeachCell;
+using teach::tempTeachData;
+
+// Versions given to converted files: the first version of the current layout, and the
+// last of the older one.
+constexpr std::int64_t CURRENT_LAYOUT_VERSION = teach::intVerOld;
+constexpr std::int64_t OLD_LAYOUT_VERSION = teach::intVerOld - 1;
+
+constexpr const char* USAGE =
+    "usage: teachfile check FILE\n"
+    "       teachfile convert --to current|old IN OUT\n"
+    "       teachfile dump [--csv] FILE\n"
+    "\n"
+    "check    loads FILE as the pendant does and reports its layout and record count\n"
+    "convert  writes IN to OUT in the current or the older layout\n"
+    "dump     prints the display columns of every teach record (aligned, or CSV)\n"
+    "Exit status: 0 done, 1 bad file, 2 usage error.\n";
+
+int usage_error(std::ostream& err, const std::string& problem) {
+    err << "teachfile: " << problem << "\n" << USAGE;
+    return EXIT_USAGE;
+}
+
+std::string layout_name(const TeachCell& version) {
+    const bool old = teach::version_number(version, "") < teach::intVerOld;
+    return std::string(old ? "older layout" : "current layout") + " (version " + version.display_text() + ")";
+}
+
+int check(const std::string& file, std::ostream& out) {
+    tempTeachData model(file);
+    // Showing the table and saving the file are what the pendant does next: both must work.
+    static_cast<void>(model.get_dispDataFrame());
+    static_cast<void>(teach::teach_file_text(model.get_ztf().contents(), file));
+    const auto& contents = model.get_ztf().contents();
+    out << file << ": " << layout_name(contents.version) << ", " << contents.teach_data.row_count()
+        << " teach records, " << contents.frame_offset.row_count() << " frame offsets, "
+        << contents.tool_offset.row_count() << " tool offsets: OK\n";
+    return EXIT_DONE;
+}
+
+int convert(const std::string& target_layout, const std::string& input, const std::string& output,
+            std::ostream& out) {
+    KovaTeachFile file(input, output);
+    file.readDataFrame();
+    teach::TeachFileContents contents = file.contents();
+    const bool is_old = teach::version_number(contents.version, input) < teach::intVerOld;
+    const bool want_old = target_layout == "old";
+    if (is_old != want_old) contents.version = want_old ? OLD_LAYOUT_VERSION : CURRENT_LAYOUT_VERSION;
+    file.set_contents(std::move(contents));
+    file.writeDataFrame();
+    out << input << " -> " << output << ": " << layout_name(file.get_version()) << ", "
+        << file.get_dfTeachData().row_count() << " teach records\n";
+    return EXIT_DONE;
+}
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+int dump(const std::string& file, bool csv, std::ostream& out) {
+    tempTeachData model(file);
+    const auto& labels = tempTeachData::get_dispLabels();
+    std::vector<std::vector<std::string>> lines;
+    lines.emplace_back(labels.begin(), labels.end());
+    for (const auto& row : model.get_dispDataFrameList()) {
+        std::vector<std::string> texts;
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            texts.push_back(tempTeachData::_getDataFrameStrings(labels[column], row[column]));
+        }
+        lines.push_back(std::move(texts));
+    }
+    if (csv) {
+        for (const auto& line : lines) {
+            for (std::size_t column = 0; column < line.size(); ++column) {
+                out << (column ? "," : "") << csv_field(line[column]);
+            }
+            out << "\r\n";
+        }
+        return EXIT_DONE;
+    }
+    std::vector<std::size_t> widths(labels.size(), 0);
+    for (const auto& line : lines) {
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            widths[column] = std::max(widths[column], line[column].size());
+        }
+    }
+    for (const auto& line : lines) {
+        std::string text;
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            if (column) text += "  ";
+            text += line[column];
+            if (column + 1 < line.size()) text.append(widths[column] - line[column].size(), ' ');
+        }
+        out << text << "\n";
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace
+
+int run_teachfile(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.empty()) return usage_error(err, "no command given");
+    const std::string& command = arguments[0];
+    if (command == "-h" || command == "--help") {
+        out << USAGE;
+        return EXIT_DONE;
+    }
+    try {
+        if (command == "check") {
+            if (arguments.size() != 2) return usage_error(err, "check takes one FILE");
+            return check(arguments[1], out);
+        }
+        if (command == "convert") {
+            if (arguments.size() != 5 || arguments[1] != "--to") {
+                return usage_error(err, "convert takes --to current|old IN OUT");
+            }
+            if (arguments[2] != "current" && arguments[2] != "old") {
+                return usage_error(err, "--to must be current or old, not \"" + arguments[2] + "\"");
+            }
+            return convert(arguments[2], arguments[3], arguments[4], out);
+        }
+        if (command == "dump") {
+            const bool csv = arguments.size() == 3 && arguments[1] == "--csv";
+            if (arguments.size() != 2 && !csv) return usage_error(err, "dump takes [--csv] FILE");
+            return dump(arguments.back(), csv, out);
+        }
+    } catch (const KVP_Error& error) {
+        err << "teachfile: " << error.what() << "\n";
+        return EXIT_BAD_FILE;
+    } catch (const std::exception& error) {
+        err << "teachfile: " << command << " failed: " << error.what() << "\n";
+        return EXIT_BAD_FILE;
+    }
+    return usage_error(err, "unknown command \"" + command + "\"");
+}
+
+}  // namespace pendant::teachfile
