@@ -85,11 +85,7 @@ void Device::set_pin(OutputPin* pin, bool high, const char* what) {
 
 void Device::Device_init() {
     if (pendant_) {
-        buzzer_files_.clear();
-        const QDir folder(working_folder_);
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Unsorted)) {
-            if (name.endsWith(QLatin1String("Buzzer_Sound.mp3"))) buzzer_files_.append(folder.filePath(name));
-        }
+        collect_buzzer_files();
         set_pin(parts_.servo_lamp.get(), false, "servo lamp");
     }
     RobotRTC_Set();
@@ -97,6 +93,14 @@ void Device::Device_init() {
         set_pin(parts_.vibration.get(), true, "vibration motor");
         wait(std::chrono::milliseconds(500));
         set_pin(parts_.vibration.get(), false, "vibration motor");
+    }
+}
+
+void Device::collect_buzzer_files() {
+    buzzer_files_.clear();
+    const QDir folder(working_folder_);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Unsorted)) {
+        if (name.endsWith(QLatin1String("Buzzer_Sound.mp3"))) buzzer_files_.append(folder.filePath(name));
     }
 }
 

@@ -75,6 +75,9 @@ public:
     // Desktop: four "0".
     [[nodiscard]] std::array<QString, 4> TP_information();
 
+    // Collects every file of the working folder whose name ends with "Buzzer_Sound.mp3", in
+    // directory order (Device_init does this on the pendant).
+    void collect_buzzer_files();
     [[nodiscard]] const QStringList& buzzer_files() const { return buzzer_files_; }
 
     // Ends waits and sounds in progress and makes later ones return at once (shutdown).
