@@ -48,11 +48,14 @@ class Faults:
                 "delays": [dict(d) for d in self.delays], "close_on_next_request": self.close_on_next_request}
 
 
+BAD_TEXT = object()  # stands for text that can never become a request
+
+
 def split_requests(buffer):
     """Decodes every complete JSON value at the front of the buffer.
 
-    Returns (values, rest, bad): rest is an incomplete tail kept for the next read; bad is true
-    when the buffer holds text that can never become JSON (the buffer is then dropped)."""
+    Returns (values, rest): rest is an incomplete tail kept for the next read. Text that can
+    never become JSON is skipped up to the next "{" and reported as one BAD_TEXT value."""
     decoder = json.JSONDecoder()
     values = []
     pos = 0
@@ -61,13 +64,18 @@ def split_requests(buffer):
         while pos < len(text) and text[pos] in " \t\r\n":
             pos += 1
         if pos >= len(text):
-            return values, "", False
+            return values, ""
         try:
             value, end = decoder.raw_decode(text, pos)
         except json.JSONDecodeError as e:
-            if _cut_short(text, e):
-                return values, text[pos:], False
-            return values, "", True
+            if _cut_short(text, e) and text[pos] == "{":
+                return values, text[pos:]
+            values.append(BAD_TEXT)
+            restart = text.find("{", pos + 1)
+            if restart < 0:
+                return values, ""
+            pos = restart
+            continue
         values.append(value)
         pos = end
 
@@ -113,14 +121,16 @@ class CommandServer:
                 if not chunk:
                     break
                 buffer += chunk.decode("utf-8", "replace")
-                requests, buffer, bad = split_requests(buffer)
-                for request in requests:
-                    if not await self._answer(session, writer, request):
-                        return
-                if bad or len(buffer) > MAX_BUFFER:
-                    self.log.add("command", conn=session.ident, error="undecodable request text")
-                    await self._send(writer, {"cmd": 0, "results": [False, 2, 7]})
+                requests, buffer = split_requests(buffer)
+                if len(buffer) > MAX_BUFFER:
+                    requests.append(BAD_TEXT)
                     buffer = ""
+                for request in requests:
+                    if request is BAD_TEXT:
+                        self.log.add("command", conn=session.ident, error="undecodable request text")
+                        await self._send(writer, {"cmd": 0, "results": [False, 2, 7]})
+                    elif not await self._answer(session, writer, request):
+                        return
         except (ConnectionError, asyncio.IncompleteReadError):
             pass
         except Exception:

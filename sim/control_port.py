@@ -40,6 +40,7 @@ class ControlPort:
             "close_command": self.op_close_command,
             "refuse": self.op_refuse,
             "clear_faults": self.op_clear_faults,
+            "reset": self.op_reset,
             "log": self.op_log,
             "clear_log": self.op_clear_log,
         }
@@ -231,6 +232,15 @@ class ControlPort:
         self.sim.controller.raw_status_line = None
         for name in self.sim.controller.forced_alarms:
             self.sim.controller.forced_alarms[name] = None
+        return {}
+
+    async def op_reset(self, request):
+        """Back to the start state: faults cleared, command connections closed, robot at its
+        start pose with the servo on, teach mode, no alarms, I/O words 0, log emptied."""
+        self.op_clear_faults(request)
+        await self.sim.command_server.close_connections()
+        self.sim.controller.restart()
+        self.sim.received_log.clear()
         return {}
 
     def op_log(self, request):

@@ -1,6 +1,7 @@
 """The simulated controller's state: robot model and motion queue, servo, emergency stop, key
 switch, system status, alarms, I/O words, tools, permission, and the status snapshot that the
 controller-side scripts read. Not thread-safe: only the simulator's event loop touches it."""
+import copy
 import math
 import time
 
@@ -12,7 +13,9 @@ SERVO_WORD = 128
 IO_WORDS = 256
 
 # Input bits: the controller's inputs are wired, so ioctrl cannot write them (only the control port).
-INPUT_BITS = {0: 0x0000FFFF, 1: 0x000000FF, 16: 0x0000FFFF, SERVO_WORD: WORD_MASK}
+# The arm inputs (word 1 bits 0-7) share their addresses with outputs DO17-DO24 of the pendant's
+# default address map, so they stay writable.
+INPUT_BITS = {0: 0x0000FFFF, 16: 0x0000FFFF, SERVO_WORD: WORD_MASK}
 
 STATUS_TEACH, STATUS_AUTO, STATUS_INC, STATUS_ERROR, STATUS_CRITICAL = 4, 2, 3, 10, 11
 KEY_AUTO, KEY_TEACH = 0, 3
@@ -42,7 +45,13 @@ class Options:
 
 class Controller:
     def __init__(self, options=None):
-        self.options = options or Options()
+        self.start_options = copy.deepcopy(options or Options())
+        self.restart()
+
+    def restart(self):
+        """The start state: the identity given at start-up, servo on, teach mode and status, no
+        alarms, robot at its start pose."""
+        self.options = copy.deepcopy(self.start_options)
         self.servo = True
         self.estop = False
         self.key_mode = KEY_TEACH
