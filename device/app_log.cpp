@@ -50,7 +50,9 @@ std::shared_ptr<spdlog::logger> build_logger(const AppLogConfig& config) {
     // spdlog rotates when a record would take the file past its limit; the file must rotate
     // when it would reach the limit, hence one byte less.
     const std::size_t limit = config.max_file_size > 1 ? config.max_file_size - 1 : 1;
-    sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(config.file, limit, config.older_files));
+    if (!config.file.empty()) {
+        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(config.file, limit, config.older_files));
+    }
     if (config.console) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     auto logger = std::make_shared<spdlog::logger>("pendant", sinks.begin(), sinks.end());
     logger->set_formatter(make_formatter());

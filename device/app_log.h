@@ -12,7 +12,7 @@
 namespace pendant {
 
 struct AppLogConfig {
-    std::string file = "./Infolog";
+    std::string file = "./Infolog";         // empty: no log file (command-line tools)
     std::size_t max_file_size = 104857600;  // bytes per file before it rotates
     std::size_t older_files = 10;           // Infolog.1 (newest) ... Infolog.10 (oldest)
     bool console = true;

@@ -1,0 +1,76 @@
+// robotctl: sends one command to the controller's command channel, or prints its request.
+#include "app/err.h"
+#include "common/settings.h"
+#include "device/app_log.h"
+#include "link/rblib3.h"
+#include "tools/robotctl/robotctl_cli.h"
+
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <iostream>
+
+namespace {
+
+using namespace pendant;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsageOrConnection = 2;
+
+// The channel's own messages ("tx error", "chkRes buff is empty") go to standard error, so
+// standard output carries nothing but the result line; no log file is written.
+void log_to_stderr() {
+    configure_app_log(AppLogConfig{.file = "", .console = false});
+    auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    sink->set_pattern("robotctl: %v");
+    app_log().sinks().push_back(std::move(sink));
+}
+
+std::pair<std::string, int> controller_address(const robotctl::Invocation& inv) {
+    if (inv.host && inv.port) return {*inv.host, *inv.port};
+    QStringList arguments{QStringLiteral("robotctl")};
+    if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
+    const PendantSettings settings = load_settings(settings_file_path(arguments));
+    return {inv.host.value_or(settings.controller_host.toStdString()), inv.port.value_or(settings.command_port)};
+}
+
+int send_command(const robotctl::Invocation& inv) {
+    const auto [host, port] = controller_address(inv);
+    Robot robot(host, port);
+    if (!robot.open()) {
+        std::cerr << "robotctl: " << robot.last_connect_error() << "\n";
+        return kExitUsageOrConnection;
+    }
+    const CommandResult result = robot.call(inv.command->id, inv.args);
+    std::cout << result.to_json() << std::endl;
+    if (result.ok()) return kExitSuccess;
+    std::cerr << "robotctl: " << command_error_text(result) << "\n";
+    return result.sent() ? kExitRefused : kExitUsageOrConnection;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const robotctl::Invocation inv = robotctl::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+        if (inv.help) {
+            std::cout << robotctl::help_text();
+            return kExitSuccess;
+        }
+        if (inv.print_request) {
+            std::cout << encode_request(inv.command->id, build_params(*inv.command, inv.args, inv.linear_joints))
+                      << std::endl;
+            return kExitSuccess;
+        }
+        log_to_stderr();
+        return send_command(inv);
+    } catch (const std::exception& e) {
+        // A command line it cannot use, settings that cannot be read, a refused version
+        // query, a malformed reply.
+        std::cerr << "robotctl: " << e.what() << "\n";
+    }
+    return kExitUsageOrConnection;
+}
