@@ -12,6 +12,11 @@ import pytest
 
 warnings.filterwarnings("ignore", message=".*has been deprecated", module="asyncssh.*")
 
+
+def pytest_configure(config):
+    # asyncssh imports ciphers that the cryptography package marks deprecated.
+    config.addinivalue_line("filterwarnings", "ignore:.*has been deprecated")
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 USER_PASSWORD, ROOT_PASSWORD = "k730", "k730root"
 
@@ -119,3 +124,25 @@ def wait_until(predicate, timeout=5.0, step=0.01):
             return True
         time.sleep(step)
     return False
+
+
+def ssh_connect(simulator, user="k730usr", password=None):
+    """An asyncssh connection that checks the simulator's host key."""
+    import asyncssh
+    key = asyncssh.read_public_key(simulator.path("/etc/ssh/ssh_host_ed25519_key.pub"))
+    if password is None:
+        password = ROOT_PASSWORD if user == "root" else USER_PASSWORD
+    return asyncssh.connect("127.0.0.1", simulator.ports["ssh"], username=user, password=password,
+                            known_hosts=([key], [], []))
+
+
+@pytest.fixture
+def ssh_run(sim):
+    import asyncio
+
+    def run(command, user="k730usr"):
+        async def go():
+            async with ssh_connect(sim, user) as conn:
+                return await conn.run(command)
+        return asyncio.run(go())
+    return run
