@@ -1,0 +1,967 @@
+#!/usr/bin/python3
+"""Writes every form of the pendant into _uiFiles/ (Qt Designer .ui files, loaded at run time).
+
+Usage: tools/assets/make_forms.py [OUTPUT_DIR]      (default: the repository's _uiFiles/)
+
+The forms are described here compactly and written out as ordinary Designer XML, so they can be
+opened and touched up in Designer; regenerate them by running this script again. Every object
+name the program looks up is listed in ui/form_catalog.cpp, and a test checks the two agree.
+Layout: absolute geometry on the 1280 x 800 screen; pages below the 89-pixel top menu are
+1194 x 711 beside the 86-pixel side toolbar (the settings page has none: 1280 x 711).
+"""
+import os
+import sys
+
+from pendant_style import BASE, DIALOG, IMG, page_background
+from uixml import W, Action, Enum, Set, Pixmap, Icon, Size, form
+
+CENTER = Set("Qt::AlignCenter")
+LEFT = Set("Qt::AlignLeft|Qt::AlignVCenter")
+RIGHT = Set("Qt::AlignRight|Qt::AlignVCenter")
+
+
+# ---- small builders -------------------------------------------------------------------------
+
+def label(name, geom, text="", role=None, align=None, **props):
+    dyn = {"role": role} if role else {}
+    if align is not None:
+        props["alignment"] = align
+    return W("QLabel", name, geom, text=text, props=props, dyn=dyn)
+
+
+def value(name, geom, text=""):
+    """A read-only value in the status-label look (white, black border, centred)."""
+    return label(name, geom, text, role="value", align=CENTER)
+
+
+def picture(name, geom, path, scaled=True):
+    return W("QLabel", name, geom, props={"pixmap": Pixmap(path), "scaledContents": scaled,
+                                          "alignment": CENTER})
+
+
+def button(name, geom, text="", checkable=False, enabled=True, dyn=None, **props):
+    if checkable:
+        props["checkable"] = True
+    if not enabled:
+        props["enabled"] = False
+    return W("QPushButton", name, geom, text=text, props=props, dyn=dyn)
+
+
+def edit(name, geom, text="", display=False, read_only=False, **props):
+    if read_only:
+        props["readOnly"] = True
+    dyn = {"display": True} if display else {}
+    return W("QLineEdit", name, geom, text=text, props=props, dyn=dyn)
+
+
+def radio(name, geom, text, checked=False, enabled=True, **props):
+    if checked:
+        props["checked"] = True
+    if not enabled:
+        props["enabled"] = False
+    return W("QRadioButton", name, geom, text=text, props=props)
+
+
+def check(name, geom, text, checked=False, dyn=None):
+    return W("QCheckBox", name, geom, text=text, props={"checked": checked}, dyn=dyn)
+
+
+def panel(name, geom, children, kind=True):
+    return W("QFrame", name, geom, dyn={"panel": kind}, children=children,
+             props={"frameShape": Enum("QFrame::StyledPanel")})
+
+
+def frame(name, geom, children):
+    return W("QFrame", name, geom, children=children,
+             props={"frameShape": Enum("QFrame::NoFrame")})
+
+
+def page(name, children=(), **props):
+    return W("QWidget", name, children=list(children), props=props)
+
+
+def stack(name, geom, pages, current=0):
+    return W("QStackedWidget", name, geom, props={"currentIndex": current}, children=pages)
+
+
+def tabs(name, geom, pages, current=0):
+    """pages: (page widget name, tab title, children)."""
+    return W("QTabWidget", name, geom, props={"currentIndex": current},
+             children=[W("QWidget", n, attrs={"title": t}, children=c) for n, t, c in pages])
+
+
+def table(name, geom, columns=None, rows=None, cells=None, col_width=None, row_height=None,
+          headers=True, editable=False, **props):
+    attrs = {"horizontalHeaderVisible": headers, "verticalHeaderVisible": False}
+    if col_width:
+        attrs["horizontalHeaderDefaultSectionSize"] = col_width
+    if row_height:
+        attrs["verticalHeaderDefaultSectionSize"] = row_height
+        attrs["verticalHeaderMinimumSectionSize"] = min(row_height, 20)
+    if not editable:
+        props["editTriggers"] = Set("QAbstractItemView::NoEditTriggers")
+    return W("QTableWidget", name, geom, props=props, attrs=attrs, columns=columns, rows=rows,
+             cells=cells)
+
+
+def title(name, geom, text):
+    return label(name, geom, text, role="title", align=LEFT)
+
+
+def caption(name, geom, text, align=RIGHT):
+    return label(name, geom, text, role="caption", align=align)
+
+
+def write(out_dir, file_name, top, actions=()):
+    path = os.path.join(out_dir, file_name)
+    names = list(top.names()) + [a.name for a in actions]
+    dupes = sorted({n for n in names if names.count(n) > 1})
+    if dupes:
+        raise SystemExit("%s: duplicate object names %s" % (file_name, ", ".join(dupes)))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(form(top, actions))
+
+
+def dialog(name, w, h, title_text, children, style=""):
+    return W("QDialog", name, (0, 0, w, h), children=children, props={
+        "windowTitle": title_text, "minimumSize": Size((w, h)), "maximumSize": Size((w, h)),
+        "styleSheet": BASE + DIALOG + style})
+
+
+DISPLAY_COLUMNS = ["idx", "Position Name", "Description", "DataType", "DateTime", "PosX", "PosY",
+                   "PosZ", "PosRz", "PosRy", "PosRx", "PosPosture", "PosMulti", "Jnt1", "Jnt2",
+                   "Jnt3", "Jnt4", "Jnt5", "Jnt6"]
+RECORD_COLUMNS = ["Name", "Type", "Path", "X/J1", "Y/J2", "Z/J3", "Rz/J4", "Ry/J5", "Rx/J6",
+                  "Posture", "Multi-turn"]
+
+
+# ---- main window: pages -----------------------------------------------------------------------
+
+MODELS = [  # page, name label, picture label, image, shown name
+    ("VaroPage", "varoModelName", "varoImage", "Varo.png", "HXK"),
+    ("ScaraPage", "scaraModelName", "scaraImage", "Scara.png", "HXM"),
+    ("DeltaPage", "deltaModelName", "deltaImage", "Delta.png", "HXN"),
+    ("LinearPage", "linearModelName_2", "linearImage", "Cartesian.png", "HXP"),
+    ("TQWPage", "TQWModelName", "TQWImage", "TQW.png", "TQW"),
+    ("CorvanePage", "CorvaneName", "CorvaneImage", "img_Mirel.png", "HXR"),
+    ("MVYPage", "MVYName", "MVYImage", "MVY.png", "MVY"),
+]
+
+
+def main_page():
+    model_pages = [page(p, [label(n, (0, 0, 540, 44), shown, role="big", align=CENTER),
+                            picture(i, (70, 50, 400, 300), "%s/Main/%s" % (IMG, img))])
+                   for p, n, i, img, shown in MODELS]
+    model_pages.append(page("NonePage", [
+        label("linearModelName_4", (0, 0, 540, 44), "None", role="big", align=CENTER),
+        label("noneModelHint", (40, 120, 460, 120),
+              "No robot identified yet.\nThe model appears here once the controller reports it.",
+              role="hint", align=CENTER, wordWrap=True)]))
+    info_rows = [("axisNumCaption", "Axes", "axisNum", "0"),
+                 ("serialNumCaption", "Serial number", "serialNum", ""),
+                 ("MCSVersionCaption", "Controller software", "MCSVersion", ""),
+                 ("HWVersionCaption", "Hardware version", "HWVersion", ""),
+                 ("versionNumberCaption", "Pendant software", "versionNumber", "1.0.4.0")]
+    info = []
+    for k, (cap, cap_text, name, text) in enumerate(info_rows):
+        y = 420 + k * 48
+        info.append(caption(cap, (20, y, 220, 40), cap_text))
+        info.append(value(name, (250, y, 290, 40), text))
+    robot = panel("robotPanel", (16, 16, 560, 679), [
+        title("robotTitle", (20, 10, 300, 36), "Robot"),
+        stack("modelWidget", (10, 52, 540, 356), model_pages, current=len(model_pages) - 1),
+    ] + info)
+    operator = panel("operatorPanel", (592, 16, 586, 196), [
+        title("operatorTitle", (20, 10, 300, 36), "Operator"),
+        caption("modeNameCaption", (20, 56, 130, 44), "Authority"),
+        value("modeName", (160, 56, 200, 44), "GUEST"),
+        caption("accountCaption", (20, 110, 130, 44), "Account"),
+        value("accountLabel2", (160, 110, 200, 44), "guest"),
+        label("tempModeCaption", (380, 14, 190, 30), "Key switch (test)", role="hint",
+              align=CENTER),
+        button("tempTeachModeBtn", (386, 52, 180, 56), "Teach Mode"),
+        button("tempAutoModeBtn", (386, 118, 180, 56), "Auto Mode"),
+    ])
+    stats = []
+    for k, (cap, cap_text, name, text) in enumerate([
+            ("TempertureCaption", "Temperature", "TempertureStat", "0℃"),
+            ("CPUCaption", "CPU", "CPUStat", "0%"),
+            ("MemoryCaption", "Memory", "MemoryStat", "0%")]):
+        x = 20 + k * 186
+        stats.append(label(cap, (x, 46, 170, 26), cap_text, role="caption", align=CENTER))
+        stats.append(value(name, (x, 74, 170, 40), text))
+    pendant = panel("pendantPanel", (592, 224, 586, 128),
+                    [title("pendantTitle", (20, 8, 300, 34), "Pendant")] + stats)
+    memo = panel("memoPanel", (592, 364, 586, 331), [
+        title("memoTitle", (20, 10, 300, 36), "Memo"),
+        button("memoClearBtn", (446, 8, 120, 48), "Clear"),
+        W("QPlainTextEdit", "memoEdit", (20, 64, 546, 251), props={"readOnly": False}),
+    ])
+    return page("mainPage", [robot, operator, pendant, memo])
+
+
+def cart_jog_tab():
+    kids = []
+    axes = [("X", "tchXLowBtn", "tchXHighBtn", "Xm", "Xp"),
+            ("Y", "tchYLowBtn", "tchYHighBtn", "Ym", "Yp"),
+            ("Z", "tchZLowBtn", "tchZHighBtn", "Zm", "Zp")]
+    for k, (axis, low, high, _, _) in enumerate(axes):
+        y = 14 + k * 104
+        kids.append(button(low, (14, y, 92, 92)))
+        kids.append(label("tchAxisLbl" + axis, (108, y, 50, 92), axis, role="big", align=CENTER))
+        kids.append(button(high, (160, y, 92, 92)))
+    rots = [("Rz", "tchRzLowBtn", "tchRzHighBtn", "tchRzPicture"),
+            ("Ry", "tchRyLowBtn", "tchRyHighBtn", "tchRyPicture"),
+            ("Rx", "tchRxLowBtn", "tchRxHighBtn", "tchRxPicture")]
+    for k, (axis, low, high, pic) in enumerate(rots):
+        y = 14 + k * 104
+        kids.append(picture(pic, (276, y, 280, 92), "%s/XYZ/%sBackgrnd.png" % (IMG, axis)))
+        kids.append(button(low, (276, y, 92, 92)))
+        kids.append(button(high, (464, y, 92, 92)))
+    kids.append(W("QLabel", "tchXYdisableLbl", (4, 4, 560, 318),
+                  text="Servo OFF\nJog is not available", props={"alignment": CENTER},
+                  dyn={"overlay": True}))
+    return kids
+
+
+def joint_jog_tab():
+    kids = [picture("tchJntPicture", (10, 10, 190, 306), "%s/Joint/Joint_6AXIS.png" % IMG)]
+    for j in range(1, 7):
+        y = 10 + (j - 1) * 52
+        kids.append(button("tchJ%dLowBtn" % j, (214, y, 136, 46), "J%d -" % j))
+        kids.append(button("tchJ%dHighBtn" % j, (414, y, 136, 46), "J%d +" % j))
+        kids.append(label("tchJntLbl%d" % j, (350, y, 64, 46), "J%d" % j, align=CENTER))
+    kids.append(W("QLabel", "tchJntdisableLbl", (4, 4, 560, 318),
+                  text="Servo OFF\nJog is not available", props={"alignment": CENTER},
+                  dyn={"overlay": True}))
+    return kids
+
+
+def reference_tab():
+    return [
+        button("tchMoveToHome", (18, 20, 170, 150), "\n\n\nHome\nPosition", checkable=True),
+        button("tchMoveToEncReset", (202, 20, 170, 150), "\n\n\nEncoder\nReset Position",
+               checkable=True),
+        button("tchMoveToHandAlign", (386, 20, 170, 150), "\n\n\nHand\nAlignment",
+               checkable=True),
+        label("tchReferenceHint", (18, 186, 538, 120),
+              "Tap a button once to arm it, then press and hold it to move.\n"
+              "Releasing the button stops the robot.", role="hint", align=CENTER,
+              wordWrap=True),
+    ]
+
+
+def output_tab():
+    pages = []
+    for p in range(4):
+        kids = [label("tchDOPageLbl%d" % (p + 1), (0, 0, 440, 30),
+                      "Digital outputs %d - %d" % (p * 8 + 1, p * 8 + 8), role="caption",
+                      align=LEFT)]
+        for k in range(8):
+            n = p * 8 + k + 1
+            x, y = 6 + (k // 4) * 220, 40 + (k % 4) * 62
+            kids.append(check("tchOutBtn_%d" % n, (x, y, 210, 54), "DO %d" % n,
+                              dyn={"io": "tch"}))
+        pages.append(page("tchDOPage%d" % (p + 1), kids))
+    ao = [label("tchAOPageLbl", (0, 0, 440, 30), "Arm outputs 1 - 4", role="caption",
+                align=LEFT)]
+    for k in range(4):
+        ao.append(check("tchAOutBtn_%d" % (k + 1), (6, 40 + k * 62, 210, 54), "AO %d" % (k + 1),
+                        dyn={"io": "tch"}))
+    pages.append(page("tchAOPage1", ao))
+    return [
+        stack("Tch_IO_Control", (14, 12, 440, 300), pages),
+        button("tchGrprOutBtn_Up", (470, 40, 84, 110), dyn={"arrow": "up"}),
+        button("tchGrprOutBtn_Down", (470, 180, 84, 110), dyn={"arrow": "down"}),
+    ]
+
+
+def target_fields():
+    xy = [label("label_27", (0, 0, 570, 30), "Position Data Name", role="caption", align=LEFT)]
+    names = [("X", "Tch_Target_X"), ("Rz", "Tch_Target_Rz"), ("Y", "Tch_Target_Y"),
+             ("Ry", "Tch_Target_Ry"), ("Z", "Tch_Target_Z"), ("Rx", "Tch_Target_Rx"),
+             ("Posture", "Tch_Target_Posture_1"), ("Multi-turn", "Tch_Target_Mt_1")]
+    for k, (cap, name) in enumerate(names):
+        x, y = (k % 2) * 290, 34 + (k // 2) * 46
+        xy.append(caption(name + "Caption", (x, y, 96, 40), cap))
+        xy.append(edit(name, (x + 104, y, 176, 40), "0.000"))
+    jnt = [label("label_29", (0, 0, 570, 30), "Position Data Name", role="caption", align=LEFT)]
+    for j in range(1, 7):
+        x, y = ((j - 1) // 3) * 290, 34 + ((j - 1) % 3) * 46
+        jnt.append(caption("Tch_Target_J%dCaption" % j, (x, y, 96, 40), "J%d" % j))
+        jnt.append(edit("Tch_Target_J%d" % j, (x + 104, y, 176, 40), "0.000"))
+    return stack("tchTargetPosBox", (10, 56, 570, 220),
+                 [page("tchTargetXYPage", xy), page("tchTargetJntPage", jnt)], current=1)
+
+
+def replace_page():
+    record = [
+        title("tchRecordTitle", (10, 0, 200, 36), "Target list"),
+        radio("tchPTPBtn_2", (260, 2, 100, 34), "PTP", checked=True),
+        radio("tchLnrBtn_2", (370, 2, 120, 34), "Linear", enabled=False),
+        table("tchRecordTable", (10, 40, 570, 176), columns=RECORD_COLUMNS, row_height=50,
+              selectionBehavior=Enum("QAbstractItemView::SelectRows")),
+        button("tchUpTarget", (10, 224, 64, 56), dyn={"arrow": "up"}),
+        button("tchDownTarget", (80, 224, 64, 56), dyn={"arrow": "down"}),
+        button("tchRemoveTarget", (152, 224, 110, 56), "Remove"),
+        button("tchRecordClrBtn", (270, 224, 96, 56), "Clear"),
+        button("tchRunTarget_Cycle", (376, 224, 100, 56), "Cycle", checkable=True),
+        button("tchRunTarget_Step", (482, 224, 98, 56), "Step", checkable=True),
+        W("QLabel", "tchPathCheckdisableLbl", (374, 222, 208, 60), text="Servo OFF",
+          props={"alignment": CENTER}, dyn={"overlay": True}),
+    ]
+    return page("tchReplacePage", [
+        edit("tchFilePosName", (10, 6, 340, 42), "Position Data Name*", display=True,
+             read_only=True),
+        radio("tchReplaceCurrentCoord_3", (360, 10, 110, 34), "Position"),
+        radio("tchReplaceCurrentCoord_4", (476, 10, 100, 34), "Joint", checked=True),
+        target_fields(),
+        caption("Tch_Select_ToolCaption", (10, 284, 70, 48), "Tool", align=LEFT),
+        edit("Tch_Select_Tool", (80, 284, 200, 48), "No Tool", read_only=True),
+        button("tchPosReplaceBtn", (400, 280, 180, 56), "Replace"),
+        frame("tchRecordFrame", (0, 346, 590, 290), record),
+    ])
+
+
+def teaching_page():
+    header = [
+        caption("tchFileNameCaption", (10, 8, 60, 46), "File", align=LEFT),
+        edit("tchFileNameEdit", (60, 8, 220, 46), "", display=True, read_only=True),
+        button("tchFileSelectBtn", (290, 6, 150, 50), "Programs"),
+        button("tchPosSelectBtn", (450, 6, 150, 50), "Positions", enabled=False),
+    ]
+    file_page = page("tchFilePage", [
+        title("tchFileTitle", (10, 0, 200, 48), "Positions"),
+        W("QComboBox", "tchFileShowOpt", (210, 0, 230, 48),
+          combo=["Index", "Name", "Data type", "Date / time"]),
+        button("tchPosEditBtn", (450, 0, 130, 48), "Open", enabled=False),
+        table("tchFileTblWgt", (10, 58, 570, 500), columns=DISPLAY_COLUMNS + ["i"],
+              row_height=60, selectionBehavior=Enum("QAbstractItemView::SelectRows"),
+              dragEnabled=False),
+        button("tchAddTarget", (10, 566, 570, 60), "Add to Target List"),
+    ])
+    program_page = page("page", [
+        title("tchProgramTitle", (10, 0, 300, 48), "Robot programs"),
+        radio("tchAdvanceModeBtn", (300, 8, 140, 34), "Advanced", checked=True),
+        radio("tchNormalModeBtn", (450, 8, 130, 34), "Normal"),
+        W("QTreeWidget", "treeWidget", (10, 58, 570, 500), columns=["No", "File_Name"],
+          tree=[("Programs", [])]),
+        button("tchNameEditBtn", (10, 566, 570, 60), "Open Teach File", enabled=False),
+    ])
+    default_page = page("tchPosPage", [
+        title("tchDefaultTitle", (10, 0, 560, 48), "Default teach data"),
+        W("QTreeWidget", "treeWidget_2", (10, 58, 570, 500), columns=["No", "File_Name"],
+          tree=[("Default", [])]),
+        button("tchNameEditBtn_2", (10, 566, 570, 60), "Open Teach File", enabled=False),
+    ])
+    pos_box = stack("tchPosBox", (0, 66, 590, 640),
+                    [file_page, program_page, default_page, replace_page()], current=1)
+
+    cur_xy = []
+    for k, (cap, name) in enumerate([("X", "Tch_Cur_X"), ("Y", "Tch_Cur_Y"), ("Z", "Tch_Cur_Z"),
+                                     ("P", "Tch_Cur_Posture"), ("Rz", "Tch_Cur_RZ"),
+                                     ("Ry", "Tch_Cur_RY"), ("Rx", "Tch_Cur_RX"),
+                                     ("Mt", "Tch_Cur_Mt")]):
+        x, y = (k % 4) * 142, (k // 4) * 38
+        cur_xy.append(caption(name + "Caption", (x, y, 34, 34), cap))
+        cur_xy.append(value(name, (x + 38, y, 100, 34), "0x000000" if cap == "Mt" else "0.000"))
+    cur_jnt = []
+    for j in range(1, 7):
+        x, y = ((j - 1) % 3) * 190, ((j - 1) // 3) * 38
+        cur_jnt.append(caption("Tch_Cur_J%dCaption" % j, (x, y, 40, 34), "J%d" % j))
+        cur_jnt.append(value("Tch_Cur_J%d" % j, (x + 44, y, 140, 34), "0.000"))
+    current = panel("tchCurPanel", (600, 4, 584, 118), [
+        title("tchCurTitle", (12, 4, 260, 32), "Current position"),
+        radio("tchReplaceCurrentCoord_1", (300, 4, 130, 32), "Position"),
+        radio("tchReplaceCurrentCoord_2", (440, 4, 130, 32), "Joint", checked=True),
+        stack("tchCurPosBox", (8, 38, 568, 76), [page("tchCurXYPage", cur_xy),
+                                                 page("tchCurJntPage", cur_jnt)], current=1),
+    ])
+    jog = tabs("tabWidget_3", (600, 128, 584, 384), [
+        ("tchXYTab", "XYZ", cart_jog_tab()),
+        ("tchJntTab", "Joint", joint_jog_tab()),
+        ("tchReferenceTab", "Reference", reference_tab()),
+        ("tchOutputTab", "Output", output_tab()),
+    ], current=1)
+    speed = panel("tchSpeedPanel", (600, 516, 584, 84), [
+        radio("tchSpdBtn", (8, 6, 112, 48), "", checked=True),
+        radio("tchPchBtn", (122, 6, 112, 48), ""),
+        W("QSlider", "tchPosSpd", (242, 2, 250, 78), props={
+            "orientation": Enum("Qt::Horizontal"), "minimum": 1, "maximum": 100, "value": 10}),
+        value("tchPchValue", (498, 18, 78, 48), "10"),
+        label("tchSpeedHint", (8, 56, 226, 26), "Speed %  /  Step", role="hint", align=CENTER),
+    ])
+    motion = page("tchRbMotionPage", [
+        button("tchMoveToBtn", (8, 4, 170, 88), "Move To"),
+        button("tchMoveBackToBtn", (186, 4, 150, 88), "Back"),
+        radio("tchPTPBtn", (346, 6, 100, 34), "PTP", checked=True),
+        radio("tchLnrBtn", (454, 6, 120, 34), "Linear", enabled=False),
+        check("Tch_UseCC", (346, 52, 230, 34), "Use multi-turn"),
+        W("QLabel", "tchMoveTodisableLbl", (4, 0, 336, 96), text="Servo OFF",
+          props={"alignment": CENTER}, dyn={"overlay": True}),
+    ])
+    hint = page("tchRbHintPage", [label("tchRbHint", (10, 4, 560, 88),
+                                        "Open a position (double tap) to move the robot to it.",
+                                        role="hint", align=CENTER, wordWrap=True)])
+    right = panel("tchRightPanel", (600, 604, 584, 104),
+                  [stack("tchRightBox", (2, 2, 580, 100), [hint, motion])])
+    return page("teachingPage", header + [pos_box, current, jog, speed, right])
+
+
+def io_grid(prefix, count, first, table_name, title_text, kind, cols=8, col_width=70):
+    """A label table with an indicator or toggle button over each cell pair."""
+    rows = 3 * ((count + cols - 1) // cols)
+    cells = {}
+    buttons = []
+    for k in range(count):
+        n = first + k
+        r, c = 3 * (k // cols), k % cols
+        cells[(r, c)] = "%s %d" % (title_text, n)
+        x = 20 + c * col_width + (col_width - 60) // 2
+        y = 50 + r * 36 + 36 + 6
+        buttons.append(button("%s%dBtn" % (prefix, n), (x, y, 60, 60), checkable=True,
+                              enabled=(kind == "toggle"), dyn={"io": kind}))
+    grid = table(table_name, (20, 50, cols * col_width + 4, rows * 36 + 4), cells=cells,
+                 col_width=col_width, row_height=36, headers=False,
+                 columnCount=cols, rowCount=rows,
+                 verticalScrollBarPolicy=Enum("Qt::ScrollBarAlwaysOff"),
+                 horizontalScrollBarPolicy=Enum("Qt::ScrollBarAlwaysOff"),
+                 selectionMode=Enum("QAbstractItemView::NoSelection"),
+                 showGrid=False)
+    return [grid] + buttons
+
+
+def io_page():
+    di = panel("DIPanel", (12, 12, 604, 290),
+               [title("DITitle", (20, 8, 300, 36), "Digital Input")]
+               + io_grid("DI", 16, 1, "DITable", "DI", "lamp"), kind="io")
+    do_pages = [page("DO1to16Widget", io_grid("DO", 16, 1, "DOTable_1", "DO", "toggle")),
+                page("DO17to32Widget", io_grid("DO", 16, 17, "DOTable_2", "DO", "toggle"))]
+    for p in do_pages:  # the grids sit in the stack, so they start at its top
+        for child in p.children:
+            child.geom = (child.geom[0], child.geom[1] - 50, child.geom[2], child.geom[3])
+    do = panel("DOPanel", (12, 314, 604, 300), [
+        title("DOTitle", (20, 8, 300, 36), "Digital Output"),
+        button("DOExtendOutputPushBtn", (314, 6, 276, 44), "Extended Output 1~16",
+               enabled=False),
+        stack("DOStackedWidget", (0, 56, 604, 240), do_pages),
+    ], kind="io")
+    picture_panel = panel("DIOImgPanel", (628, 12, 520, 602), [
+        picture("DIOImgLbl", (10, 10, 500, 582), "%s/IO/DIO_img.png" % IMG)])
+    ai = panel("AIPanel", (12, 12, 604, 180),
+               [title("AITitle", (20, 8, 300, 36), "Arm Input")]
+               + io_grid("AI", 8, 1, "AITable", "AI", "lamp"), kind="io")
+    ao = panel("AOPanel", (12, 204, 604, 180),
+               [title("AOTitle", (20, 8, 300, 36), "Arm Output")]
+               + io_grid("AO", 4, 1, "AOTable", "AO", "toggle", cols=4, col_width=140),
+               kind="io")
+    arm_picture = panel("AIOImgPanel", (628, 12, 520, 602), [
+        picture("AIOImgLbl", (10, 10, 500, 582), "%s/IO/AIO_img.png" % IMG)])
+    return page("IOPage", [tabs("IOTabWidget", (16, 8, 1162, 695), [
+        ("IODigitalTab", "Digital I/O", [di, do, picture_panel]),
+        ("IOArmTab", "Arm I/O", [ai, ao, arm_picture]),
+    ])])
+
+
+def viewer_page():
+    return page("viewerPage", [
+        title("viewerTitle", (16, 10, 160, 48), "Viewer"),
+        caption("viewerFileCaption", (170, 10, 60, 48), "File", align=LEFT),
+        edit("viewerFileNameEdit", (230, 10, 600, 48), "", display=True, read_only=True),
+        button("viewerEditBtn", (1018, 6, 160, 56), "Edit", enabled=False),
+        stack("viewBox", (16, 70, 1162, 630), [page("view", [
+            table("tchFileTblWgt_View", (0, 0, 1162, 630), columns=DISPLAY_COLUMNS,
+                  row_height=40, dragEnabled=False,
+                  selectionMode=Enum("QAbstractItemView::SingleSelection"))])]),
+    ])
+
+
+def setting_page():
+    devices = panel("devicePanel", (16, 16, 600, 170), [
+        title("deviceTitle", (20, 8, 300, 36), "Device Test"),
+        label("deviceHint", (300, 12, 280, 30), "Press and hold to test", role="hint",
+              align=RIGHT),
+    ])
+    for k, (name, text) in enumerate([("speakerBtn", "Buzzer"), ("vibrationBtn", "Vibration"),
+                                      ("ledRightBtn", "Servo Lamp")]):
+        x = 40 + k * 190
+        devices.add(button(name, (x + 40, 48, 76, 76), checkable=True, dyn={"io": "lamp"}))
+        devices.add(label(name + "Caption", (x, 126, 156, 34), text, role="caption",
+                          align=CENTER))
+    fields = []
+    for k, (cap, name, width) in enumerate([("Year", "yearEdit", 100), ("Month", "monthEdit", 70),
+                                            ("Day", "dayEdit", 70), ("Hour", "hourEdit", 70),
+                                            ("Minute", "minuteEdit", 70),
+                                            ("Second", "secondEdit", 70)]):
+        row, col = k // 3, k % 3
+        x, y = 20 + col * 150, 50 + row * 54
+        fields.append(caption(name + "Caption", (x, y, 64, 44), cap))
+        fields.append(edit(name, (x + 70, y, 74, 44), "", alignment=CENTER))
+    maintenance = frame("settingFrame_2", (16, 198, 600, 281), [
+        panel("timePanel", (0, 0, 600, 166), [
+            title("timeTitle", (20, 6, 300, 36), "Set Date and Time")] + fields + [
+            button("dateTimeEditBtn", (480, 50, 104, 98), "Set")]),
+        panel("updatePanel", (0, 176, 600, 104), [
+            title("updateTitle", (20, 4, 300, 36), "Software Update (Expert)"),
+            button("updateDirBtn", (20, 44, 150, 52), "Select File"),
+            label("updatePathLabel", (180, 44, 280, 52), "No file selected", role="value",
+                  align=CENTER, wordWrap=True),
+            button("updateOKBtn", (470, 44, 114, 52), "Update"),
+        ]),
+    ])
+    clock = panel("clockPanel", (16, 491, 600, 204), [
+        title("clockTitle", (20, 8, 300, 36), "Pendant Clock"),
+        value("dateTimeEdit", (20, 56, 560, 64), "----.--.--   --:--:--"),
+        picture("settingLogo", (200, 132, 200, 54), "%s/Main/logo.png" % IMG),
+    ])
+    as_rows = []
+    for k, (cap, shown, editor) in enumerate([("Company", "companyEdit", "companyEditor"),
+                                              ("E-mail", "emailEdit", "emailEditor"),
+                                              ("Phone", "phoneEdit", "phoneEditor"),
+                                              ("Web site", "siteEdit", "siteEditor")]):
+        y = 82 + k * 52
+        as_rows.append(caption(shown + "Caption", (10, y, 100, 44), cap))
+        as_rows.append(value(shown, (116, y, 250, 44)))
+        as_rows.append(edit(editor, (376, y, 236, 44)))
+    after_sales = panel("asPanel", (632, 16, 632, 330), [
+        title("asTitle", (20, 8, 300, 36), "After-Sales Service"),
+        label("asStoredCaption", (116, 48, 250, 30), "Stored", role="caption", align=CENTER),
+        label("asNewCaption", (376, 48, 236, 30), "New (tap to type)", role="caption",
+              align=CENTER),
+    ] + as_rows + [button("asInfoEditBtn", (452, 272, 160, 50), "Save")])
+    history = panel("historyPanel", (632, 358, 632, 337), [
+        title("historyTitle", (20, 8, 300, 36), "History"),
+        button("historyClearBtn", (492, 6, 120, 48), "Clear"),
+        W("QPlainTextEdit", "historyLine", (20, 62, 592, 259), props={"readOnly": True}),
+    ])
+    return page("settingPage", [devices, maintenance, clock, after_sales, history])
+
+
+def status_pages():
+    login = page("loginPage", [panel("loginInfoPanel", (600, 110, 560, 420), [
+        picture("loginLogo", (180, 40, 200, 54), "%s/Main/logo.png" % IMG),
+        label("loginInfoTitle", (20, 130, 520, 60), "Please log in", role="big", align=CENTER),
+        label("loginInfoText", (40, 200, 480, 180),
+              "Choose your level, enter your ID and password on the left, then press Login.\n\n"
+              "Logging in is possible while the key switch is in teach mode.",
+              role="hint", align=CENTER, wordWrap=True)])])
+    error = page("errorPage", [W("QFrame", "errorPanel", (220, 150, 760, 380), dyn={
+        "panel": True}, props={"styleSheet": "QFrame#errorPanel { border: 4px solid #C62828; }"},
+        children=[
+            label("errorTitleLbl", (20, 30, 720, 60), "Critical Controller Error", role="big",
+                  align=CENTER, styleSheet="color: #C62828;"),
+            label("errorTextLbl", (60, 110, 640, 220),
+                  "The controller reported a critical error and the robot cannot be operated.\n\n"
+                  "Read the error in the controller status box above, remove its cause and "
+                  "restart the controller and the pendant.",
+                  role="hint", align=CENTER, wordWrap=True, styleSheet="font-size: 15pt;")])])
+    loading = page("loadingPage", [panel("loadingPanel", (347, 250, 500, 180), [
+        label("loadingLbl", (20, 30, 460, 60), "Loading...", role="big", align=CENTER),
+        label("loadingHint", (20, 100, 460, 50), "Please wait", role="hint", align=CENTER)])])
+    return [login, error, loading]
+
+
+MENU_STYLE = """
+QToolBar#menu { background: #FFFFFF; border: none; spacing: 0; min-height: 89px; max-height: 89px; }
+QToolBar#menu QToolButton { min-width: 86px; max-width: 86px; font-size: 14px; font-weight: bold;
+    color: #000000; border: none; padding: 2px 0; }
+QToolBar#menu QToolButton:checked { background: #3672D9; color: #FFFFFF; }
+QToolBar#menu QToolButton:disabled { color: #B3B3B3; }
+"""
+
+
+def main_form(out_dir):
+    pages = [main_page(), teaching_page(), io_page(), viewer_page(), setting_page()]
+    pages += status_pages()
+    names = [p.name for p in pages]
+    page_list = stack("pageList", None, pages, current=0)
+    central = W("QWidget", "centralwidget", children=[page_list], layout_fill=True)
+    toolbar = W("QToolBar", "menu", props={"movable": False, "floatable": False,
+                                           "iconSize": Size((48, 48)),
+                                           "toolButtonStyle": Enum("Qt::ToolButtonTextUnderIcon")},
+                attrs={"toolBarArea": Enum("TopToolBarArea"), "toolBarBreak": False},
+                actions=["actionHome", "actionTeaching", "actionSetting"])
+    icon = "%s/Button_icon/button_icon_menu_%%s.png" % IMG
+    actions = [Action("actionHome", "Home", icon % "home"),
+               Action("actionTeaching", "Teaching", icon % "teaching"),
+               Action("actionSetting", "Setting", icon % "setting"),
+               Action("actionLogin", "Login", icon % "home_login"),
+               Action("actionHelp", "Help", icon % "home_help"),
+               Action("actionTch", "Jog", icon % "teaching_jog"),
+               Action("actionIO", "I/O", icon % "teaching_IO"),
+               Action("actionViewer", "Viewer", icon % "teaching_viewer")]
+    style = BASE + MENU_STYLE + page_background(*names)
+    top = W("QMainWindow", "MainWindow", (0, 0, 1280, 800), children=[central, toolbar], props={
+        "windowTitle": "Teaching Pendant", "styleSheet": style})
+    write(out_dir, "TP_9.ui", top, actions)
+
+
+# ---- start-up, terminate, login ---------------------------------------------------------------
+
+def init_form(out_dir):
+    style = BASE + ("QDialog#initWindow { border-image: url(%s/Main/home_loading.png); }\n"
+                    "QTextEdit#textEdit { background: transparent; border: none; color: #FFFFFF;"
+                    " font-size: 16pt; font-weight: bold; padding: 10px; }\n" % IMG)
+    top = W("QDialog", "initWindow", (0, 0, 1280, 800), props={
+        "windowTitle": "VARO Wizard", "styleSheet": style}, children=[
+        W("QTextEdit", "textEdit", (780, 100, 480, 260), props={"readOnly": True}),
+    ])
+    write(out_dir, "init.ui", top)
+
+
+def terminate_form(out_dir):
+    style = BASE + page_background("Terminate")
+    top = W("QWidget", "Terminate", (0, 0, 1280, 800), props={
+        "windowTitle": "Teaching Pendant", "styleSheet": style}, children=[
+        panel("terminatePanel", (240, 180, 800, 400), [
+            picture("terminateLogo", (300, 30, 200, 54), "%s/Main/logo.png" % IMG),
+            label("terminateTitle", (20, 100, 760, 60), "The pendant program has ended",
+                  role="big", align=CENTER),
+            label("exceptionMessageLbl", (40, 170, 720, 120), "", align=CENTER, wordWrap=True,
+                  styleSheet="font-size: 15pt; color: #C62828;"),
+            label("terminateHint", (40, 290, 720, 40),
+                  "Switch the pendant off and on again to restart it.", role="hint",
+                  align=CENTER),
+            button("terminateCloseBtn", (300, 334, 200, 54), "Close"),
+        ]),
+    ])
+    write(out_dir, "Terminate.ui", top)
+
+
+def login_form(out_dir):
+    top = dialog("Login", 446, 400, "Login", [
+        picture("label", (123, 16, 200, 54), "%s/Main/logo.png" % IMG),
+        radio("User_check", (24, 86, 130, 40), "User", checked=True),
+        radio("Engineer_check", (154, 86, 150, 40), "Engineer"),
+        radio("Expert_check", (312, 86, 120, 40), "Expert"),
+        caption("IDCaption", (16, 144, 70, 50), "ID"),
+        edit("ID_QLine", (96, 144, 330, 50)),
+        caption("PWCaption", (16, 206, 70, 50), "PW"),
+        edit("PW_QLine", (96, 206, 330, 50), echoMode=Enum("QLineEdit::Password")),
+        button("Login_Button", (30, 300, 180, 64), "Login"),
+        button("Login_Cancel", (236, 300, 180, 64), "Cancel"),
+    ])
+    write(out_dir, "Login.ui", top)
+
+
+# ---- teaching dialogs -------------------------------------------------------------------------
+
+def tool_setting_form(out_dir):
+    kids = [label("TchToolNoLbl", (10, 8, 240, 34), "Tool 1 Offset", role="title",
+                  align=CENTER)]
+    for k, (cap, name) in enumerate([("X", "TchToolX"), ("Y", "TchToolY"), ("Z", "TchToolZ"),
+                                     ("Rz", "TchToolRz"), ("Ry", "TchToolRy"),
+                                     ("Rx", "TchToolRx")]):
+        y = 48 + k * 40
+        kids.append(caption(name + "Caption", (10, y, 50, 36), cap))
+        kids.append(edit(name, (68, y, 180, 36), "0.0"))
+    kids += [button("TchToolSetOK", (10, 294 - 24, 114, 44), "OK"),
+             button("TchToolSetCancel", (136, 294 - 24, 114, 44), "Cancel")]
+    top = dialog("Tool_Setting_Box", 260, 320, "Tool Offset", kids,
+                 style="QLineEdit { font-size: 13pt; }")
+    write(out_dir, "Tool_Setting_Box.ui", top)
+
+
+def set_tool_form(out_dir):
+    kids = [label("setToolTitle", (10, 4, 232, 30), "Choose Tool", role="title", align=CENTER)]
+    for n in range(9):
+        x, y = 8 + (n % 3) * 80, 38 + (n // 3) * 62
+        kids.append(button("Sel_Tool_%d" % n, (x, y, 76, 56), "None" if n == 0 else str(n)))
+    kids.append(button("CancelBtn", (8, 226, 236, 46), "Cancel"))
+    write(out_dir, "setTool.ui", dialog("setTool", 252, 278, "Tool", kids))
+
+
+def set_posture_form(out_dir):
+    kids = [label("setPostureTitle", (10, 4, 229, 30), "Choose Posture", role="title",
+                  align=CENTER)]
+    for n in range(8):
+        x, y = 8 + (n % 4) * 59, 38 + (n // 4) * 56
+        kids.append(button("Sel_Posture_%d" % n, (x, y, 55, 50), str(n)))
+    kids.append(button("CancelBtn", (8, 158, 233, 50), "Cancel"))
+    write(out_dir, "setPosture.ui", dialog("setPosture", 249, 217, "Posture", kids))
+
+
+def crossover_form(out_dir, file_name, with_use_cc):
+    kids = [label("ccTitle", (16, 8, 489, 34), "Multi-turn (crossover counter)", role="title",
+                  align=CENTER)]
+    for j in range(1, 7):
+        y = 48 + (j - 1) * 44
+        kids.append(label("ccJointLbl%d" % j, (16, 48 + (j - 1) * 44, 70, 40), "J%d" % j,
+                          align=CENTER))
+        for k, digit in enumerate(["F", "0", "1"]):
+            kids.append(button("J%d_%s" % (j, digit), (96 + k * 110, y, 100, 40), digit,
+                               checkable=True))
+    side = []
+    if with_use_cc:
+        side.append(check("Tch_UseCC", (16, 318, 250, 40), "Use multi-turn"))
+    kids += side + [button("OKBtn", (276, 316, 110, 48), "OK"),
+                    button("CancelBtn", (396, 316, 110, 48), "Cancel")]
+    name = os.path.splitext(file_name)[0]
+    write(out_dir, file_name, dialog(name, 521, 373, "Multi-turn", kids,
+                                     style="QPushButton { font-size: 16pt; }"))
+
+
+def add_target_form(out_dir):
+    kids = [title("AT_Title", (20, 10, 374, 34), "Add Target"),
+            label("AT_PosName", (20, 48, 374, 40), "", role="value", align=CENTER)]
+    for k, (cap, name) in enumerate([("X", "AT_Target_X"), ("Y", "AT_Target_Y"),
+                                     ("Z", "AT_Target_Z"), ("Rz", "AT_Target_Rz"),
+                                     ("Ry", "AT_Target_Ry"), ("Rx", "AT_Target_Rx")]):
+        y = 98 + k * 38
+        kids.append(caption(name + "Caption", (16, y, 40, 34), cap))
+        kids.append(value(name, (62, y, 130, 34), "0.000"))
+    for j in range(1, 7):
+        y = 98 + (j - 1) * 38
+        kids.append(caption("AT_Target_J%dCaption" % j, (210, y, 40, 34), "J%d" % j))
+        kids.append(value("AT_Target_J%d" % j, (256, y, 140, 34), "0.000"))
+    type_box = frame("AT_TypeBox", (16, 336, 382, 96), [
+        caption("AT_TypeCaption", (0, 0, 382, 30), "Target type", align=LEFT),
+        radio("AT_Radiobtn_Pos", (0, 40, 180, 40), "Position", checked=True),
+        radio("AT_Radiobtn_Jnt", (190, 40, 180, 40), "Joint")])
+    path_box = frame("AT_PathBox", (16, 436, 382, 96), [
+        caption("AT_PathCaption", (0, 0, 382, 30), "Path", align=LEFT),
+        radio("AT_Radiobtn_Linear", (0, 40, 180, 40), "Linear"),
+        radio("AT_Radiobtn_PTP", (190, 40, 180, 40), "PTP", checked=True)])
+    kids += [type_box, path_box,
+             button("AT_Btn_OK", (16, 548, 182, 56), "OK"),
+             button("AT_Btn_Cancel", (216, 548, 182, 56), "Cancel")]
+    style = ("QPushButton#AT_Btn_OK, QPushButton#AT_Btn_Cancel { background: #203864;"
+             " color: #FFFFFF; font-size: 20pt; border-radius: 5px; }\n"
+             "QPushButton#AT_Btn_OK:pressed, QPushButton#AT_Btn_Cancel:pressed {"
+             " background: #4472C4; }\n"
+             "QRadioButton { min-height: 40px; }\n"
+             "QRadioButton::indicator { width: 25px; height: 25px; }\n"
+             "QRadioButton:hover { background: #4472C4; color: #FFFFFF; }\n"
+             "QLabel[role=\"value\"] { font-size: 12pt; }\n")
+    write(out_dir, "Add_Target.ui", dialog("Add_Target", 414, 620, "Add Target", kids, style))
+
+
+# ---- input pads -------------------------------------------------------------------------------
+
+def keypad_form(out_dir):
+    kids = [edit("q_lineEdit", (16, 14, 448, 64), "", alignment=RIGHT, readOnly=True)]
+    grid = [["7", "8", "9"], ["4", "5", "6"], ["1", "2", "3"], ["pm", "0", "dot"]]
+    for r, row in enumerate(grid):
+        for c, key in enumerate(row):
+            name = {"pm": "pm_pushButton", "dot": "dot_pushButton"}.get(key,
+                                                                        "num_pushButton_" + key)
+            text = {"pm": "+/-", "dot": "."}.get(key, key)
+            kids.append(button(name, (16 + c * 100, 90 + r * 86, 92, 78), text))
+    kids += [button("del_pushButton", (332, 90, 132, 78), "Back"),
+             button("clear_pushButton", (332, 176, 132, 78), "Clear"),
+             button("cancel_pushButton", (332, 262, 132, 78), "Cancel"),
+             button("enter_pushButton", (332, 348, 132, 78), "Enter")]
+    style = ("QPushButton { font-size: 22pt; }\n"
+             "QPushButton#del_pushButton, QPushButton#clear_pushButton,"
+             " QPushButton#cancel_pushButton, QPushButton#enter_pushButton { font-size: 16pt; }\n"
+             "QPushButton#enter_pushButton { background: #203864; }\n"
+             "QLineEdit#q_lineEdit { font-size: 24pt; }\n")
+    write(out_dir, "keypad.ui", dialog("KeyPad", 480, 440, "Keypad", kids, style))
+
+
+ROWS = ["1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"]
+
+
+def keyboard_keys(top, left=15, key=90, gap=8, enter=True, esc=True, ok_cancel=False):
+    """The common keys of the three keyboards, their rows starting at y = top."""
+    pitch = key + gap
+    kids = []
+    for r, row in enumerate(ROWS):
+        indent = left + [0, 0, pitch // 2, pitch][r]
+        y = top + r * (68 + gap)
+        for c, ch in enumerate(row):
+            kids.append(button("keyboard_pushButton_" + ch, (indent + c * pitch, y, key, 68), ch))
+    y_bs = top
+    kids.append(button("keyboard_pushButton_bs", (left + 10 * pitch, y_bs, key + 2 * 0 + 70, 68),
+                       "Back"))
+    y3 = top + 3 * (68 + gap)
+    kids.append(button("keyboard_pushButton_dot", (left + 8 * pitch, y3, key, 68), "."))
+    kids.append(button("keyboard_pushButton_comma", (left + 9 * pitch, y3, key, 68), ","))
+    y4 = top + 4 * (68 + gap)
+    kids.append(button("keyboard_pushButton_caps", (left, y4, 150, 68), "Caps",
+                       checkable=True))
+    kids.append(button("keyboard_pushButton_symbols", (left + 158, y4, 150, 68), "!?@#$",
+                       checkable=True))
+    kids.append(button("keyboard_pushButton_space", (left + 316, y4, 390, 68), "Space"))
+    if enter:
+        kids.append(button("keyboard_pushButton_enter", (left + 714, y4, 180, 68), "Enter"))
+    if esc:
+        kids.append(button("keyboard_pushButton_ESC", (left + 902, y4, 178, 68), "ESC"))
+    return kids
+
+
+KEYBOARD_STYLE = ("QPushButton { font-size: 20pt; }\n"
+                  "QPushButton#keyboard_pushButton_caps, QPushButton#keyboard_pushButton_caps:checked"
+                  " { background: #3672DF; color: #FFFFFF; border: 3px solid #2E5599;"
+                  " font-size: 23pt; }\n"
+                  "QPushButton#keyboard_pushButton_caps:checked { background: #203864; }\n"
+                  "QPushButton#keyboard_pushButton_symbols:checked { background: #203864;"
+                  " color: #FFFFFF; }\n")
+
+
+def keyboard_forms(out_dir):
+    # The main window places this keyboard at (35, 390); 410 pixels high it ends at the
+    # screen's bottom edge.
+    kids = keyboard_keys(16)
+    write(out_dir, "keyboard.ui", dialog("Keyboard", 1110, 410, "Keyboard", kids,
+                                         KEYBOARD_STYLE))
+    kids = [edit("keyboard_qline", (20, 12, 1080, 56), "", readOnly=True)] + keyboard_keys(
+        80, left=20)
+    write(out_dir, "keyboard_qline.ui", dialog("Keyboard_qline", 1120, 450, "Keyboard",
+                                               kids, KEYBOARD_STYLE))
+    kids = [title("memoKeyboardTitle", (20, 8, 400, 40), "Memo"),
+            W("QPlainTextEdit", "memoEdit", (20, 52, 970, 250), props={"readOnly": True})]
+    keys = keyboard_keys(316, left=20, key=82, gap=8, esc=False)
+    for k in keys:  # the memo keyboard is narrower: no ESC, OK and Cancel on their own row
+        if k.name == "keyboard_pushButton_enter":
+            k.geom = (20 + 680, k.geom[1], 290, 68)
+        if k.name == "keyboard_pushButton_space":
+            k.geom = (k.geom[0], k.geom[1], 370, 68)
+        if k.name == "keyboard_pushButton_bs":
+            k.geom = (20 + 10 * 90, k.geom[1], 70, 68)
+    keys += [button("keyboard_pushButton_OK", (550, 704 - 80, 210, 70), "OK"),
+             button("keyboard_pushButton_Cancel", (780, 704 - 80, 210, 70), "Cancel")]
+    write(out_dir, "keyboard_memo.ui", dialog("Memo_Keyboard", 1010, 720, "Keyboard - Memo",
+                                              kids + keys, KEYBOARD_STYLE))
+
+
+# ---- help, encoder reset ----------------------------------------------------------------------
+
+HELP_GROUPS = [
+    ("Getting started", ["Welcome", "Screen layout", "Safety"]),
+    ("Home", ["Main page", "Memo and status", "Login"]),
+    ("Teaching", ["Teaching page", "Jog panel", "Teach files", "Jog tabs", "Tool offset",
+                  "I/O: digital", "I/O: arm", "Viewer"]),
+    ("Settings", ["Settings page"]),
+    ("License", ["Licenses"]),
+]
+
+HELP_TEXT = {
+    2: ("Welcome", "This pendant moves the robot by hand, teaches positions into the teach data "
+        "of robot programs, and shows the controller's state.\n\nUse the table of contents on "
+        "the left, or the arrows below, to read this guide. Every page of the pendant is "
+        "described with a picture."),
+    3: ("Screen layout", "Top menu: Home, Teaching and Setting, then the status label, the "
+        "controller status box and its reset button.\n\nLeft toolbar: the entries of the "
+        "current menu (Login and Help at Home; Jog, I/O and Viewer in Teaching).\n\nThe rest "
+        "of the screen shows the page you chose."),
+    4: ("Safety", "Keep the enabling switch released unless you intend to move the robot.\n\n"
+        "Jog and move buttons act only while you hold them: releasing a button stops the "
+        "robot. Motion buttons are covered while the servo is off.\n\nIn an emergency press "
+        "the emergency stop button."),
+}
+
+
+def help_form(out_dir):
+    pages = []
+    label_for = {1: "helpLabel1"}
+    label_for.update({n: "helpLabel%d" % n for n in range(5, 18)})
+    for n in range(1, 17):
+        kids = []
+        if n in HELP_TEXT:
+            head, body = HELP_TEXT[n]
+            kids = [label("helpPageTitle%d" % n, (40, 30, 860, 60), head, role="big", align=LEFT),
+                    label("helpPageText%d" % n, (40, 110, 860, 500), body, wordWrap=True,
+                          alignment=Set("Qt::AlignLeft|Qt::AlignTop"),
+                          styleSheet="font-size: 16pt; font-weight: normal;")]
+        else:
+            kids = [W("QLabel", label_for[n], (0, 0, 940, 640),
+                      props={"scaledContents": True, "alignment": CENTER})]
+        pages.append(page("userGuidePage%d" % n, kids))
+    pages.append(page("licensePage17", [W("QLabel", "helpLabel17", (0, 0, 940, 640),
+                                          props={"scaledContents": True, "alignment": CENTER})]))
+    style = BASE + page_background("Help") + (
+        "QWidget#helpPagePanel { background: #FFFFFF; border: 2px solid #2E5599; }\n"
+        "QTreeWidget#userGuideTreeView { font-size: 15pt; background: #FFFFFF; }\n"
+        "QTreeWidget#userGuideTreeView::item { height: 40px; }\n"
+        "QTreeWidget#userGuideTreeView QHeaderView::section { font-size: 15pt; background: #FFFFFF;"
+        " color: #2E5599; border: none; border-bottom: 2px solid #2E5599; }\n"
+        "QLabel#helpNowPage, QLabel#helpAllPage, QLabel#helpSlash { font-size: 20pt; }\n")
+    top = W("QWidget", "Help", (0, 0, 1280, 800), props={
+        "windowTitle": "Help", "styleSheet": style}, children=[
+        picture("helpLogo", (20, 14, 200, 54), "%s/Main/logo.png" % IMG),
+        label("helpTitle", (240, 14, 400, 54), "User Guide", role="big", align=LEFT),
+        button("helpCloseBtn", (1100, 12, 160, 60), "Close"),
+        W("QTreeWidget", "userGuideTreeView", (20, 86, 300, 694), columns=["Contents"],
+          tree=HELP_GROUPS),
+        W("QFrame", "helpPagePanel", (336, 86, 924, 614), children=[
+            stack("helpPageList", (2, 2, 920, 610), pages)]),
+        button("helpBeforeBtn", (336, 712, 200, 68), "<  Previous"),
+        label("helpNowPage", (640, 712, 80, 68), "1", align=RIGHT),
+        label("helpSlash", (720, 712, 40, 68), "/", align=CENTER),
+        label("helpAllPage", (760, 712, 80, 68), "17", align=LEFT),
+        button("helpAfterBtn", (1060, 712, 200, 68), "Next  >"),
+    ])
+    # The help pictures are 940 x 640; the stack pages are a little smaller, so they scale.
+    for p in pages:
+        for child in p.children:
+            if child.name.startswith("helpLabel"):
+                child.geom = (0, 0, 920, 610)
+    write(out_dir, "Help.ui", top)
+
+
+def encoder_resetter_form(out_dir):
+    steps = [
+        label("encStep1Lbl", (20, 8, 900, 36), "1. Choose the joints whose encoders to reset",
+              role="title", align=LEFT),
+    ]
+    for j in range(1, 9):
+        steps.append(button("targetJ%dBtn" % j, (20 + (j - 1) * 104, 52, 96, 64), "J%d" % j,
+                            checkable=True))
+    steps += [
+        button("targetOKBtn", (880, 52, 180, 64), "Start", enabled=False),
+        label("encStep1Hint", (20, 124, 1040, 50),
+              "The servo is switched off and the encoders of the chosen joints are reset.",
+              role="hint", align=LEFT),
+        label("svoffLbl", (20, 184, 600, 34), "", align=LEFT),
+        label("encStep3Lbl", (20, 228, 1040, 36),
+              "2. Encoders reset. Switch the servo ON at the pendant now.", role="title",
+              align=LEFT),
+        label("encStep3Hint", (20, 268, 1040, 90),
+              "The wizard waits until the controller reports the servo on, checks it and "
+              "switches the servo off again.", role="hint", align=LEFT, wordWrap=True),
+        label("svonLbl", (20, 374, 600, 34), "", align=LEFT),
+        label("svoffLbl2", (20, 414, 600, 34), "", align=LEFT),
+        label("encStep5Lbl", (20, 458, 1040, 36),
+              "3. Move each chosen joint to its alignment label, then confirm.", role="title",
+              align=LEFT),
+        button("adjustOKBtn", (20, 502, 260, 60), "Adjusted"),
+        label("resultLbl", (20, 580, 1040, 40), "", align=LEFT),
+        label("resultLbl2", (20, 624, 1040, 40), "", align=LEFT),
+    ]
+    style = BASE + DIALOG + (
+        "QDialog#encoder_resetter { border-image: url(%s/Main/TP_GUI_BG.png); }\n"
+        "QFrame#frame { background: rgba(255, 255, 255, 235); border: 2px solid #2E5599;"
+        " border-radius: 10px; }\n" % IMG)
+    top = W("QDialog", "encoder_resetter", (0, 0, 1280, 800), props={
+        "windowTitle": "Encoder Resetter", "styleSheet": style}, children=[
+        picture("encLogo", (40, 24, 200, 54), "%s/Main/logo.png" % IMG),
+        label("encTitle", (260, 24, 800, 54), "Encoder Reset Wizard", role="big", align=LEFT),
+        W("QFrame", "frame", (100, 96, 1080, 181), children=steps),
+    ])
+    write(out_dir, "encoder_resetter.ui", top)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "_uiFiles")
+    os.makedirs(out_dir, exist_ok=True)
+    main_form(out_dir)
+    init_form(out_dir)
+    terminate_form(out_dir)
+    login_form(out_dir)
+    tool_setting_form(out_dir)
+    set_tool_form(out_dir)
+    set_posture_form(out_dir)
+    crossover_form(out_dir, "setCrossoverCounter.ui", True)
+    crossover_form(out_dir, "setCrossoverCounter_View.ui", False)
+    add_target_form(out_dir)
+    help_form(out_dir)
+    keypad_form(out_dir)
+    keyboard_forms(out_dir)
+    encoder_resetter_form(out_dir)
+    print("make_forms: wrote the forms into %s" % os.path.normpath(out_dir))
+
+
+if __name__ == "__main__":
+    main()
