@@ -184,6 +184,7 @@ QString Device::RTC1307_TimeRead() {
 
 void Device::RobotRTC_Set() {
     SshSession shell(controller_login(settings_, ControllerAccount::Root));
+    shell.connect();
     QString date;
     QString time;
     if (pendant_) {

@@ -55,7 +55,7 @@ bool FtpClient::is_plain_file_name(const std::string& name) {
     return true;
 }
 
-FtpClient::FtpClient(const RemoteLogin& login, const std::string& folder) {
+FtpClient::FtpClient(const RemoteLogin& login) {
     global_init();
     curl_ = curl_easy_init();
     if (curl_ == nullptr) throw FtpError("Cannot start an FTP client: out of memory");
@@ -78,7 +78,6 @@ FtpClient::FtpClient(const RemoteLogin& login, const std::string& folder) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &aborted_);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);  // image mode: bytes arrive unchanged
-    change_directory(folder);
 }
 
 FtpClient::~FtpClient() {
@@ -99,6 +98,7 @@ std::string FtpClient::url_for(const std::string& folder, const std::string& nam
 }
 
 void FtpClient::check_name(const std::string& name) const {
+    if (folder_.empty()) throw FtpError("FTP client for " + where_ + " has no working folder: call change_directory first");
     if (!is_plain_file_name(name)) {
         throw FtpError("Refused to transfer \"" + name +
                        "\": a file name for the controller must be a plain name without folders or control characters");

@@ -21,14 +21,15 @@ public:
 
 class FtpClient {
 public:
-    // Logs in to the controller's FTP server at login.host:login.ftp_port and changes to
-    // the absolute `folder`; FtpError says which step failed.
-    FtpClient(const RemoteLogin& login, const std::string& folder);
+    // Keeps the login for the controller's FTP server at login.host:login.ftp_port; nothing
+    // is sent until change_directory().
+    explicit FtpClient(const RemoteLogin& login);
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
 
-    // Makes the absolute `folder` the working folder, checking that the server lets us in.
+    // Logs in if not logged in yet, and makes the absolute `folder` the working folder,
+    // checking that the server lets us in; FtpError says which step failed.
     void change_directory(const std::string& folder);
 
     // Downloads `name` from the working folder into `local_path`. The data goes to a

@@ -69,7 +69,11 @@ std::vector<std::string> ExecResult::out_lines() const {
 }
 
 SshSession::SshSession(RemoteLogin login)
-    : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {
+    : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {}
+
+void SshSession::connect() {
+    close();
+    if (aborted_) throw SshError("SSH connection to " + where_ + " interrupted");
     session_ = ssh_new();
     if (session_ == nullptr) throw SshError("Cannot start an SSH session to " + where_ + ": out of memory");
     try {

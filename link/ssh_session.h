@@ -40,11 +40,14 @@ class SshSession {
 public:
     using LineHandler = std::function<void(std::string_view line)>;
 
-    // Connects, verifies the host key and logs in; SshError says which step failed and why.
+    // Keeps the login; nothing is sent until connect().
     explicit SshSession(RemoteLogin login);
     ~SshSession();
     SshSession(const SshSession&) = delete;
     SshSession& operator=(const SshSession&) = delete;
+
+    // Connects, verifies the host key and logs in; SshError says which step failed and why.
+    void connect();
 
     // Runs `command` in the controller's shell and waits for it to end. Each complete line of
     // standard output is handed to `on_out_line` as it arrives. A value from outside must
@@ -55,11 +58,11 @@ public:
     // nothing) and closes the channel without waiting for the command to end.
     std::string first_line(const std::string& command);
 
-    // Wakes any call blocked in this session from another thread; it then fails with an
-    // SshError and the session cannot be used any more.
+    // Wakes any call blocked in this session (connect included) from another thread; it then
+    // fails with an SshError and the session cannot be used any more.
     void abort();
 
-    // Disconnects; later calls fail. Called by the destructor.
+    // Disconnects; later calls fail until connect() is called again. Called by the destructor.
     void close();
 
     [[nodiscard]] bool is_open() const { return session_ != nullptr; }

@@ -1,0 +1,142 @@
+// The remote clients without a controller: name checks, output splitting, and the errors and
+// interruption of a connection that never gets an answer.
+#include "link/ftp_client.h"
+#include "link/ssh_session.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace pendant;
+using Clock = std::chrono::steady_clock;
+
+// A TCP port on loopback that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    [[nodiscard]] int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+int closed_port() {
+    const SilentServer server;
+    return server.port();  // closed again when `server` goes
+}
+
+RemoteLogin login_at(int port) {
+    RemoteLogin login;
+    login.host = "127.0.0.1";
+    login.ssh_port = port;
+    login.ftp_port = port;
+    login.user = "k730usr";
+    login.password = "secret-password";
+    login.password_source = "controller_user_password in /x/credentials.ini";
+    login.known_hosts_file = "/x/known_hosts";
+    return login;
+}
+
+template <typename Error>
+std::string message_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
+}
+
+TEST(FtpClient, OnlyPlainFileNamesAreTransferred) {
+    for (const char* good : {"pick", "teach_data", "a b", "it's", "x;y", "$(id)", "..a", "a.."}) {
+        EXPECT_TRUE(FtpClient::is_plain_file_name(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc/passwd", "a\\b", "a\nb", "a\rDELE x", "tab\t"}) {
+        EXPECT_FALSE(FtpClient::is_plain_file_name(bad)) << bad;
+    }
+}
+
+TEST(ExecResult, OutputSplitsIntoLines) {
+    const struct {
+        std::string out;
+        std::vector<std::string> lines;
+    } cases[] = {{"", {}}, {"a\n", {"a"}}, {"a\nb", {"a", "b"}}, {"a\n\nb\n", {"a", "", "b"}}, {"\n", {""}}};
+    for (const auto& c : cases) {
+        ExecResult r;
+        r.out = c.out;
+        EXPECT_EQ(r.out_lines(), c.lines) << c.out;
+    }
+}
+
+TEST(SshSession, UnreachableControllerNamesTheSettingsToCheck) {
+    const int port = closed_port();
+    const std::string text = message_of<SshError>([&] { SshSession(login_at(port)).connect(); });
+    EXPECT_NE(text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
+    EXPECT_NE(text.find("controller/ssh_port"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret-password"), std::string::npos);
+}
+
+TEST(FtpClient, UnreachableControllerNamesTheSettingsToCheck) {
+    const int port = closed_port();
+    const std::string text = message_of<FtpError>([&] { FtpClient(login_at(port)).change_directory("/home/k730usr"); });
+    EXPECT_NE(text.find(std::to_string(port)), std::string::npos) << text;
+    EXPECT_NE(text.find("controller/ftp_port"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret-password"), std::string::npos);
+}
+
+// Runs `blocked` while another thread calls `abort` after 0.3 s; returns the error text.
+template <typename Error>
+std::string aborted_after_a_while(const std::function<void()>& blocked, const std::function<void()>& abort,
+                                  Clock::duration& took) {
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort();
+    });
+    const auto start = Clock::now();
+    std::string text = message_of<Error>(blocked);
+    took = Clock::now() - start;
+    stopper.join();
+    return text;
+}
+
+// abort() from another thread ends a call blocked on a silent peer long before any timeout.
+TEST(RemoteClients, AbortWakesAConnectBlockedOnASilentServer) {
+    const SilentServer server;
+    Clock::duration took{};
+    SshSession ssh(login_at(server.port()));
+    const std::string ssh_text =
+        aborted_after_a_while<SshError>([&] { ssh.connect(); }, [&] { ssh.abort(); }, took);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_NE(ssh_text.find("interrupted"), std::string::npos) << ssh_text;
+
+    FtpClient ftp(login_at(server.port()));
+    const std::string ftp_text = aborted_after_a_while<FtpError>(
+        [&] { ftp.change_directory("/home/k730usr"); }, [&] { ftp.abort(); }, took);
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_NE(ftp_text.find("interrupted"), std::string::npos) << ftp_text;
+}
+
+}  // namespace
