@@ -1,0 +1,102 @@
+// The teachfile tool: check, convert and dump with their exit statuses and messages.
+#include "teach/kovateach_KVP.h"
+#include "tests/support/temp_dir.h"
+#include "tests/teach/teach_test_support.h"
+#include "tools/teachfile/teachfile_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace pendant::teachfile {
+namespace {
+
+using test::read_bytes;
+using test::teach_fixture;
+using test::TempDir;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun teachfile(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_teachfile(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Teachfile, CheckReportsLayoutAndRecordsOrTheProblem) {
+    const ToolRun ok = teachfile({"check", teach_fixture("old_layout_pick")});
+    EXPECT_EQ(ok.status, EXIT_DONE) << ok.err;
+    EXPECT_NE(ok.out.find("older layout (version 1), 7 teach records, 1 frame offsets, 2 tool offsets"),
+              std::string::npos)
+        << ok.out;
+
+    TempDir dir;
+    const std::string truncated = dir.file_std("truncated");
+    test::write_bytes(truncated, read_bytes(teach_fixture("current_layout_pick")).left(1000));
+    const ToolRun bad = teachfile({"check", truncated});
+    EXPECT_EQ(bad.status, EXIT_BAD_FILE);
+    EXPECT_NE(bad.err.find(truncated), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("not a valid teach file"), std::string::npos) << bad.err;
+}
+
+TEST(Teachfile, UsageErrorsExitWithTwo) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"check"}, {"frobnicate", "x"}, {"convert", "--to", "newest", "a", "b"}, {"dump", "--tsv", "x"}}) {
+        const ToolRun run = teachfile(arguments);
+        EXPECT_EQ(run.status, EXIT_USAGE);
+        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+}
+
+TEST(Teachfile, ConvertToCurrentAndBackReproducesEveryValue) {
+    TempDir dir;
+    const std::string original = teach_fixture("old_layout_pick");
+    const std::string current = dir.file_std("current");
+    const std::string old = dir.file_std("old");
+    ASSERT_EQ(teachfile({"convert", "--to", "current", original, current}).status, EXIT_DONE);
+    ASSERT_EQ(teachfile({"convert", "--to", "old", current, old}).status, EXIT_DONE);
+
+    teach::KovaTeachFile as_current(current);
+    EXPECT_EQ(as_current.readDataFrame().version, teach::TeachCell(100));
+    teach::KovaTeachFile before(original);
+    teach::KovaTeachFile after(old);
+    const auto& a = before.readDataFrame();
+    const auto& b = after.readDataFrame();
+    EXPECT_TRUE(a.teach_data == b.teach_data);
+    EXPECT_TRUE(a.frame_offset == b.frame_offset);
+    EXPECT_TRUE(a.tool_offset == b.tool_offset);
+    EXPECT_TRUE(as_current.contents().teach_data == a.teach_data);
+
+    const ToolRun bad = teachfile({"convert", "--to", "old", dir.file_std("missing"), old});
+    EXPECT_EQ(bad.status, EXIT_BAD_FILE);
+    EXPECT_NE(bad.err.find("missing"), std::string::npos) << bad.err;
+}
+
+TEST(Teachfile, DumpShowsTheDisplayColumns) {
+    const ToolRun csv = teachfile({"dump", "--csv", teach_fixture("current_layout_pick")});
+    ASSERT_EQ(csv.status, EXIT_DONE) << csv.err;
+    std::istringstream lines(csv.out);
+    std::string header;
+    std::string first;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    EXPECT_EQ(header,
+              "idx,Position Name,Description,DataType,DateTime,PosX,PosY,PosZ,PosRz,PosRy,PosRx,PosPosture,PosMulti,"
+              "Jnt1,Jnt2,Jnt3,Jnt4,Jnt5,Jnt6\r");
+    EXPECT_EQ(first.rfind("1,pick [0],\"gripper ", 0), 0U) << first;
+    // The description holds a line break inside its quotes, so the rest of the row follows it.
+    EXPECT_NE(csv.out.find("tab\",Position,,123.456,-0.001,1e-05,100000.0,1e+16,-180.0,5,496,"), std::string::npos)
+        << csv.out;
+
+    const ToolRun table = teachfile({"dump", teach_fixture("old_layout_pick")});
+    ASSERT_EQ(table.status, EXIT_DONE) << table.err;
+    EXPECT_NE(table.out.find("grid [1]"), std::string::npos) << table.out;
+}
+
+}  // namespace
+}  // namespace pendant::teachfile
