@@ -1,7 +1,7 @@
 """The controller's FTP service (pyftpdlib) for k730usr: the whole sandbox tree readable, its
 home and /tmp writable, binary RETR and STOR. Runs its own I/O loop in a thread."""
-import hmac
 import logging
+import os
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
@@ -69,6 +69,10 @@ class FTPService:
         authorizer.add_user(FTP_USER, "", self.sandbox.root, perm="elr")
         for writable in (HOME, "/tmp"):
             authorizer.override_perm(FTP_USER, self.sandbox.host_path(writable), "elradfmwMT", recursive=True)
+        for private in ("/root", "/etc/ssh"):
+            # root's folders (and a host key kept in the tree) stay out of the user's reach.
+            if os.path.isdir(self.sandbox.host_path(private)):
+                authorizer.override_perm(FTP_USER, self.sandbox.host_path(private), "", recursive=True)
         handler = _handler_class(self.access, self.received_log, self.sandbox)
         handler.authorizer = authorizer
         self.server = FTPServer((host, port), handler)

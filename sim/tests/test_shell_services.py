@@ -164,3 +164,12 @@ def test_ftp_binary_retr_and_stor_in_the_home_folder(sim):
     ftp.quit()
     ops = [(e["op"], e["path"]) for e in sim.control("log")["entries"] if e["channel"] == "ftp"]
     assert ("get", "/home/k730usr/pick") in ops and ("put", "/home/k730usr/uploaded") in ops
+
+
+def test_ftp_keeps_roots_folders_private(sim):
+    ftp = ftplib.FTP()
+    ftp.connect("127.0.0.1", sim.ports["ftp"], timeout=5)
+    ftp.login("k730usr", USER_PASSWORD)
+    with pytest.raises(ftplib.error_perm):
+        ftp.retrbinary("RETR /etc/ssh/ssh_host_ed25519_key", io.BytesIO().write)
+    ftp.quit()
