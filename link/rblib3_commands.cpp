@@ -202,10 +202,14 @@ const CommandSpec* find_command(std::string_view method) {
     return nullptr;
 }
 
+std::string count_of_arguments(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
 JsonArray build_params(const CommandSpec& spec, std::span<const CommandArg> args, bool linear_joint_support) {
     if (args.size() != spec.arg_count()) {
-        throw CommandArgumentError(std::string(spec.method) + " takes " + std::to_string(spec.arg_count()) +
-                                   " arguments, " + std::to_string(args.size()) + " given");
+        throw CommandArgumentError(std::string(spec.method) + " takes " + count_of_arguments(spec.arg_count()) + ", " +
+                                   std::to_string(args.size()) + " given");
     }
     JsonArray params;
     std::size_t next = 0;

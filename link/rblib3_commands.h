@@ -77,6 +77,9 @@ public:
 // The command with this method name, or nullptr.
 [[nodiscard]] const CommandSpec* find_command(std::string_view method);
 
+// "1 argument", "11 arguments": for messages about argument counts.
+[[nodiscard]] std::string count_of_arguments(std::size_t n);
+
 // The "params" array of one command in the controller's units.
 [[nodiscard]] JsonArray build_params(const CommandSpec& spec, std::span<const CommandArg> args,
                                      bool linear_joint_support);

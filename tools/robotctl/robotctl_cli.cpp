@@ -99,8 +99,8 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
 
     const std::size_t given = arguments.size() - i;
     if (given != inv.command->arg_count()) {
-        throw UsageError(std::string(inv.command->method) + " takes " + std::to_string(inv.command->arg_count()) +
-                         " arguments, " + std::to_string(given) + " given: " + inv.command->usage());
+        throw UsageError(std::string(inv.command->method) + " takes " + count_of_arguments(inv.command->arg_count()) +
+                         ", " + std::to_string(given) + " given: " + inv.command->usage());
     }
     for (const auto& group : inv.command->groups) {
         for (const auto& slot : group.args) inv.args.push_back(parse_argument(*inv.command, slot, arguments[i++]));
