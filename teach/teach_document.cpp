@@ -20,6 +20,7 @@ TeachTable table_from_records(const rapidjson::Value& records, std::string_view 
     // Records nearly always list the same keys in the same order: remember which column each
     // key place went to last time and skip the name lookup when it matches again.
     std::vector<std::size_t> column_of_place;
+    table.reserve_rows(records.Size());
     std::size_t place = 0;
     for (const auto& record : records.GetArray()) {
         if (!record.IsObject()) {
@@ -132,6 +133,9 @@ std::string teach_file_text(const TeachFileContents& contents, std::string_view 
         throw TeachWriteError(std::string("cannot write ") + error.what());
     }
     std::string text;
+    // About 30 bytes per cell in the pretty layout; one allocation instead of many.
+    text.reserve(1024 + 32 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
+                              9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
     PythonJsonWriter writer(text);
     try {
         writer.begin_object();

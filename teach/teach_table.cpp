@@ -7,6 +7,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -168,9 +169,16 @@ void TeachTable::set(std::size_t row, std::string_view column, TeachCell value) 
 
 std::size_t TeachTable::add_column(std::string_view name) {
     if (const auto existing = column_index(name)) return *existing;
-    columns_.push_back(Column{std::string(name), std::vector<TeachCell>(rows_)});
+    columns_.push_back(Column{std::string(name), {}});
+    columns_.back().cells.reserve(std::max(rows_, reserved_rows_));
+    columns_.back().cells.resize(rows_);
     index_.emplace(std::string(name), columns_.size() - 1);
     return columns_.size() - 1;
+}
+
+void TeachTable::reserve_rows(std::size_t rows) {
+    reserved_rows_ = rows;
+    for (auto& column : columns_) column.cells.reserve(rows);
 }
 
 std::size_t TeachTable::append_row() {

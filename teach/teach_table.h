@@ -88,6 +88,8 @@ public:
     std::size_t add_column(std::string_view name);
     // Adds a row of empty cells; returns its place.
     std::size_t append_row();
+    // Makes room for `rows` rows in every present and future column.
+    void reserve_rows(std::size_t rows);
 
     // Column conversions. Each throws TeachTableError naming the column, the row and the
     // value when a cell cannot be converted; the column may then be partly converted.
@@ -113,6 +115,7 @@ private:
     std::vector<Column> columns_;
     std::map<std::string, std::size_t, std::less<>> index_;
     std::size_t rows_ = 0;
+    std::size_t reserved_rows_ = 0;
 };
 
 }  // namespace pendant::teach

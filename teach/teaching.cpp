@@ -1,0 +1,139 @@
+#include "teaching.h"
+
+#include "common/shell_quote.h"
+#include "device/app_log.h"
+#include "teach/kovateach_KVP.h"
+#include "teach/teach_document.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <exception>
+
+namespace pendant {
+
+Teaching_data::Teaching_data(const PendantSettings& settings, QString working_folder, std::chrono::milliseconds settle)
+    : working_folder_(std::move(working_folder)),
+      settle_(settle),
+      shell_(controller_login(settings, ControllerAccount::User)),
+      ftp_(controller_login(settings, ControllerAccount::User)) {
+    shell_.connect();
+    ftp_.change_directory(HOME);
+}
+
+bool Teaching_data::is_safe_teach_name(const std::string& name) { return FtpClient::is_plain_file_name(name); }
+
+int Teaching_data::preprocessor_code(const std::string& first_line) {
+    std::string field = first_line.substr(0, first_line.find(','));
+    std::erase_if(field, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+    // Blanks around the number are accepted, as the controller's own tools accept them.
+    const auto first = field.find_first_not_of(' ');
+    const auto last = field.find_last_not_of(' ');
+    const std::string number = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+    const char* begin = number.data() + (number.starts_with('+') ? 1 : 0);
+    int code = 0;
+    const auto [end, error] = std::from_chars(begin, number.data() + number.size(), code);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size()) {
+        throw TeachExchangeError(number.empty() ? "The teach preprocessor printed no result code"
+                                                : "The teach preprocessor printed \"" + field +
+                                                      "\" where a result code was expected");
+    }
+    return code;
+}
+
+void Teaching_data::check_name(const std::string& name) const {
+    if (!is_safe_teach_name(name)) {
+        throw TeachExchangeError("Refused teach file name \"" + name +
+                                 "\": a teach file name must not be empty, \".\" or \"..\", or hold a path "
+                                 "separator or control character");
+    }
+}
+
+QString Teaching_data::local_path(const std::string& name) const {
+    return QDir(working_folder_).filePath(QString::fromStdString(name));
+}
+
+void Teaching_data::settle() {
+    std::unique_lock lock(wait_mutex_);
+    wait_cv_.wait_for(lock, stop_.get_token(), settle_, [] { return false; });
+}
+
+void Teaching_data::abort() {
+    stop_.request_stop();
+    {
+        std::lock_guard lock(wait_mutex_);
+        wait_cv_.notify_all();
+    }
+    shell_.abort();
+    ftp_.abort();
+}
+
+int Teaching_data::pre_processor(const std::string& name) {
+    LOG_INFO("Teaching Data-{}", name);
+    std::string first_line;
+    try {
+        const ExecResult result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
+        const auto lines = result.out_lines();
+        if (!lines.empty()) first_line = lines.front();
+    } catch (const std::exception& e) {
+        LOG_INFO("{}", e.what());
+        throw;
+    }
+    settle();
+    return preprocessor_code(first_line);
+}
+
+rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
+    try {
+        check_name(name);
+        const QString path = local_path(name);
+        ftp_.download(name, path);
+        settle();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw teach::TeachFileError("Cannot read the downloaded teach file " + path.toStdString() + ": " +
+                                        file.errorString().toStdString());
+        }
+        if (file.size() > teach::MAX_TEACH_FILE_BYTES) {
+            throw teach::TeachFileError("Teach file " + name + " is larger than " +
+                                        std::to_string(teach::MAX_TEACH_FILE_BYTES) + " bytes");
+        }
+        const QByteArray text = file.readAll();
+        return teach::parse_teach_json(std::string_view(text.constData(), std::size_t(text.size())),
+                                       "teach file " + name);
+    } catch (const std::exception& e) {
+        LOG_WARNING("Json_Store {}: {}", name, e.what());
+        throw;
+    }
+}
+
+bool Teaching_data::Json_Update(const std::string& name) {
+    try {
+        check_name(name);
+        ftp_.change_directory(std::string(HOME) + "/");
+        LOG_INFO("TeachingData {}", name);
+        ftp_.upload(local_path(name), name);
+        return true;
+    } catch (const std::exception& e) {
+        LOG_WARNING("Json_Update {}: {}", name, e.what());
+        return false;
+    }
+}
+
+void Teaching_data::run_marker(const std::string& command) {
+    try {
+        const ExecResult result = shell_.run(command);
+        if (result.exit_status != 0) {
+            LOG_WARNING("\"{}\" ended with status {}: {}", command, result.exit_status, result.err);
+        }
+    } catch (const std::exception& e) {
+        LOG_WARNING("\"{}\": {}", command, e.what());
+    }
+    settle();
+}
+
+void Teaching_data::TeachMode_on() { run_marker("touch /tmp/kova_teach"); }
+
+void Teaching_data::TeachMode_off() { run_marker("rm -f /tmp/kova_teach"); }
+
+}  // namespace pendant
