@@ -83,6 +83,9 @@ Form::~Form() {
     if (owned_) delete_if_parentless(root_.data());
 }
 
+// Out of line: inlined, QPointer's conversion trips GCC's null-dereference analysis.
+QWidget* Form::root() const { return root_.data(); }
+
 QWidget* Form::release() {
     owned_ = false;
     return root_;

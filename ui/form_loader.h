@@ -30,7 +30,7 @@ public:
     Form& operator=(const Form&) = delete;
     ~Form();
 
-    [[nodiscard]] QWidget* root() const { return root_; }
+    [[nodiscard]] QWidget* root() const;
     [[nodiscard]] const QString& file_name() const { return file_name_; }
 
     // The widget (or action) `name` of kind T. Throws FormError naming the form, the widget and

@@ -277,15 +277,18 @@ def output_tab():
 
 
 def target_fields():
-    xy = [label("label_27", (0, 0, 570, 30), "Position Data Name", role="caption", align=LEFT)]
+    xy = [label("tchTargetXYCaption", (0, 0, 570, 30), "Cartesian target  (mm, deg)",
+                role="caption", align=LEFT)]
     names = [("X", "Tch_Target_X"), ("Rz", "Tch_Target_Rz"), ("Y", "Tch_Target_Y"),
              ("Ry", "Tch_Target_Ry"), ("Z", "Tch_Target_Z"), ("Rx", "Tch_Target_Rx"),
              ("Posture", "Tch_Target_Posture_1"), ("Multi-turn", "Tch_Target_Mt_1")]
     for k, (cap, name) in enumerate(names):
         x, y = (k % 2) * 290, 34 + (k // 2) * 46
         xy.append(caption(name + "Caption", (x, y, 96, 40), cap))
-        xy.append(edit(name, (x + 104, y, 176, 40), "0.000"))
-    jnt = [label("label_29", (0, 0, 570, 30), "Position Data Name", role="caption", align=LEFT)]
+        xy.append(edit(name, (x + 104, y, 176, 40),
+                       {"Posture": "0", "Multi-turn": "0x000000"}.get(cap, "0.000")))
+    jnt = [label("tchTargetJntCaption", (0, 0, 570, 30), "Joint target  (deg)", role="caption",
+                 align=LEFT)]
     for j in range(1, 7):
         x, y = ((j - 1) // 3) * 290, 34 + ((j - 1) % 3) * 46
         jnt.append(caption("Tch_Target_J%dCaption" % j, (x, y, 96, 40), "J%d" % j))
@@ -296,17 +299,20 @@ def target_fields():
 
 def replace_page():
     record = [
-        title("tchRecordTitle", (10, 0, 200, 36), "Target list"),
-        radio("tchPTPBtn_2", (260, 2, 100, 34), "PTP", checked=True),
-        radio("tchLnrBtn_2", (370, 2, 120, 34), "Linear", enabled=False),
+        title("tchRecordTitle", (10, 0, 130, 36), "Target list"),
+        label("label_29", (140, 2, 170, 34), "", role="caption", align=LEFT),
+        radio("tchPTPBtn_2", (330, 2, 100, 34), "PTP", checked=True),
+        radio("tchLnrBtn_2", (440, 2, 140, 34), "Linear", enabled=False),
         table("tchRecordTable", (10, 40, 570, 176), columns=RECORD_COLUMNS, row_height=50,
               selectionBehavior=Enum("QAbstractItemView::SelectRows")),
         button("tchUpTarget", (10, 224, 64, 56), dyn={"arrow": "up"}),
         button("tchDownTarget", (80, 224, 64, 56), dyn={"arrow": "down"}),
         button("tchRemoveTarget", (152, 224, 110, 56), "Remove"),
         button("tchRecordClrBtn", (270, 224, 96, 56), "Clear"),
-        button("tchRunTarget_Cycle", (376, 224, 100, 56), "Cycle", checkable=True),
-        button("tchRunTarget_Step", (482, 224, 98, 56), "Step", checkable=True),
+        button("tchRunTarget_Cycle", (376, 224, 100, 56), "Cycle", checkable=True,
+               icon=Icon("%s/Button_icon/button_icon_small_cycle.png" % IMG), iconSize=Size((32, 32))),
+        button("tchRunTarget_Step", (482, 224, 98, 56), "Step", checkable=True,
+               icon=Icon("%s/Button_icon/button_icon_small_step.png" % IMG), iconSize=Size((32, 32))),
         W("QLabel", "tchPathCheckdisableLbl", (374, 222, 208, 60), text="Servo OFF",
           props={"alignment": CENTER}, dyn={"overlay": True}),
     ]
@@ -325,20 +331,20 @@ def replace_page():
 
 def teaching_page():
     header = [
-        caption("tchFileNameCaption", (10, 8, 60, 46), "File", align=LEFT),
-        edit("tchFileNameEdit", (60, 8, 220, 46), "", display=True, read_only=True),
-        button("tchFileSelectBtn", (290, 6, 150, 50), "Programs"),
-        button("tchPosSelectBtn", (450, 6, 150, 50), "Positions", enabled=False),
+        edit("tchFileNameEdit", (10, 8, 170, 46), "", display=True, read_only=True,
+             placeholderText="No teach file"),
+        button("tchFileSelectBtn", (186, 6, 130, 52), "Programs"),
+        button("tchPosSelectBtn", (322, 6, 130, 52), "Positions", enabled=False),
+        button("tchAddTarget", (458, 6, 132, 52), "Add Target"),
     ]
     file_page = page("tchFilePage", [
         title("tchFileTitle", (10, 0, 200, 48), "Positions"),
         W("QComboBox", "tchFileShowOpt", (210, 0, 230, 48),
           combo=["Index", "Name", "Data type", "Date / time"]),
         button("tchPosEditBtn", (450, 0, 130, 48), "Open", enabled=False),
-        table("tchFileTblWgt", (10, 58, 570, 500), columns=DISPLAY_COLUMNS + ["i"],
+        table("tchFileTblWgt", (10, 58, 570, 570), columns=DISPLAY_COLUMNS + ["i"],
               row_height=60, selectionBehavior=Enum("QAbstractItemView::SelectRows"),
               dragEnabled=False),
-        button("tchAddTarget", (10, 566, 570, 60), "Add to Target List"),
     ])
     program_page = page("page", [
         title("tchProgramTitle", (10, 0, 300, 48), "Robot programs"),
@@ -364,7 +370,8 @@ def teaching_page():
                                      ("Mt", "Tch_Cur_Mt")]):
         x, y = (k % 4) * 142, (k // 4) * 38
         cur_xy.append(caption(name + "Caption", (x, y, 34, 34), cap))
-        cur_xy.append(value(name, (x + 38, y, 100, 34), "0x000000" if cap == "Mt" else "0.000"))
+        cur_xy.append(value(name, (x + 38, y, 100, 34),
+                            {"Mt": "0x000000", "P": "0"}.get(cap, "0.000")))
     cur_jnt = []
     for j in range(1, 7):
         x, y = ((j - 1) % 3) * 190, ((j - 1) // 3) * 38
@@ -384,16 +391,19 @@ def teaching_page():
         ("tchOutputTab", "Output", output_tab()),
     ], current=1)
     speed = panel("tchSpeedPanel", (600, 516, 584, 84), [
-        radio("tchSpdBtn", (8, 6, 112, 48), "", checked=True),
-        radio("tchPchBtn", (122, 6, 112, 48), ""),
-        W("QSlider", "tchPosSpd", (242, 2, 250, 78), props={
+        radio("tchSpdBtn", (8, 18, 112, 48), "", checked=True),
+        radio("tchPchBtn", (122, 18, 112, 48), ""),
+        W("QSlider", "tchPosSpd", (242, 3, 250, 78), props={
             "orientation": Enum("Qt::Horizontal"), "minimum": 1, "maximum": 100, "value": 10}),
         value("tchPchValue", (498, 18, 78, 48), "10"),
-        label("tchSpeedHint", (8, 56, 226, 26), "Speed %  /  Step", role="hint", align=CENTER),
     ])
     motion = page("tchRbMotionPage", [
-        button("tchMoveToBtn", (8, 4, 170, 88), "Move To"),
-        button("tchMoveBackToBtn", (186, 4, 150, 88), "Back"),
+        label("label_27", (10, 0, 326, 26), "", role="caption", align=LEFT),
+        button("tchMoveToBtn", (8, 28, 170, 68), "Move To",
+               icon=Icon("%s/Button_icon/button_icon_small_moveToTarget.png" % IMG),
+               iconSize=Size((32, 32))),
+        button("tchMoveBackToBtn", (186, 28, 150, 68), "Back",
+               icon=Icon("%s/Button_icon/button_icon_small_back.png" % IMG), iconSize=Size((32, 32))),
         radio("tchPTPBtn", (346, 6, 100, 34), "PTP", checked=True),
         radio("tchLnrBtn", (454, 6, 120, 34), "Linear", enabled=False),
         check("Tch_UseCC", (346, 52, 230, 34), "Use multi-turn"),
@@ -561,6 +571,59 @@ def status_pages():
     return [login, error, loading]
 
 
+def teaching_style():
+    """Images of the jog panel and the teaching page's distinctive controls."""
+    rules = []
+    for axis in "XYZ":
+        for side, suffix in (("High", "p"), ("Low", "m")):
+            name, img = "tch%s%sBtn" % (axis, side), "%s/XYZ/%s%s" % (IMG, axis, suffix)
+            rules.append("QPushButton#%s { background: transparent; border: none; image: url(%s.png); }"
+                         % (name, img))
+            rules.append("QPushButton#%s:pressed { image: url(%sClick.png); }" % (name, img))
+            rules.append("QPushButton#%s:disabled { image: url(%sDisable.png); }" % (name, img))
+    for axis in ("Rz", "Ry", "Rx"):
+        for side, suffix, grey in (("High", "p", "GrayPlusBtn"), ("Low", "m", "GrayMinusBtn")):
+            name, img = "tch%s%sBtn" % (axis, side), "%s/XYZ/%s%sBtn" % (IMG, axis, suffix)
+            rules.append("QPushButton#%s { background: transparent; border: none; image: url(%s.png); }"
+                         % (name, img))
+            rules.append("QPushButton#%s:pressed { image: url(%sClick.png); }" % (name, img))
+            rules.append("QPushButton#%s:disabled { image: url(%s/XYZ/%s.png); }" % (name, IMG, grey))
+    joints = ", ".join("QPushButton#tchJ%d%sBtn" % (j, s) for j in range(1, 7) for s in ("High", "Low"))
+    rules.append(joints + " { font-size: 22pt; }")
+    for name, icon in (("tchMoveToHome", "homePostion"), ("tchMoveToEncReset", "encoderReset"),
+                       ("tchMoveToHandAlign", "handAlignment")):
+        img = "%s/Button_icon/button_icon_big_%s" % (IMG, icon)
+        rules.append("QPushButton#%s { background-image: url(%s.png); background-repeat: no-repeat;"
+                     " background-position: center top; padding-top: 6px; }" % (name, img))
+        rules.append("QPushButton#%s:pressed { background-image: url(%s_click.png); }" % (name, img))
+    for name, tab in (("tchSpdBtn", "speed"), ("tchPchBtn", "pitch")):
+        img = "%s/Button_icon/button_tab_vertical_%s" % (IMG, tab)
+        rules.append("QRadioButton#%s { spacing: 0; }" % name)
+        rules.append("QRadioButton#%s::indicator { width: 112px; height: 48px; }" % name)
+        rules.append("QRadioButton#%s::indicator:checked { image: url(%s_on.png); }" % (name, img))
+        rules.append("QRadioButton#%s::indicator:unchecked { image: url(%s_off.png); }" % (name, img))
+    rules += [
+        "QSlider#tchPosSpd { min-height: 75px; max-height: 150px; background: #FFFFFF; }",
+        "QSlider#tchPosSpd::groove:horizontal { height: 35px; background: #D6D6D6;"
+        " border-radius: 6px; }",
+        "QSlider#tchPosSpd::sub-page:horizontal { background: #78C3FF; border-radius: 6px; }",
+        "QSlider#tchPosSpd::handle:horizontal { border-image: url(%s/Button_general/button_slider.png);"
+        " width: 100px; height: 40px; margin: -3px 0; }" % IMG,
+        "QSlider#tchPosSpd::handle:horizontal:pressed {"
+        " border-image: url(%s/Button_general/button_slider_click.png); }" % IMG,
+        "#tabWidget_3 QTabBar::tab { min-width: 116px; height: 40px; font-size: 14pt; }",
+        "#IOTabWidget QTabBar::tab { width: 276px; height: 40px; font-size: 18pt; }",
+        "QTreeWidget#treeWidget, QTreeWidget#treeWidget_2 { font-size: 15pt; border-radius: 5px; }",
+        "QTreeWidget#treeWidget::item, QTreeWidget#treeWidget_2::item { height: 48px; }",
+        "QTreeWidget#treeWidget QHeaderView::section, QTreeWidget#treeWidget_2 QHeaderView::section"
+        " { font-size: 15pt; }",
+        "QComboBox#tchFileShowOpt QAbstractItemView::item { min-height: 48px; }",
+        "QLineEdit#tchFileNameEdit, QLineEdit#tchFilePosName { font-size: 15pt; }",
+        "QPlainTextEdit#historyLine { background: #000000; color: #FFFFFF; font-size: 14pt; }",
+    ]
+    return "\n".join(rules) + "\n"
+
+
 MENU_STYLE = """
 QToolBar#menu { background: #FFFFFF; border: none; spacing: 0; min-height: 89px; max-height: 89px; }
 QToolBar#menu QToolButton { min-width: 86px; max-width: 86px; font-size: 14px; font-weight: bold;
@@ -590,7 +653,7 @@ def main_form(out_dir):
                Action("actionTch", "Jog", icon % "teaching_jog"),
                Action("actionIO", "I/O", icon % "teaching_IO"),
                Action("actionViewer", "Viewer", icon % "teaching_viewer")]
-    style = BASE + MENU_STYLE + page_background(*names)
+    style = BASE + MENU_STYLE + teaching_style() + page_background(*names)
     top = W("QMainWindow", "MainWindow", (0, 0, 1280, 800), children=[central, toolbar], props={
         "windowTitle": "Teaching Pendant", "styleSheet": style})
     write(out_dir, "TP_9.ui", top, actions)

@@ -1,0 +1,15 @@
+# The main window: construction, navigation, input routing, controller reset, memo.
+add_library(pendant_mainwindow STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_style.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_navigation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_page_switch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_input.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_memo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_reset.cpp)
+set_target_properties(pendant_mainwindow PROPERTIES AUTOMOC ON)
+target_include_directories(pendant_mainwindow PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pendant_mainwindow
+    PUBLIC pendant_ui pendant_teach pendant_teaching pendant_history pendant_remote pendant_common
+           pendant_applog pendant_motion_shared rblib3 Qt5::Widgets
+    PRIVATE pendant_warnings)

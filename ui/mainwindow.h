@@ -1,0 +1,243 @@
+// MainWindow: the pendant's one full-screen window. Builds the pages and owned objects in a
+// fixed order, owns the top menu and the side toolbars, decides which page shows and which
+// entries are usable, routes presses on input fields to the keypads and keyboards, and
+// carries the status label, the controller status box and the controller reset button.
+// Thread rules: GUI thread only. Worker threads reach it only through posted calls.
+#pragma once
+
+#include <QDir>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "common/settings.h"
+#include "ui/input_target.h"
+
+class QAction;
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolBar;
+
+namespace pendant {
+class History;
+class Teaching_data;
+namespace teach {
+class tempTeachData;
+}
+namespace ui {
+class Help;
+class KeyPad;
+class Keyboard;
+class Keyboard_qline;
+class Memo_Keyboard;
+class MsgBox;
+}  // namespace ui
+
+class ControllerReset;
+class DeferredPageSwitch;
+
+// What the page Parts plug into navigation and input routing. Each is optional: while a
+// page's own component is not installed, navigation shows the page without that step and the
+// routing logs that the chooser is not available.
+struct PageHooks {
+    std::function<void()> redraw_position_table;    // teaching page: rebuild tchFileTblWgt
+    std::function<void()> refresh_target_position;  // teaching page: refill the target fields
+    std::function<void()> fill_viewer_table;        // viewer page: fill from td and the file name
+    std::function<void()> teaching_page_setup;      // construction: teaching page set-up
+    std::function<void()> jog_setup;                // construction: jog set-up
+    std::function<void()> io_page_setup;            // construction: I/O page set-up
+    std::function<void()> setting_init;             // construction: settings page set-up
+    std::function<void(QWidget*)> open_posture_chooser;   // setPosture.ui
+    std::function<void(QWidget*)> open_multiturn_editor;  // setCrossoverCounter.ui
+    std::function<void(QWidget*)> open_tool_chooser;      // setTool.ui
+    std::function<void()> Login_Open;                     // Login entry
+};
+
+struct MainWindowSetup {
+    PendantSettings settings;
+    QString working_folder = QDir::currentPath();  // holds org, memo.txt, asInfo.txt, history files
+    PageHooks hooks;                               // installed before the page set-ups run
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int SCREEN_WIDTH = 1280;
+    static constexpr int SCREEN_HEIGHT = 800;
+    static constexpr const char* VERSION = "1.0.4.0";
+
+    // Builds the window. A missing or malformed template teach file "org" raises (start-up
+    // then ends on the terminate screen); any later construction failure is logged and the
+    // window stays as far as it was built (see construction_error()).
+    explicit MainWindow(MainWindowSetup setup, QWidget* parent = nullptr);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // --- state (GUI thread, except I_CPU_MODE21) ---
+    int TOOLBAR_INDEX = 100;            // 0 Home toolbar, 1 Teaching toolbar, 3 Settings, 100 none
+    bool flag = false;                  // came from Home or Settings rather than the viewer
+    QString mode = QStringLiteral("advanced");
+    QString check_jog_view;             // "", "jog", "jog_fail", "view", "view_fail"
+    int fileClickedAtLeastOnce = 0;
+    int posClickedAtLeastOnce = 0;
+    std::atomic<int> I_CPU_MODE21{3};  // key switch: 3 teach, 0 auto; the status poller writes it
+    ui::InputTarget obj_target;        // field the open keypad or keyboard writes into
+
+    // Written by other components: short messages, the controller's state, the reset button.
+    QLabel* statusLbl = nullptr;
+    QLabel* controllerStatusLbl = nullptr;
+    QPushButton* controllerResetBtn = nullptr;
+
+    // --- owned objects (null when construction stopped before they were made) ---
+    std::unique_ptr<teach::tempTeachData> td;
+    [[nodiscard]] ui::MsgBox* msgBox() const { return msg_box_; }
+    [[nodiscard]] QMessageBox* error_notice() const { return error_notice_; }
+    [[nodiscard]] History* history() const { return history_.get(); }
+    [[nodiscard]] Teaching_data* TeachData() const { return teach_data_.get(); }
+    [[nodiscard]] ui::Help* help() const { return help_; }
+    [[nodiscard]] ui::KeyPad* keypad() const { return keypad_; }
+    [[nodiscard]] ui::Keyboard* keyboard() const { return keyboard_; }
+    [[nodiscard]] ui::Keyboard_qline* keyboard_qline() const { return keyboard_qline_; }
+    [[nodiscard]] ui::Memo_Keyboard* memo_keyboard() const { return memo_keyboard_; }
+    [[nodiscard]] DeferredPageSwitch& page_switch() const { return *page_switch_; }
+    [[nodiscard]] PageHooks& hooks() { return setup_.hooks; }
+    [[nodiscard]] const PendantSettings& settings() const { return setup_.settings; }
+    [[nodiscard]] const QString& working_folder() const { return setup_.working_folder; }
+
+    // The construction failure that stopped the build ("" when the window is complete).
+    [[nodiscard]] const QString& construction_error() const { return construction_error_; }
+
+    // A widget or action of the main form by object name and kind; throws ui::FormError
+    // naming it when it is missing or of another kind.
+    template <class T>
+    [[nodiscard]] T* widget(const QString& name) const {
+        T* found = findChild<T*>(name);
+        if (found == nullptr) throw_missing(name, T::staticMetaObject.className());
+        return found;
+    }
+
+    [[nodiscard]] QToolBar* home_toolbar() const { return home_toolbar_; }
+    [[nodiscard]] QToolBar* teaching_toolbar() const { return teaching_toolbar_; }
+    [[nodiscard]] QWidget* current_page() const;
+
+    // Routes mouse presses on `field` through eventFilter (fields of dialogs the pages own).
+    void route_input(QWidget* field);
+
+    // Shows `text` in the plain "ERR!" notice (non-blocking, modal to the window).
+    void show_error_notice(const QString& text);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The window has closed: the start-up sequence ends its event loop.
+    void closed();
+
+public slots:
+    void Action_home();
+    void Action_teaching();
+    void Action_tchPage();
+    void Action_IOPage();
+    void Action_viewerPage();
+    void Action_setting();
+    void check_toolbar();
+    void reset_menuStyle();
+    void reset_toolbarStyle();
+    void loading_start();
+    void loading_stop();
+    void controllerResetBtn_clicked();
+    void tempTeachModeBtn_clicked();
+    void tempAutoModeBtn_clicked();
+    [[nodiscard]] bool get_AdvanceMode() const;
+
+    // Memo and after-sales information read at start (the settings page edits them).
+    void get_asInfo();
+    void set_memoFile();
+    void save_memoFile();
+    void clear_memoFile();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class DeferredPageSwitch;
+
+    // Construction steps.
+    void build();
+    void take_main_form();
+    void create_status_label();
+    void wait_for_command_channel();
+    void create_owned_objects();
+    void order_pages();
+    void ToolBar_init();
+    void build_menu_right_end();
+    void Main_init();
+    void install_input_routing();
+    void run_hook(const std::function<void()>& hook, const char* what);
+
+    // Navigation helpers.
+    void show_page(QWidget* page);
+    void set_selected(QAction* action, bool selected);
+    void open_chooser(const std::function<void(QWidget*)>& opener, QWidget* field, const char* what);
+
+    [[noreturn]] void throw_missing(const QString& name, const char* kind) const;
+
+    MainWindowSetup setup_;
+    QString construction_error_;
+    bool navigation_ready_ = false;
+
+    // Main form.
+    QStackedWidget* pageList_ = nullptr;
+    QWidget* mainPage_ = nullptr;
+    QWidget* teachingPage_ = nullptr;
+    QWidget* IOPage_ = nullptr;
+    QWidget* viewerPage_ = nullptr;
+    QWidget* settingPage_ = nullptr;
+    QWidget* loadingPage_ = nullptr;
+    QStackedWidget* tchPosBox_ = nullptr;
+    QWidget* tchFilePage_ = nullptr;
+    QWidget* page_ = nullptr;
+    QWidget* tchPosPage_ = nullptr;
+    QPushButton* tchPosSelectBtn_ = nullptr;
+    QRadioButton* tchAdvanceModeBtn_ = nullptr;
+    QPlainTextEdit* memoEdit_ = nullptr;
+    QToolBar* menu_ = nullptr;
+    QAction* actionHome_ = nullptr;
+    QAction* actionTeaching_ = nullptr;
+    QAction* actionSetting_ = nullptr;
+    QAction* actionLogin_ = nullptr;
+    QAction* actionHelp_ = nullptr;
+    QAction* actionTch_ = nullptr;
+    QAction* actionIO_ = nullptr;
+    QAction* actionViewer_ = nullptr;
+    QToolBar* home_toolbar_ = nullptr;
+    QToolBar* teaching_toolbar_ = nullptr;
+    QLabel* blank_label_ = nullptr;
+    QPointer<QWidget> last_page_;
+
+    // Owned objects, in construction order.
+    ui::MsgBox* msg_box_ = nullptr;
+    QMessageBox* error_notice_ = nullptr;
+    std::unique_ptr<History> history_;
+    std::unique_ptr<Teaching_data> teach_data_;
+    ui::Help* help_ = nullptr;
+    ui::KeyPad* keypad_ = nullptr;
+    ui::Keyboard* keyboard_ = nullptr;
+    ui::Keyboard_qline* keyboard_qline_ = nullptr;
+    ui::Memo_Keyboard* memo_keyboard_ = nullptr;
+    std::unique_ptr<DeferredPageSwitch> page_switch_;
+    std::unique_ptr<ControllerReset> controller_reset_;
+};
+
+}  // namespace pendant
