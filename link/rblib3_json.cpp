@@ -214,13 +214,9 @@ std::optional<std::size_t> complete_json_object_length(std::string_view stream) 
     while (i < stream.size() && (stream[i] == ' ' || stream[i] == '\t' || stream[i] == '\n' || stream[i] == '\r')) ++i;
     if (i == stream.size()) return std::nullopt;
     if (stream[i] != '{') {
-        throw JsonError("reply does not start with a JSON object (first byte 0x" +
-                        [c = static_cast<unsigned char>(stream[i])] {
-                            char buf[4];
-                            std::snprintf(buf, sizeof buf, "%02x", c);
-                            return std::string(buf);
-                        }() +
-                        ")");
+        char first[8];
+        std::snprintf(first, sizeof first, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(stream[i])));
+        throw JsonError(std::string("reply does not start with a JSON object (first byte ") + first + ")");
     }
     // Brackets are counted outside strings only; whether they pair up properly is left to the
     // parser, which sees the whole object.
