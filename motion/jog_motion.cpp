@@ -1,0 +1,243 @@
+#include "motion/jog_motion.h"
+
+#include "common/python_float.h"
+#include "device/app_log.h"
+#include "motion/jog_shared.h"
+#include "motion/motion_link.h"
+#include "motion/motion_values.h"
+#include "motion/stoppable_sleep.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace pendant {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool rotates(const std::array<double, 6>& increments) {
+    return increments[3] != 0.0 || increments[4] != 0.0 || increments[5] != 0.0;
+}
+
+Delta delta_of(const std::array<double, 6>& v) { return Delta{v[0], v[1], v[2], v[3], v[4], v[5]}; }
+
+Pose pose_of(const std::array<double, 6>& c, int posture, int coord) {
+    return Pose{c[0], c[1], c[2], c[3], c[4], c[5], posture, coord};
+}
+
+}  // namespace
+
+JogMotion::JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view)
+    : robot_(std::move(robot)), state_(state), view_(view) {}
+
+bool JogMotion::start_up(std::stop_token stop) {
+    while (!robot_->acq_permission().ok()) {
+        LOG_INFO("Fail to acquire permission!");
+        if (!sleep_for(stop, 1s)) return false;
+    }
+    LOG_INFO("Success Acquire Permission");
+    robot_->asyncm(1);
+    robot_->passm(1);
+    robot_->changetool(0);
+    robot_->slspeed(state_.move_pose_spd);
+    robot_->rel_permission();
+    return true;
+}
+
+PositionReading JogMotion::get_position() { return read_position(*robot_); }
+
+std::string JogMotion::change_jog_speed(int slider_value) {
+    if (!state_.pitch_mode) {
+        const int p = std::clamp(slider_value, 1, 100);
+        state_.set_speed_percent(p);
+        robot_->acq_permission();
+        robot_->slspeed(state_.move_pose_spd);
+        robot_->rel_permission();
+        return std::to_string(p);
+    }
+    if (state_.mode == MODE_CPMOVE) {
+        state_.pitch_cp = 0.01 * std::pow(10.0, std::clamp(slider_value, 1, 3));
+        return python_float_repr(state_.pitch_cp);
+    }
+    state_.pitch_jnt = 0.001 * std::pow(10.0, std::clamp(slider_value, 1, 4));
+    return python_float_repr(state_.pitch_jnt);
+}
+
+void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
+    completed_pitch_press_ = false;
+    state_.last_mode = state_.mode.load();
+    state_.mode = button_mode;
+    const PositionReading reading = get_position();
+    change_jog_speed(slider_value);
+    const bool joint = button_mode == MODE_JNTMOVE;
+    // A jog needs the reading it counts its steps from; without one nothing may move.
+    const bool has_start = joint ? reading.curjnt.has_value() : reading.curpos.has_value();
+    if (!has_start) {
+        view_.show_status("Jog not started:\nthe robot position could not be read");
+        return;
+    }
+    if (state_.pitch_mode) {
+        pitch_step(increments, button_mode, reading);
+        completed_pitch_press_ = true;
+        return;
+    }
+    auto request = std::make_shared<JogRequest>();
+    request->mode = button_mode;
+    request->increments = increments;
+    if (reading.curpos) request->start_pos = *reading.curpos;
+    if (reading.curjnt) request->start_jnt = *reading.curjnt;
+    state_.jog_request.store(std::move(request));
+    state_.jog_cnt = 0;
+    state_.jog_mode = MODE_JOG;
+    state_.flag_jog = JOG_MID;
+    // Clearing STOP publishes the request to the loop.
+    state_.STOP = false;
+}
+
+void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_mode, const PositionReading& reading) {
+    robot_->acq_permission();
+    CommandResult result = CommandResult::not_sent();
+    const bool joint = button_mode == MODE_JNTMOVE;
+    if (joint) {
+        Joints target{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            target[i] = round_half_even((*reading.curjnt)[i] + increments[i] * state_.pitch_jnt * 5, 2);
+        }
+        result = robot_->jntmove(target, PITCH_JNT_SPD, 0.2, 0.2);
+    } else {
+        std::array<double, 6> step{};
+        for (std::size_t i = 0; i < 3; ++i) step[i] = increments[i] * state_.pitch_cp * 0.5;
+        for (std::size_t i = 3; i < 6; ++i) step[i] = increments[i] * state_.pitch_cp * 2;
+        double speed = rotates(step) ? PITCH_CP_SPD_ROT : PITCH_CP_SPD;
+        if (!near_singular) speed *= LOW_SPEED_FACTOR;
+        if (!state_.tool_selected) {
+            const CartesianReading& now = *reading.curpos;
+            std::array<double, 6> target{};
+            for (std::size_t i = 0; i < 6; ++i) target[i] = round_half_even(now.coords[i] + step[i], 2);
+            result = robot_->cpmove(pose_of(target, now.posture, 1), speed, 0.2, 0.2);
+        } else {
+            result = robot_->trmove(delta_of(step), speed, 0.2, 0.2);
+        }
+    }
+    flag_stsmsg = true;
+    if (result.ok()) {
+        const std::string text = accepted_motion_text(joint ? "Singular Point" : "Close to Singular Point", "MOVE");
+        if (text == "MOVE") {
+            ret_moving = true;
+            if (joint) ret_jnt_moving = true;
+        }
+        view_.show_status(text);
+    } else {
+        robot_->abortm();
+        view_.notice("ERR!", controller_message(result));
+    }
+    robot_->rel_permission();
+}
+
+std::string JogMotion::jog_released(int slider_value) {
+    const bool continuous = !completed_pitch_press_.exchange(false);
+    if (continuous) {
+        // Stop first: the speed exchange below must not delay the abort.
+        state_.STOP = true;
+        robot_->abortm();
+        state_.mode = state_.last_mode.load();
+        state_.jog_cnt = 0;
+        state_.flag_jog = JOG_FIRST;
+    }
+    std::string label = change_jog_speed(slider_value);
+    std::this_thread::sleep_for(50ms);
+    flag_stsmsg = false;
+    view_.history("jog", "Button", "Released");
+    return label;
+}
+
+void JogMotion::rbmotion(std::stop_token stop) {
+    if (state_.STOP) {
+        if (state_.permission_flag == 0) {
+            abort_exchange(*robot_);
+            state_.permission_flag = 1;
+        }
+        sleep_for(stop, 10ms);
+        return;
+    }
+    if (state_.permission_flag == 1) {
+        robot_->acq_permission();
+        robot_->asyncm(1);
+        robot_->passm(1);
+        state_.permission_flag = 0;
+    }
+    const std::optional<int> depth = queue_depth(*robot_);
+    if (!depth) {
+        // Without the depth the loop cannot keep the queue short: end the jog rather than
+        // send blindly.
+        state_.STOP = true;
+        robot_->abortm();
+        view_.show_status("Jog stopped:\nthe motion queue depth could not be read");
+        return;
+    }
+    if (*depth >= JOG_QUEUE_DEPTH || *depth < 0) return;
+    const std::shared_ptr<const JogRequest> request = state_.jog_request.load();
+    if (!request || state_.STOP) return;
+    send_loop_step(*request, ++state_.jog_cnt);
+}
+
+void JogMotion::send_loop_step(const JogRequest& request, int count) {
+    const bool joint = request.mode == MODE_JNTMOVE;
+    const double factor = alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
+    CommandResult result = CommandResult::not_sent();
+    if (joint) {
+        Joints target{};
+        for (std::size_t i = 0; i < 6; ++i) target[i] = request.start_jnt[i] + request.increments[i] * count;
+        result = robot_->jntmove(target, state_.jnt_spd * factor, 0.0, 0.0);
+    } else {
+        const double speed = (rotates(request.increments) ? state_.jog_cp_spd_rot : state_.jog_cp_spd) * factor;
+        if (!state_.tool_selected) {
+            std::array<double, 6> target{};
+            for (std::size_t i = 0; i < 6; ++i) target[i] = request.start_pos.coords[i] + request.increments[i] * count;
+            result = robot_->cpmove(pose_of(target, request.start_pos.posture, request.start_pos.coord), speed, 0.0,
+                                    0.0);
+        } else {
+            result = robot_->trmove(delta_of(request.increments), speed, 0.0, 0.0);
+        }
+    }
+    flag_stsmsg = true;
+    if (result.ok()) {
+        if (!ret_singular) {
+            view_.show_status("Close to Singular Point\n(low speed mode)");
+        } else if (!ret_anglimit) {
+            view_.show_status("Close to Angle Limit\n(low speed mode)");
+        } else if (!ret_spdlimit) {
+            view_.show_status("Speed Limit\n(low speed mode)");
+        } else {
+            view_.show_status("JOG MOVE");
+            ret_moving = true;
+            if (joint) ret_jnt_moving = true;
+        }
+        return;
+    }
+    robot_->abortm();
+    // The jog ends although the button is still held.
+    state_.STOP = true;
+    view_.show_status(controller_message(result));
+    if (is_unreachable(result)) view_.alert();
+}
+
+void JogMotion::end_loop() {
+    if (state_.permission_flag == 0) {
+        abort_exchange(*robot_);
+        state_.permission_flag = 1;
+    }
+}
+
+void JogMotion::stop_after_error() {
+    state_.STOP = true;
+    try {
+        robot_->abortm();
+    } catch (const std::exception& e) {
+        LOG_WARNING("jog loop: abortm after an error failed: {}", e.what());
+    }
+}
+
+}  // namespace pendant

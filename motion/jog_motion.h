@@ -1,0 +1,62 @@
+// Jogging by hand: the start-up exchange of the jog engine, speed and pitch settings, the jog
+// press and release, the pitch step, and one pass of the continuous jog loop that keeps up to
+// four short steps queued at the controller while a button is held.
+// Thread rules: start_up, change_jog_speed, jog_ready, jog_released run in the GUI thread;
+// rbmotion and end_loop run in the jog loop thread; they meet only through JogState.
+#pragma once
+
+#include "link/rblib3.h"
+#include "motion/jog_state.h"
+#include "motion/motion_view.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+namespace pendant {
+
+class JogMotion {
+public:
+    JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view);
+
+    // Takes the motion permission (asking again once a second until given or `stop`), then
+    // asyncm(1), passm(1), changetool(0), slspeed(move_pose_spd), rel_permission.
+    // False when stopped before the permission came.
+    bool start_up(std::stop_token stop);
+
+    // The robot position now (mark_mt or mark, and jmark).
+    [[nodiscard]] PositionReading get_position();
+
+    // Applies the slider value: in speed mode the percentage (sends slspeed under the
+    // permission), in pitch mode the Cartesian or joint step. Returns the value label text.
+    std::string change_jog_speed(int slider_value);
+
+    // A jog button press with its six increments and mode. Pitch mode: one step at once.
+    // Continuous mode: hands the jog to the loop.
+    void jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value);
+    // A jog button release: stops a continuous jog (abortm at once) and restores the mode.
+    // Returns the value label text of the speed setting.
+    std::string jog_released(int slider_value);
+
+    // One pass of the jog loop (when thread_flag is 0).
+    void rbmotion(std::stop_token stop);
+    // The loop ends: a permission it still holds is given back after one more abort.
+    void end_loop();
+    // The loop's reaction to an error inside a pass: stop the jog and the robot.
+    void stop_after_error();
+
+private:
+    void pitch_step(const std::array<double, 6>& increments, int button_mode, const PositionReading& reading);
+    void send_loop_step(const JogRequest& request, int count);
+
+    std::shared_ptr<Robot> robot_;
+    JogState& state_;
+    MotionView& view_;
+    // True only after a pitch press completed: its step runs to its end at release. Any other
+    // press, also one that failed midway, is stopped at release.
+    std::atomic<bool> completed_pitch_press_{false};
+};
+
+}  // namespace pendant

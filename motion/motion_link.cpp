@@ -1,0 +1,73 @@
+#include "motion/motion_link.h"
+
+#include "app/err.h"
+#include "motion/jog_shared.h"
+
+namespace pendant {
+namespace {
+
+std::optional<CartesianReading> cartesian_of(const CommandResult& result, bool with_turns) {
+    if (!result.ok() || result.size() < 8) return std::nullopt;
+    try {
+        CartesianReading reading;
+        for (std::size_t i = 0; i < 6; ++i) reading.coords[i] = result.real(i + 1);
+        reading.posture = static_cast<int>(result.real(7));
+        if (result.size() > 8) reading.coord = static_cast<int>(result.real(8));
+        if (with_turns && result.size() > 9) reading.multiturn = result.integer(9);
+        return reading;
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+PositionReading read_position(Robot& robot) {
+    PositionReading reading;
+    reading.curpos = cartesian_of(robot.mark_mt(), true);
+    if (!reading.curpos) reading.curpos = cartesian_of(robot.mark(), false);
+    const CommandResult joints = robot.jmark();
+    if (joints.ok() && joints.size() >= 7) {
+        try {
+            JointReading j{};
+            for (std::size_t i = 0; i < 6; ++i) j[i] = joints.real(i + 1);
+            reading.curjnt = j;
+        } catch (const JsonError&) {
+        }
+    }
+    return reading;
+}
+
+std::optional<int> queue_depth(Robot& robot) {
+    const CommandResult result = robot.syssts(5);
+    if (!result.ok() || result.size() < 2) return std::nullopt;
+    try {
+        return static_cast<int>(result.integer(1));
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+}
+
+void abort_exchange(Robot& robot) {
+    robot.acq_permission();
+    robot.abortm();
+    robot.rel_permission();
+}
+
+std::string controller_message(const CommandResult& result) { return command_error_text(result); }
+
+bool is_unreachable(const CommandResult& result) {
+    const auto key = result.error_key();
+    return key && key->first == 3 && key->second == 12;
+}
+
+std::string accepted_motion_text(std::string_view singular_text, std::string_view moving) {
+    if (!ret_singular) return std::string(singular_text);
+    if (!ret_anglimit) return "Angle Limit";
+    if (!ret_spdlimit) return "Speed Limit";
+    return std::string(moving);
+}
+
+bool alarm_flags_clear() { return ret_singular && ret_anglimit && ret_spdlimit; }
+
+}  // namespace pendant

@@ -1,0 +1,36 @@
+// The few controller exchanges every motion operation shares: the position reading, the
+// motion queue depth, the abort exchange, and the status texts of an accepted motion.
+// Thread rules: any thread; each exchange is serialised by the Robot's own lock.
+#pragma once
+
+#include "link/rblib3.h"
+#include "motion/jog_state.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pendant {
+
+// curpos with mark_mt, falling back to mark (no multi-turn value); curjnt with jmark.
+[[nodiscard]] PositionReading read_position(Robot& robot);
+
+// The controller's motion queue depth (syssts 5); std::nullopt when the query failed.
+[[nodiscard]] std::optional<int> queue_depth(Robot& robot);
+
+// acq_permission, abortm, rel_permission.
+void abort_exchange(Robot& robot);
+
+// The controller message of a refused command (the error table's text).
+[[nodiscard]] std::string controller_message(const CommandResult& result);
+
+// True when the reply carries category 3 code 12 (the target cannot be reached).
+[[nodiscard]] bool is_unreachable(const CommandResult& result);
+
+// Status label text of an accepted motion: `singular_text` while ret_singular is down, else
+// "Angle Limit" or "Speed Limit" while those are down, else `moving`.
+[[nodiscard]] std::string accepted_motion_text(std::string_view singular_text, std::string_view moving);
+// True while no alarm flag (singular, angle limit, speed limit) is down.
+[[nodiscard]] bool alarm_flags_clear();
+
+}  // namespace pendant

@@ -1,0 +1,259 @@
+#include "motion/move_to.h"
+
+#include "device/app_log.h"
+#include "motion/jog_shared.h"
+#include "motion/motion_link.h"
+#include "motion/motion_values.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace pendant {
+namespace {
+
+using namespace std::chrono_literals;
+
+Pose pose_of(const CartesianReading& p) {
+    return Pose{p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5], p.posture, 1};
+}
+
+std::int64_t ik_option(bool use_cc) { return use_cc ? IK_OPTION_USE_CC : IK_OPTION_NO_CC; }
+
+PoseMt pose_mt_of(const CartesianReading& p, bool use_cc) {
+    return PoseMt{pose_of(p), p.multiturn.value_or(MULTITURN_FREE), static_cast<int>(ik_option(use_cc))};
+}
+
+}  // namespace
+
+MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference)
+    : robot_(std::move(robot)), state_(state), view_(view), reference_(reference) {}
+
+int MoveToMotion::move_kind() const {
+    const int kind = state_.moveto_mode;
+    if (kind != MOVETO_HND && state_.mode == MODE_JNTMOVE) return MOVETO_PTP;
+    return kind;
+}
+
+bool MoveToMotion::format_check(const TargetFieldTexts& fields) {
+    bool usable = true;
+    for (const auto& text : fields.cartesian) usable = !std::isnan(parse_real(text)) && usable;
+    for (const auto& text : fields.joints) usable = !std::isnan(parse_real(text)) && usable;
+    const std::int64_t posture = parse_whole(fields.posture);
+    if (posture < 0 || posture > 7) usable = false;
+    if (!usable) view_.notice("ERR!", "Target Position Error");
+    return usable;
+}
+
+bool MoveToMotion::format_target(const TargetFieldTexts& fields) {
+    if (!format_check(fields)) return false;
+    if (state_.mode == MODE_CPMOVE) {
+        for (std::size_t i = 0; i < 6; ++i) target_pos_.coords[i] = parse_real(fields.cartesian[i]);
+        target_pos_.posture = static_cast<int>(parse_whole(fields.posture));
+        target_pos_.coord = 1;
+        target_pos_.multiturn = parse_hex(fields.multiturn);
+    } else {
+        for (std::size_t i = 0; i < 6; ++i) target_jnt_[i] = parse_real(fields.joints[i]);
+    }
+    return true;
+}
+
+bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
+    if (state_.moveto_mode == MOVETO_HND) return true;
+    if (!format_target(fields)) return false;
+    if (state_.mode == MODE_CPMOVE) {
+        const auto& p = target_pos_;
+        // Sent through call(): the conversion option 0xFF000000 does not fit PoseMt's int.
+        const CommandResult result =
+            robot_->call(_R2J_MT, {p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5],
+                                   std::int64_t{p.posture}, std::int64_t{1}, p.multiturn.value_or(0),
+                                   IK_OPTION_CONVERT});
+        if (!result.ok() || result.size() < 7) {
+            view_.notice("ERR!", "Target Position Error1");
+            view_.rollback_target_fields();
+            return false;
+        }
+        for (std::size_t i = 0; i < 6; ++i) target_jnt_[i] = result.real(i + 1);
+        view_.show_target_joints(target_jnt_);
+    } else {
+        const CommandResult result = robot_->j2r(target_jnt_, 1);
+        if (!result.ok() || result.size() < 7) {
+            view_.notice("ERR!", "Target Position Error");
+            view_.rollback_target_fields();
+            return false;
+        }
+        for (std::size_t i = 0; i < 6; ++i) target_pos_.coords[i] = result.real(i + 1);
+        view_.show_target_cartesian(target_pos_.coords);
+    }
+    return true;
+}
+
+void MoveToMotion::record() {
+    if (before_pos_.size() >= static_cast<std::size_t>(MOVE_BACK_HISTORY_SIZE)) {
+        throw MoveBackHistoryFull("the move-back history is full (" + std::to_string(MOVE_BACK_HISTORY_SIZE) +
+                                  " positions): press Back to use it, nothing was moved");
+    }
+    const PositionReading reading = read_position(*robot_);
+    if (!reading.curpos || !reading.curjnt) {
+        throw std::runtime_error("the robot position could not be read for the move-back history");
+    }
+    before_pos_.push_back(*reading.curpos);
+    before_jnt_.push_back(*reading.curjnt);
+}
+
+bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear) {
+    flag_stsmsg = true;
+    if (!result.ok()) {
+        robot_->abortm();
+        view_.notice("ERR!", controller_message(result));
+        return false;
+    }
+    const std::string text = accepted_motion_text("Close to Singular Point", "MOVE");
+    view_.show_status(text);
+    if (text == "MOVE") {
+        ret_moving = true;
+        if (joint) ret_jnt_moving = true;
+    }
+    if (linear && !ret_singular) {
+        if (result.error_key()) view_.notice("ERR!", controller_message(result));
+        return false;
+    }
+    std::this_thread::sleep_for(10ms);
+    return true;
+}
+
+void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
+    if (!cal_target(fields)) {
+        ret_moveto_ = false;
+        return;
+    }
+    const int kind = move_kind();
+    if (kind == MOVETO_HND) {
+        reference_.hand_align();
+        ret_moveto_ = true;
+        LOG_INFO("Finish Teach_movetobutton_pressed");
+        return;
+    }
+    format_target(fields);
+    record();
+    const bool joint = state_.mode == MODE_JNTMOVE;
+    robot_->acq_permission();
+    CommandResult result = CommandResult::not_sent();
+    if (kind == MOVETO_LIN) {
+        result = robot_->cpmove(pose_of(target_pos_), state_.move_cp_spd, 0.4, 0.4);
+    } else if (!joint) {
+        result = robot_->ptpmove_mt(pose_mt_of(target_pos_, fields.use_cc), state_.jnt_spd, 0.4, 0.4);
+    } else {
+        result = robot_->jntmove(target_jnt_, state_.jnt_spd, 0.4, 0.4);
+    }
+    robot_->rel_permission();
+    if (!report_move(result, joint && kind == MOVETO_PTP, kind == MOVETO_LIN)) return;
+    ret_moveto_ = true;
+    LOG_INFO("Finish Teach_movetobutton_pressed");
+}
+
+void MoveToMotion::Teach_movetobutton_pressed(const TargetFieldTexts& fields) {
+    LOG_INFO("Start Teach_movetobutton_pressed");
+    state_.thread_flag = -1;
+    try {
+        view_.history("moveto target", "Button", "Pressed");
+        move_pressed(fields);
+    } catch (const std::exception& e) {
+        LOG_WARNING("Exception from Teach_movetobutton_pressed\nfile name:{}\nerror line :{}\n{}", __FILE__, __LINE__,
+                    e.what());
+        robot_->abortm();
+    }
+}
+
+void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
+    // Stop first; the history line and the arrival test follow.
+    abort_exchange(*robot_);
+    try {
+        view_.history("moveto target", "Button", "Released");
+        if (ret_moveto_ == true) {
+            if (state_.moveto_mode == MOVETO_HND) {
+                reference_.check_align_complete();
+            } else {
+                check_arrived_target(fields);
+            }
+        }
+    } catch (const std::exception& e) {
+        LOG_WARNING("Exception from Teach_movetobutton_released: {}", e.what());
+    }
+    std::this_thread::sleep_for(50ms);
+    flag_stsmsg = false;
+}
+
+void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
+    state_.thread_flag = -1;
+    view_.history("back", "Button", "Pressed");
+    if (before_pos_.empty()) return;
+    const CartesianReading& top_pos = before_pos_.back();
+    const JointReading& top_jnt = before_jnt_.back();
+    const int kind = state_.moveto_mode;
+    const bool joint = kind == MOVETO_PTP && state_.mode == MODE_JNTMOVE;
+    robot_->acq_permission();
+    CommandResult result = CommandResult::not_sent();
+    if (kind == MOVETO_HND || kind == MOVETO_LIN) {
+        result = robot_->cpmove(pose_of(top_pos), state_.move_cp_spd, 0.4, 0.4);
+    } else if (!joint) {
+        result = robot_->ptpmove_mt(pose_mt_of(top_pos, use_cc), state_.jnt_spd, 0.4, 0.4);
+    } else {
+        result = robot_->jntmove(top_jnt, state_.jnt_spd, 0.4, 0.4);
+    }
+    robot_->rel_permission();
+    report_move(result, joint, false);
+}
+
+void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
+    abort_exchange(*robot_);
+    view_.history("back", "Button", "Released");
+    if (ret_moveto_ == true) check_arrived_back(use_cc);
+    std::this_thread::sleep_for(50ms);
+    flag_stsmsg = false;
+}
+
+bool MoveToMotion::check_arrived_target(const TargetFieldTexts& fields) {
+    const PositionReading reading = read_position(*robot_);
+    if (state_.mode == MODE_CPMOVE) {
+        if (!reading.curpos) return false;
+        std::array<double, 6> target{};
+        for (std::size_t i = 0; i < 6; ++i) target[i] = parse_real(fields.cartesian[i]);
+        if (!cartesian_matches(reading.curpos->coords, target)) return false;
+        bool posture_ok = reading.curpos->posture == parse_whole(fields.posture);
+        if (fields.use_cc) posture_ok = posture_ok && reading.curpos->multiturn == parse_hex(fields.multiturn);
+        if (!posture_ok) {
+            LOG_INFO("Posture or Multiturn Value is wrong.");
+            return false;
+        }
+    } else {
+        if (!reading.curjnt) return false;
+        std::array<double, 6> target{};
+        for (std::size_t i = 0; i < 6; ++i) target[i] = parse_real(fields.joints[i]);
+        if (!joints_match(*reading.curjnt, target)) return false;
+    }
+    view_.notice("MoveTo", "Target Arrived");
+    return true;
+}
+
+bool MoveToMotion::check_arrived_back(bool use_cc) {
+    if (before_pos_.empty()) return false;
+    const PositionReading reading = read_position(*robot_);
+    bool arrived = false;
+    if (state_.mode == MODE_CPMOVE) {
+        const CartesianReading& top = before_pos_.back();
+        arrived = reading.curpos && cartesian_matches(reading.curpos->coords, top.coords) &&
+                  reading.curpos->posture == top.posture &&
+                  (!use_cc || (top.multiturn && reading.curpos->multiturn == top.multiturn));
+    } else {
+        arrived = reading.curjnt && joints_match(*reading.curjnt, before_jnt_.back());
+    }
+    if (!arrived) return false;
+    view_.notice("MoveTo", "Target Arrived\n(BackTo Last Position)");
+    before_pos_.pop_back();
+    before_jnt_.pop_back();
+    return true;
+}
+
+}  // namespace pendant

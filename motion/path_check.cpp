@@ -1,0 +1,299 @@
+#include "motion/path_check.h"
+
+#include "device/app_log.h"
+#include "motion/jog_shared.h"
+#include "motion/motion_link.h"
+#include "motion/motion_values.h"
+#include "motion/stoppable_sleep.h"
+
+#include <chrono>
+#include <exception>
+
+namespace pendant {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCycleTitle = "Path Check (Cycle)";
+constexpr const char* kStepTitle = "Path Check (Step)";
+
+std::array<double, 6> coords_of(const RecordRow& row) {
+    std::array<double, 6> values{};
+    for (std::size_t i = 0; i < 6; ++i) values[i] = parse_real(row[static_cast<std::size_t>(RECORD_X_J1_IDX) + i]);
+    return values;
+}
+
+}  // namespace
+
+PathCheckMotion::PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming)
+    : robot_(std::move(robot)),
+      state_(state),
+      view_(view),
+      arming_(arming),
+      rows_(std::make_shared<const std::vector<RecordRow>>()),
+      caches_(std::make_shared<const TargetCaches>()) {}
+
+void PathCheckMotion::set_rows(std::vector<RecordRow> rows) {
+    rows_.store(std::make_shared<const std::vector<RecordRow>>(std::move(rows)));
+}
+
+int PathCheckMotion::row_count() const { return static_cast<int>(rows_.load()->size()); }
+
+void PathCheckMotion::Teach_run_target_Cycle_pressed() {
+    if (!arming_.armed(HoldButton::Cycle)) {
+        state_.start_cnt = -1;
+        state_.thread_flag = -1;
+        if (!view_.ask(kCycleTitle, "Are you sure to check Path 1 Cycle?")) return;
+        arming_.arm(HoldButton::Cycle);
+        view_.show_record_page();
+        view_.select_record_row(0);
+        state_.last_path_index = 0;
+        return;
+    }
+    view_.history("cycle path check", "Button", "Pressed");
+    state_.wait_flag = 0;
+    if (row_count() == 0) {
+        view_.notice(kCycleTitle, "No Target");
+        arming_.disarm(HoldButton::Cycle);
+        return;
+    }
+    state_.path_index = state_.last_path_index.load();
+    state_.step_flag = false;
+    state_.path_flag = true;
+    state_.thread_flag = 1;
+}
+
+void PathCheckMotion::release_common(HoldButton button, int kind) {
+    const bool cycle = button == HoldButton::Cycle;
+    view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");
+    arming_.rearm_after_release(button);
+    if (row_count() > 0) {
+        if (!cycle) state_.step_flag = false;
+        state_.thread_flag = kind;
+        state_.path_flag = false;
+        flag_stsmsg = false;
+        if (state_.ret_path_check != PassResult::Refused && state_.start_cnt > 0) check_arrived_path(kind);
+    }
+    if (state_.errcheck) {
+        arming_.disarm(button);
+        state_.errcheck = false;
+    }
+}
+
+void PathCheckMotion::Teach_run_target_Cycle_released() {
+    if (!arming_.armed(HoldButton::Cycle)) return;
+    state_.path_flag = false;
+    // Stop at once; the loop's next pass would stop the robot too, but only up to 50 ms later.
+    abort_exchange(*robot_);
+    release_common(HoldButton::Cycle, 1);
+}
+
+void PathCheckMotion::Teach_run_target_Step_pressed(std::optional<int> current_row) {
+    if (!arming_.armed(HoldButton::Step)) {
+        state_.start_cnt = -1;
+        state_.thread_flag = -1;
+        if (!view_.ask(kStepTitle, "Are you sure to check Path 1 Step?")) return;
+        arming_.arm(HoldButton::Step);
+        view_.show_record_page();
+        return;
+    }
+    view_.history("step path check", "Button", "Pressed");
+    state_.wait_flag = 0;
+    if (row_count() == 0) {
+        view_.notice(kStepTitle, "No Target");
+        arming_.disarm(HoldButton::Step);
+        return;
+    }
+    state_.path_index = current_row.value_or(state_.last_path_index.load());
+    state_.thread_flag = 2;
+    state_.path_flag = true;
+    // Last: a pass waiting at the gate sees everything written above.
+    state_.step_flag = true;
+}
+
+void PathCheckMotion::Teach_run_target_Step_released() {
+    if (!arming_.armed(HoldButton::Step)) return;
+    state_.path_flag = false;
+    state_.step_flag = false;
+    abort_exchange(*robot_);
+    release_common(HoldButton::Step, 2);
+}
+
+bool PathCheckMotion::check_arrived_path(int kind) {
+    const PositionReading reading = read_position(*robot_);
+    const std::shared_ptr<const std::vector<RecordRow>> rows = rows_.load();
+    const int count = static_cast<int>(rows->size());
+    if (count == 0) return false;
+    const int path_index = state_.path_index;
+    int tested = count - 1;
+    if (kind == 2 && path_index > 0) tested = std::min(path_index - 1, count - 1);
+    const std::shared_ptr<const TargetCaches> caches = caches_.load();
+    const auto at = static_cast<std::size_t>(tested);
+    bool arrived = false;
+    if ((*rows)[at][RECORD_TYPE_IDX] == "Position") {
+        arrived = at < caches->pos.size() && caches->pos[at] && reading.curpos &&
+                  cartesian_matches(reading.curpos->coords, caches->pos[at]->coords);
+    } else {
+        arrived = at < caches->jnt.size() && caches->jnt[at] && reading.curjnt &&
+                  joints_match(*reading.curjnt, *caches->jnt[at]);
+    }
+    if (!arrived) return false;
+    if (kind == 1) {
+        arming_.disarm(HoldButton::Cycle);
+        view_.notice(kCycleTitle, "Target Arrived");
+    } else {
+        if (path_index == 0) arming_.disarm(HoldButton::Step);
+        view_.notice(kStepTitle, "Target Arrived");
+    }
+    return true;
+}
+
+void PathCheckMotion::loop_pass(std::stop_token stop) {
+    const int flag = state_.thread_flag;
+    if (flag == 1) state_.ret_path_check = pass(false, stop);
+    if (flag == 2) state_.ret_path_check = pass(true, stop);
+}
+
+void PathCheckMotion::abort_if_moving() {
+    const std::optional<int> depth = queue_depth(*robot_);
+    if (!depth || *depth > 0) abort_exchange(*robot_);
+}
+
+PassResult PathCheckMotion::stop_check(const std::string& why) {
+    state_.path_flag = false;
+    state_.errcheck = true;
+    abort_exchange(*robot_);
+    view_.show_status("Path check stopped:\n" + why);
+    LOG_WARNING("path check stopped: {}", why);
+    return PassResult::Refused;
+}
+
+PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
+    const std::optional<int> depth = queue_depth(*robot_);
+    if (!depth) {
+        // Whether the robot moves is unknown: stop it rather than send the next row blindly.
+        if (state_.path_flag) return stop_check("the motion queue depth could not be read");
+        abort_exchange(*robot_);
+        return PassResult::None;
+    }
+    if (*depth >= 1) {
+        if (!state_.path_flag) {
+            abort_if_moving();
+            state_.path_index = 0;
+            sleep_for(stop, 50ms);
+        }
+        return PassResult::None;
+    }
+    ++state_.start_cnt;
+    std::shared_ptr<const std::vector<RecordRow>> rows = rows_.load();
+    if (state_.path_flag && state_.path_index < static_cast<int>(rows->size())) {
+        view_.select_record_row(state_.path_index);
+        if (step) {
+            bool aborted = false;
+            while (!state_.step_flag) {
+                if (!aborted) {
+                    robot_->abortm();
+                    aborted = true;
+                }
+                if (!sleep_for(stop, 100ms)) return PassResult::None;
+            }
+            state_.step_flag = false;
+            if (state_.thread_flag != 2) return PassResult::None;
+            rows = rows_.load();
+        }
+        const int index = state_.path_index;
+        if (index < 0 || index >= static_cast<int>(rows->size())) return PassResult::None;
+        return run_row(index, (*rows)[static_cast<std::size_t>(index)]);
+    }
+    if (!state_.path_flag) {
+        abort_if_moving();
+        state_.path_index = 0;
+        sleep_for(stop, 50ms);
+        return PassResult::None;
+    }
+    if (queue_depth(*robot_) == 0) {
+        state_.path_flag = false;
+        // The button stays armed; the hold goes on, so wait_flag is left to the release.
+        arming_.show_armed(step ? HoldButton::Step : HoldButton::Cycle);
+        state_.path_index = 0;
+        state_.last_path_index = 0;
+        view_.select_record_row(0);
+        state_.thread_flag = -1;
+        return PassResult::Finished;
+    }
+    return PassResult::None;
+}
+
+PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
+    const std::string& type = row[RECORD_TYPE_IDX];
+    const std::string& path = row[RECORD_PATH_IDX];
+    const std::string row_name = "row " + std::to_string(index + 1) + " (" + row[RECORD_NAME_IDX] + ")";
+    CartesianReading target_pos;
+    Joints target_jnt{};
+    try {
+        if (type == "Position") {
+            if (path != "Linear" && path != "PTP") return stop_check(row_name + " has no path kind (Linear or PTP)");
+            target_pos.coords = coords_of(row);
+            target_pos.posture = static_cast<int>(parse_whole(row[RECORD_POSTURE_IDX]));
+            target_pos.multiturn = parse_hex(row[RECORD_CC_IDX]);
+        } else if (type == "Joint") {
+            target_jnt = coords_of(row);
+        } else {
+            return stop_check(row_name + " is neither Position nor Joint");
+        }
+    } catch (const FieldParseError& e) {
+        return stop_check(row_name + ": " + e.what());
+    }
+
+    // The caches grow with the table, so every row has its place.
+    auto caches = std::make_shared<TargetCaches>(*caches_.load());
+    const auto at = static_cast<std::size_t>(index);
+    if (caches->pos.size() <= at) caches->pos.resize(at + 1);
+    if (caches->jnt.size() <= at) caches->jnt.resize(at + 1);
+    if (type == "Position") {
+        caches->pos[at] = target_pos;
+    } else {
+        caches->jnt[at] = target_jnt;
+    }
+    caches_.store(std::move(caches));
+
+    robot_->acq_permission();
+    CommandResult result = CommandResult::not_sent();
+    if (!state_.path_flag) {
+        // Released while this pass was getting ready: send nothing.
+        robot_->rel_permission();
+        return PassResult::None;
+    }
+    if (type == "Joint") {
+        result = robot_->jntmove(target_jnt, state_.jnt_spd, 0.4, 0.4);
+    } else if (path == "Linear") {
+        const auto& c = target_pos.coords;
+        result = robot_->cpmove(Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1}, state_.move_cp_spd,
+                                0.4, 0.4);
+    } else {
+        const auto& c = target_pos.coords;
+        result = robot_->ptpmove_mt(PoseMt{Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
+                                           *target_pos.multiturn, static_cast<int>(IK_OPTION_NO_CC)},
+                                    state_.jnt_spd, 0.4, 0.4);
+    }
+    robot_->rel_permission();
+    flag_stsmsg = true;
+    if (!result.ok()) {
+        if (is_unreachable(result)) view_.alert();
+        view_.show_status(controller_message(result));
+        robot_->abortm();
+        state_.errcheck = true;
+        // No further rows: the pass would otherwise send the refused row again and again.
+        state_.path_flag = false;
+        return PassResult::Refused;
+    }
+    const std::string text = accepted_motion_text("Close to Singular Point", "MOVE");
+    view_.show_status(text);
+    if (!ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
+    if (path == "Linear" || path == "PTP") ret_moving = true;
+    state_.last_path_index = index;
+    state_.path_index = index + 1;
+    return PassResult::None;
+}
+
+}  // namespace pendant

@@ -1,0 +1,69 @@
+// The path check: runs the robot through the rows of the target record list, all rows in one
+// hold (Cycle) or one row per hold (Step). The GUI thread arms, holds and releases; the
+// path-check loop sends one row at a time, each only once the controller's queue is empty.
+// Thread rules: the press/release handlers and check_arrived_path run in the GUI thread;
+// loop_pass runs in the path-check loop thread; they share JogState and the row copy.
+#pragma once
+
+#include "link/rblib3.h"
+#include "motion/hold_arming.h"
+#include "motion/jog_constants.h"
+#include "motion/jog_state.h"
+#include "motion/motion_view.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace pendant {
+
+// One row of the target record list: the eleven cell texts.
+using RecordRow = std::array<std::string, RECORD_COLUMNS>;
+
+class PathCheckMotion {
+public:
+    PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming);
+
+    // The record table's rows, replaced whole by the GUI thread on every change of the table.
+    void set_rows(std::vector<RecordRow> rows);
+    [[nodiscard]] int row_count() const;
+
+    void Teach_run_target_Cycle_pressed();
+    void Teach_run_target_Cycle_released();
+    // `current_row`: the row of the table's current cell, if it has one.
+    void Teach_run_target_Step_pressed(std::optional<int> current_row);
+    void Teach_run_target_Step_released();
+    // Arrival test at release: kind 1 Cycle, 2 Step.
+    bool check_arrived_path(int kind);
+
+    // One pass of the path-check loop for the present thread_flag; stores ret_path_check.
+    void loop_pass(std::stop_token stop);
+    PassResult Teach_path_check_motion_cycle(std::stop_token stop) { return pass(false, stop); }
+    PassResult Teach_path_check_motion_step(std::stop_token stop) { return pass(true, stop); }
+
+private:
+    struct TargetCaches {
+        std::vector<std::optional<CartesianReading>> pos;  // target_pos_list
+        std::vector<std::optional<Joints>> jnt;            // target_jnt_list
+    };
+
+    PassResult pass(bool step, std::stop_token stop);
+    PassResult run_row(int index, const RecordRow& row);
+    // Ends the check after a fault of its own (no depth, a row that cannot be read).
+    PassResult stop_check(const std::string& why);
+    void abort_if_moving();
+    void release_common(HoldButton button, int kind);
+
+    std::shared_ptr<Robot> robot_;
+    JogState& state_;
+    MotionView& view_;
+    HoldArming& arming_;
+    std::atomic<std::shared_ptr<const std::vector<RecordRow>>> rows_;
+    std::atomic<std::shared_ptr<const TargetCaches>> caches_;
+};
+
+}  // namespace pendant

@@ -1,0 +1,64 @@
+// The reference positions: Home (all joints 0), the model's encoder-reset position and hand
+// alignment (Ry and Rx turned to multiples of 90 degrees). Each is a hold-to-run button that
+// a confirmed first press arms; holding moves, releasing stops and tests arrival.
+// Thread rules: GUI thread only (the arming timer reaches the armed state through JogState).
+#pragma once
+
+#include "link/rblib3.h"
+#include "motion/hold_arming.h"
+#include "motion/jog_state.h"
+#include "motion/motion_view.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pendant {
+
+class ReferenceMotion {
+public:
+    ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming);
+
+    // The encoder-reset position of a model name (HXK with "P" or "N" as 8th character,
+    // HXN); std::nullopt for every other model.
+    [[nodiscard]] static std::optional<Joints> encreset_position_for(const std::string& model_name);
+    void set_encreset_position(std::optional<Joints> position) { encreset_position_ = position; }
+    [[nodiscard]] const std::optional<Joints>& encreset_position() const { return encreset_position_; }
+
+    void Teach_MoveToHome_pressed();
+    void Teach_MoveToHome_released();
+    void Teach_MoveToEncReset_pressed();
+    void Teach_MoveToEncReset_released();
+    void Teach_MoveToHandAlign_pressed();
+    void Teach_MoveToHandAlign_released();
+
+    // Sends the hand alignment move; false when the controller refuses it.
+    bool hand_align();
+
+    [[nodiscard]] bool check_arrived_home();
+    [[nodiscard]] bool check_arrived_encreset();
+    [[nodiscard]] bool check_arrived_handalign();
+    // The test after a hand-alignment Move-to: a "Hand Aligned" box, or a log line.
+    bool check_align_complete();
+
+private:
+    struct Reference {
+        HoldButton button;
+        const char* arrived_title;
+        const char* arrived_text;
+        const char* question_title;
+        const char* question_text;
+        const char* history_words;
+    };
+    void reference_pressed(const Reference& ref, const std::optional<Joints>& target);
+    void reference_released(const Reference& ref, const std::optional<Joints>& target);
+    [[nodiscard]] bool joints_at(const Joints& target);
+
+    std::shared_ptr<Robot> robot_;
+    JogState& state_;
+    MotionView& view_;
+    HoldArming& arming_;
+    std::optional<Joints> encreset_position_;
+};
+
+}  // namespace pendant
