@@ -132,12 +132,15 @@ def dumps(document):
 
 
 def write_text_atomically(path, text):
-    """Replaces the file only once the new text is completely on disk."""
+    """Replaces the file only once the new text is completely on disk: without the fsync a
+    power cut soon after the rename can leave an empty or partly written teach file."""
     folder = os.path.dirname(os.path.abspath(path))
     fd, tmp = tempfile.mkstemp(dir=folder, prefix="." + os.path.basename(path) + ".")
     try:
         with os.fdopen(fd, "w") as f:
             f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
         if os.path.exists(path):
             os.chmod(tmp, os.stat(path).st_mode & 0o7777)
         else:
@@ -157,19 +160,28 @@ class KovaTeachFile(object):
         self.outname = outname if outname else inname
         self.document = None
         self._records = None
+        self._converted = None
 
     def readDict(self):
         with open(self.inname) as f:
             self.document = json.load(f)
         self._records = None
+        self._converted = None
         return self.document
 
     def writeDict(self):
+        # The records of an older-layout file are converted copies: a change made to one of
+        # them is not in the document and would be lost without a word.
+        if self._converted is not None and self._records != self._converted:
+            raise ValueError("%s: a teach record of this older-layout file was changed; such changes cannot be "
+                             "written back (convert the file to the current layout first)" % self.inname)
         write_text_atomically(self.outname, dumps(self.document))
 
     def _teach_records(self):
         if self._records is None:
             self._records = teach_records(self.document)
+            if self._records is not self.document.get(LBL_TEACH_DATA):
+                self._converted = copy.deepcopy(self._records)
         return self._records
 
     def get_dictPosRec(self, name, array):

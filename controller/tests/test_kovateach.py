@@ -130,3 +130,32 @@ def test_get_dictPosRec_works_on_the_kept_document(tmp_path):
     again.readDict()
     assert again.getPosition(again.get_dictPosRec("p", 1)).pos[0] == 42.0
     assert not os.path.exists(str(tmp_path / "f") + ".tmp")
+
+
+def test_saved_text_is_on_disk_before_it_replaces_the_file(tmp_path, monkeypatch):
+    events = []
+    real_fsync, real_rename = os.fsync, os.rename
+    monkeypatch.setattr(os, "fsync", lambda fd: (events.append("fsync"), real_fsync(fd))[1])
+    monkeypatch.setattr(os, "rename", lambda a, b: (events.append("rename"), real_rename(a, b))[1])
+    teach_file(tmp_path, "f", [decl("p", "TPosition", 0)])
+    f = kt.KovaTeachFile(str(tmp_path / "f"))
+    f.readDict()
+    f.writeDict()
+    assert events == ["fsync", "rename"]
+
+
+def test_changes_to_converted_older_layout_records_are_refused_not_lost(tmp_path):
+    older = {"version": 1, "teachdata": [{"index": 1, "name": "home", "data": [
+        {"comment": "", "coord": -1, "hand": 0, "ax": ["1.000"] * 6 + ["0.0", "0.0"]}]}],
+        "baseoffset": [], "tooloffset": []}
+    path = tmp_path / "old"
+    path.write_text(kt.dumps(older))
+    f = kt.KovaTeachFile(str(path))
+    f.readDict()
+    f.get_dictPosRec("home", -1)
+    f.writeDict()  # reading alone changes nothing
+    assert path.read_text() == kt.dumps(older)
+    f.get_dictPosRec("home", -1)["Jnt1"] = 5.0
+    with pytest.raises(ValueError, match="older-layout"):
+        f.writeDict()
+    assert path.read_text() == kt.dumps(older)
