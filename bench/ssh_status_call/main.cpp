@@ -26,6 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::string kStatusCall = "python /opt/k730/tools/read_position.py";
+// A shell built-in: the same exchange without the script's own start-up time, which shows
+// what the SSH part alone costs.
+const std::string kBuiltinCall = "echo status";
 
 struct Summary {
     double median_ms;
@@ -65,22 +68,27 @@ int bench(const QString& settings_file, int calls) {
 
     pendant::SshSession kept(login);
     kept.connect();
-    const auto open_samples = measure(calls, [&] { line = kept.first_line(kStatusCall); });
-    const auto fresh_samples = measure(calls, [&] {
-        pendant::SshSession fresh(login);
-        fresh.connect();
-        line = fresh.first_line(kStatusCall);
-    });
-    if (line.empty()) {
-        std::fprintf(stderr, "the status script printed nothing\n");
-        return 1;
+    std::printf("%d calls each against %s\n", calls, login.host.c_str());
+    for (const std::string& command : {kStatusCall, kBuiltinCall}) {
+        const auto open_samples = measure(calls, [&] { line = kept.first_line(command); });
+        const auto fresh_samples = measure(calls, [&] {
+            pendant::SshSession fresh(login);
+            fresh.connect();
+            line = fresh.first_line(command);
+        });
+        if (line.empty()) {
+            std::fprintf(stderr, "\"%s\" printed nothing\n", command.c_str());
+            return 1;
+        }
+        const Summary open = summarise(open_samples);
+        const Summary fresh = summarise(fresh_samples);
+        std::printf("\"%s\"\n", command.c_str());
+        std::printf("  %-26s median %8.2f ms   p99 %8.2f ms\n", "open connection", open.median_ms, open.p99_ms);
+        std::printf("  %-26s median %8.2f ms   p99 %8.2f ms\n", "fresh connection per call", fresh.median_ms,
+                    fresh.p99_ms);
+        std::printf("  fresh / open: median x%.2f, p99 x%.2f\n", fresh.median_ms / open.median_ms,
+                    fresh.p99_ms / open.p99_ms);
     }
-    const Summary open = summarise(open_samples);
-    const Summary fresh = summarise(fresh_samples);
-    std::printf("status-script call over SSH, %d calls each (%s)\n", calls, login.host.c_str());
-    std::printf("  %-26s median %8.2f ms   p99 %8.2f ms\n", "open connection", open.median_ms, open.p99_ms);
-    std::printf("  %-26s median %8.2f ms   p99 %8.2f ms\n", "fresh connection per call", fresh.median_ms, fresh.p99_ms);
-    std::printf("  fresh / open: median x%.2f, p99 x%.2f\n", fresh.median_ms / open.median_ms, fresh.p99_ms / open.p99_ms);
     return 0;
 }
 
