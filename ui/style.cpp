@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
+#include <QEvent>
+#include <algorithm>
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
@@ -35,8 +36,25 @@ void give_pendant_look(QMessageBox& box, int min_height) {
 void place_on_screen(QMessageBox& box) {
     const int min_height = box.property("pendantMinHeight").toInt();
     const int height = std::max(min_height, box.sizeHint().height());
-    box.setFixedSize(kBoxWidth, height);
-    box.move((kScreenWidth - kBoxWidth) / 2, (kScreenHeight - height) / 2);
+    const QRect place((kScreenWidth - kBoxWidth) / 2, (kScreenHeight - height) / 2, kBoxWidth, height);
+    if (box.geometry() == place) return;
+    box.setFixedSize(place.size());
+    box.move(place.topLeft());
+}
+
+// QMessageBox recomputes its size on several events (style, font, layout); the box is put
+// back in place after each of them.
+bool keeps_place(QMessageBox& box, QEvent::Type type) {
+    switch (type) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Resize:
+            return box.isVisible();
+        default:
+            return false;
+    }
 }
 
 class OneShotBox : public QMessageBox {
@@ -48,9 +66,10 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);
-        place_on_screen(*this);
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (keeps_place(*this, event->type())) place_on_screen(*this);
+        return handled;
     }
 };
 
@@ -90,7 +109,8 @@ QString message_box_style() {
         "QMessageBox QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
         " font-weight: bold; font-size: 24pt; border: 3px solid #2E5599; border-radius: 5px;"
         " min-width: 200px; max-width: 200px; min-height: 50px; }"
-        "QMessageBox QPushButton:pressed { background: #78C3FF; border-color: #5B86A8; }");
+        "QMessageBox QPushButton:pressed { background: #78C3FF; border-color: #5B86A8; }"
+        "QMessageBox QDialogButtonBox { qproperty-centerButtons: 1; }");
 }
 
 MsgBox::MsgBox(QWidget* parent) : QMessageBox(parent) {
@@ -127,9 +147,10 @@ QMessageBox::StandardButton MsgBox::Popup_MsgBox_Choice(const QString& title, co
     return reply;
 }
 
-void MsgBox::showEvent(QShowEvent* event) {
-    QMessageBox::showEvent(event);
-    place_on_screen(*this);
+bool MsgBox::event(QEvent* event) {
+    const bool handled = QMessageBox::event(event);
+    if (keeps_place(*this, event->type())) place_on_screen(*this);
+    return handled;
 }
 
 QMessageBox::StandardButton ask_question_and_wait(MsgBox* box, const QString& title, const QString& text,

@@ -66,7 +66,7 @@ public slots:
     QMessageBox::StandardButton Popup_MsgBox_Choice(const QString& title, const QString& text);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 // Asks the operator a yes/no question on behalf of a worker thread: the question is posted to

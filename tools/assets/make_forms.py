@@ -529,16 +529,17 @@ def setting_page():
                                               ("E-mail", "emailEdit", "emailEditor"),
                                               ("Phone", "phoneEdit", "phoneEditor"),
                                               ("Web site", "siteEdit", "siteEditor")]):
-        y = 82 + k * 52
-        as_rows.append(caption(shown + "Caption", (10, y, 100, 44), cap))
-        as_rows.append(value(shown, (116, y, 250, 44)))
-        as_rows.append(edit(editor, (376, y, 236, 44)))
+        y = 76 + k * 48
+        as_rows.append(caption(shown + "Caption", (6, y, 100, 42), cap))
+        as_rows.append(label(shown, (112, y, 280, 42), "", role="value", align=CENTER,
+                             styleSheet="font-size: 11pt;"))
+        as_rows.append(edit(editor, (400, y, 212, 42)))
     after_sales = panel("asPanel", (632, 16, 632, 330), [
         title("asTitle", (20, 8, 300, 36), "After-Sales Service"),
-        label("asStoredCaption", (116, 48, 250, 30), "Stored", role="caption", align=CENTER),
-        label("asNewCaption", (376, 48, 236, 30), "New (tap to type)", role="caption",
+        label("asStoredCaption", (112, 44, 280, 30), "Stored", role="caption", align=CENTER),
+        label("asNewCaption", (400, 44, 212, 30), "New (tap to type)", role="caption",
               align=CENTER),
-    ] + as_rows + [button("asInfoEditBtn", (452, 272, 160, 50), "Save")])
+    ] + as_rows + [button("asInfoEditBtn", (452, 270, 160, 50), "Save")])
     history = panel("historyPanel", (632, 358, 632, 337), [
         title("historyTitle", (20, 8, 300, 36), "History"),
         button("historyClearBtn", (492, 6, 120, 48), "Clear"),
@@ -872,18 +873,18 @@ def keyboard_forms(out_dir):
         80, left=20)
     write(out_dir, "keyboard_qline.ui", dialog("Keyboard_qline", 1120, 450, "Keyboard",
                                                kids, KEYBOARD_STYLE))
-    kids = [title("memoKeyboardTitle", (20, 8, 400, 40), "Memo"),
-            W("QPlainTextEdit", "memoEdit", (20, 52, 970, 250), props={"readOnly": True})]
-    keys = keyboard_keys(316, left=20, key=82, gap=8, esc=False)
+    kids = [title("memoKeyboardTitle", (20, 6, 400, 36), "Memo"),
+            W("QPlainTextEdit", "memoEdit", (20, 44, 970, 180), props={"readOnly": True})]
+    keys = keyboard_keys(236, left=20, key=80, gap=8, esc=False)
     for k in keys:  # the memo keyboard is narrower: no ESC, OK and Cancel on their own row
         if k.name == "keyboard_pushButton_enter":
-            k.geom = (20 + 680, k.geom[1], 290, 68)
+            k.geom = (20 + 696, k.geom[1], 274, 68)
         if k.name == "keyboard_pushButton_space":
             k.geom = (k.geom[0], k.geom[1], 370, 68)
         if k.name == "keyboard_pushButton_bs":
-            k.geom = (20 + 10 * 90, k.geom[1], 70, 68)
-    keys += [button("keyboard_pushButton_OK", (550, 704 - 80, 210, 70), "OK"),
-             button("keyboard_pushButton_Cancel", (780, 704 - 80, 210, 70), "Cancel")]
+            k.geom = (20 + 10 * 88, k.geom[1], 90, 68)
+    keys += [button("keyboard_pushButton_OK", (550, 624, 210, 76), "OK"),
+             button("keyboard_pushButton_Cancel", (780, 624, 210, 76), "Cancel")]
     write(out_dir, "keyboard_memo.ui", dialog("Memo_Keyboard", 1010, 720, "Keyboard - Memo",
                                               kids + keys, KEYBOARD_STYLE))
 

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Renders every form and dialog of the pendant offscreen at its real size into docs/screens/,
+# and the pictures of the help viewer's pages into image/Help/.
+# Usage: tools/screenshot/take_screens.sh [BUILD_DIR]   (default: build-assets beside the sources)
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="${1:-$root/build-assets}"
+cmake -S "$root" -B "$build" -G Ninja -DPENDANT_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target pendant_screenshot pendant_stage_resources >/dev/null
+shot() { QT_QPA_PLATFORM=offscreen "$build/tools/screenshot/pendant_screenshot" --root "$build/stage" "$@"; }
+out="$root/docs/screens"
+help="$root/image/Help"
+mkdir -p "$out"
+
+main="--form TP_9.ui --demo"
+servo_on="--hide tchXYdisableLbl --hide tchJntdisableLbl --hide tchMoveTodisableLbl --hide tchPathCheckdisableLbl"
+target="--set tchFileNameEdit=pick_place --set tchFilePosName=pick\ [0] --set label_27=pick\ [0] --set label_29=pick\ [0]"
+shot $main --toolbar home --menu actionHome --show pageList=mainPage --show modelWidget=VaroPage \
+    --set varoModelName=HXK6-0700P --set axisNum=6 --set serialNum=SN-2024-0042 --set MCSVersion="1.5.3, 2024-01-12" \
+    --set HWVersion=0101 --set modeName=ENGINEER --set accountLabel2=admin --out "$out/main_page.png"
+shot $main --toolbar home --menu actionHome --show pageList=mainPage --out "$out/main_page_no_robot.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
+    --show tchRightBox=tchRbMotionPage --show tchTargetPosBox=tchTargetXYPage --show tchCurPosBox=tchCurXYPage \
+    --tab tabWidget_3=0 --check tchReplaceCurrentCoord_1 --check tchReplaceCurrentCoord_3 $servo_on $target \
+    --out "$out/teaching_page.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchFilePage \
+    --tab tabWidget_3=1 $servo_on --set tchFileNameEdit=pick_place --out "$out/teaching_positions.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=page \
+    --tab tabWidget_3=2 --out "$out/teaching_programs.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchPosPage \
+    --tab tabWidget_3=3 --out "$out/teaching_default_file.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=IOPage --out "$out/io_page_digital.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=IOPage --tab IOTabWidget=1 --out "$out/io_page_arm.png"
+shot $main --toolbar teaching --menu actionTeaching --show pageList=viewerPage --set viewerFileNameEdit=pick_place \
+    --out "$out/viewer_page.png"
+shot $main --toolbar none --menu actionSetting --show pageList=settingPage --set dateTimeEdit="2024-03-05 09:12:44" \
+    --set companyEdit="Robot Maker Co., Ltd." --set emailEdit=support@robotmaker.example \
+    --set phoneEdit=+82-00-0000-0000 --set siteEdit=www.robotmaker.example --out "$out/setting_page.png"
+shot $main --toolbar home --show pageList=loginPage --out "$out/login_page.png"
+shot $main --toolbar home --show pageList=errorPage --disable menu --out "$out/error_page.png"
+shot $main --toolbar home --show pageList=loadingPage --out "$out/loading_page.png"
+for form in init Terminate Login Tool_Setting_Box setTool setPosture setCrossoverCounter setCrossoverCounter_View \
+            Add_Target Help keypad keyboard keyboard_qline keyboard_memo encoder_resetter; do
+    shot --form "$form.ui" --out "$out/$form.png"
+done
+shot --form init.ui --set textEdit="Opening Robot... 192.168.0.23" --out "$out/init.png" 2>/dev/null || true
+shot --form Terminate.ui --set exceptionMessageLbl="Exception : Teaching Pendant's IP address is not correct" \
+    --out "$out/Terminate.png"
+shot --form Add_Target.ui --set AT_PosName="pick [0]" --out "$out/Add_Target.png"
+shot --form keypad.ui --set q_lineEdit=125.5 --out "$out/keypad.png"
+shot --message notice --title "Key Switch" --text "Turn to AUTO Mode" --out "$out/msgbox_notice.png"
+shot --message ok --title "ERR!" --text "Select Your Data" --out "$out/msgbox_ok.png"
+shot --message choice --title "Question" --text "Are you sure to save Current Position?" --out "$out/msgbox_choice.png"
+
+# Help pictures: the pendant's own pages.
+cp "$out/main_page.png" "$help/mainPage1.png"
+shot $main --toolbar home --show pageList=mainPage --show modelWidget=ScaraPage --set scaraModelName=HXM4-0500 \
+    --set modeName=USER --set accountLabel2=admin --out "$help/mainPage2.png"
+cp "$out/login_page.png" "$help/login.png"
+cp "$out/teaching_page.png" "$help/tchPage1.png"
+shot $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
+    --show tchRightBox=tchRbMotionPage $servo_on $target --tab tabWidget_3=1 --out "$help/tchPage2.png"
+cp "$out/teaching_positions.png" "$help/tchFile.png"
+shot $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage --tab tabWidget_3=2 \
+    $servo_on $target --out "$help/tchTab.png"
+cp "$out/Tool_Setting_Box.png" "$help/toolOffset.png"
+cp "$out/io_page_digital.png" "$help/IOPage1.png"
+cp "$out/io_page_arm.png" "$help/IOPage2.png"
+cp "$out/viewer_page.png" "$help/viewerPage.png"
+cp "$out/setting_page.png" "$help/settingPage.png"
+echo "take_screens: wrote $out and the help pictures in $help"

@@ -1,0 +1,176 @@
+// TeachPanel: the tool chooser and the tool offset dialog.
+#include "ui/teach_panel.h"
+
+#include "common/python_float.h"
+#include "device/app_log.h"
+#include "link/rblib3.h"
+#include "motion/jog_shared.h"
+#include "teach/temp_teach_data.h"
+#include "ui/dialog_window.h"
+#include "ui/mainwindow.h"
+#include "ui/teaching_page_store.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pendant {
+
+namespace {
+
+constexpr const char* kOffsetColumns[] = {"OfsX", "OfsY", "OfsZ", "OfsRz", "OfsRy", "OfsRx"};
+constexpr const char* kOffsetFields[] = {"TchToolX", "TchToolY", "TchToolZ", "TchToolRz", "TchToolRy", "TchToolRx"};
+constexpr int kTools = 8;
+
+template <class F>
+auto guarded(const char* place, F handler) {
+    return [place, handler] {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            LOG_WARNING("TeachPanel::{}: {}", place, e.what());
+        }
+    };
+}
+
+}  // namespace
+
+TeachPanel::TeachPanel(MainWindow& window, JogPanelLink& jog, std::function<std::string()> teach_file_name)
+    : QObject(&window), window_(window), jog_(jog), teach_file_name_(std::move(teach_file_name)),
+      chooser_form_(ui::Form::load(QStringLiteral("setTool.ui"), &window)),
+      tool_form_(ui::Form::load(QStringLiteral("Tool_Setting_Box.ui"), &window)) {
+    chooser_ = qobject_cast<QDialog*>(chooser_form_.root());
+    toolw_ = qobject_cast<QDialog*>(tool_form_.root());
+    chooser_->setObjectName(QStringLiteral("toolChooser"));
+    toolw_->setObjectName(QStringLiteral("toolOffsetDialog"));
+    ui::make_pendant_dialog(*chooser_, kToolChooserPos);
+    ui::make_pendant_dialog(*toolw_, kToolDialogPos);
+
+    for (int n = 0; n <= kTools; ++n) {
+        auto* button = chooser_form_.get<QPushButton>(QStringLiteral("Sel_Tool_%1").arg(n));
+        connect(button, &QPushButton::clicked, this, guarded("Teach_Tool_Set_Open", [this, n] {
+                    Teach_Tool_Set_Open(n);
+                    chooser_->close();
+                }));
+    }
+    connect(chooser_form_.get<QPushButton>(QStringLiteral("CancelBtn")), &QPushButton::clicked, chooser_,
+            &QDialog::close);
+
+    tool_label_ = tool_form_.get<QLabel>(QStringLiteral("TchToolNoLbl"));
+    for (std::size_t k = 0; k < offset_fields_.size(); ++k) {
+        offset_fields_[k] = tool_form_.get<QLineEdit>(QLatin1String(kOffsetFields[k]));
+        window_.route_input(offset_fields_[k]);
+    }
+    connect(tool_form_.get<QPushButton>(QStringLiteral("TchToolSetOK")), &QPushButton::clicked, this,
+            guarded("TchToolSetOK_clicked", [this] { TchToolSetOK_clicked(); }));
+    connect(tool_form_.get<QPushButton>(QStringLiteral("TchToolSetCancel")), &QPushButton::clicked, this,
+            guarded("TchToolSetCancel_clicked", [this] { TchToolSetCancel_clicked(); }));
+}
+
+TeachPanel::~TeachPanel() = default;
+
+void TeachPanel::open_tool_chooser() { chooser_->exec(); }
+
+void TeachPanel::copy_tool_table_to_offsets() {
+    ToolOffsets& offsets = jog_.tool_offset();
+    offsets[0] = {};
+    const teach::TeachTable& table = window_.td->get_dfTool();
+    for (std::size_t row = 0; row < kTools && row < table.row_count(); ++row) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const auto value = table.has_column(kOffsetColumns[k]) ? table.at(row, kOffsetColumns[k]).number() : std::nullopt;
+            offsets[row + 1][k] = value.value_or(0.0);
+        }
+    }
+}
+
+void TeachPanel::send_tool(int n) {
+    const std::shared_ptr<Robot> robot = rb.load();
+    if (!robot) {
+        LOG_WARNING("tool {}: no command channel to the controller", n);
+        return;
+    }
+    const auto& row = jog_.tool_offset().at(static_cast<std::size_t>(n));
+    // Results are not checked: a refused command leaves the controller's tool as it is.
+    robot->acq_permission();
+    robot->changetool(0);
+    robot->settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]});
+    robot->changetool(n);
+    robot->rel_permission();
+}
+
+void TeachPanel::set_no_tool() {
+    const std::shared_ptr<Robot> robot = rb.load();
+    if (!robot) {
+        LOG_WARNING("tool 0: no command channel to the controller");
+        return;
+    }
+    robot->acq_permission();
+    robot->changetool(0);
+    robot->rel_permission();
+}
+
+void TeachPanel::Teach_Tool_Set_Open(int n) {
+    copy_tool_table_to_offsets();
+    idx = n;
+    if (n == 0) {
+        set_no_tool();
+        window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"))->setText(QStringLiteral("No Tool"));
+        return;
+    }
+    if (n < 0 || n > kTools) return;
+    tool_label_->setText(QStringLiteral("Tool %1 Offset").arg(n));
+    const auto& row = jog_.tool_offset().at(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < 6; ++k) offset_fields_[k]->setText(QString::fromStdString(python_float_repr(row[k])));
+    toolw_->exec();
+}
+
+std::optional<std::array<double, 6>> TeachPanel::read_offset_fields() const {
+    std::array<double, 6> values{};
+    for (std::size_t k = 0; k < 6; ++k) {
+        bool ok = false;
+        values[k] = offset_fields_[k]->text().trimmed().toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return values;
+}
+
+void TeachPanel::TchToolSetOK_clicked() {
+    const auto values = read_offset_fields();
+    if (!values) {
+        LOG_INFO("TchToolSetOK_clicked: an offset is not a number; nothing changed");
+        return;
+    }
+    const int n = idx;
+    if (n < 1 || n > kTools) return;
+    window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"))->setText(QStringLiteral("Tool %1").arg(n));
+    jog_.tool_offset()[static_cast<std::size_t>(n)] = *values;
+    send_tool(n);
+    jog_.history(QStringLiteral("tool"), QStringLiteral("Changed to"), QString::number(n));
+
+    teach::TeachTable& table = window_.td->get_dfTool();
+    QStringList logged;
+    for (std::size_t row = 0; row < kTools; ++row) {
+        while (table.row_count() <= row) table.append_row();
+        QStringList cells;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const double value = jog_.tool_offset()[row + 1][k];
+            table.set(row, kOffsetColumns[k], teach::TeachCell(value));
+            cells << QString::fromStdString(python_float_repr(value));
+        }
+        logged << QStringLiteral("%1: %2").arg(row + 1).arg(cells.join(QStringLiteral(", ")));
+    }
+    LOG_INFO("tool offsets: {}", logged.join(QStringLiteral("; ")).toStdString());
+    save_and_upload(window_, teach_file_name_ ? teach_file_name_() : std::string(), true, "TchToolSetOK_clicked");
+    toolw_->close();
+}
+
+void TeachPanel::TchToolSetCancel_clicked() { toolw_->close(); }
+
+void TeachPanel::Teach_Tool_Set_Load(int n) {
+    copy_tool_table_to_offsets();
+    if (n < 1 || n > kTools) return;
+    send_tool(n);
+}
+
+}  // namespace pendant

@@ -1,0 +1,116 @@
+// TeachingPage: the file side of the teaching page. The program list, opening a program's
+// teach file (preprocessor, download, new teach data), the position table with its display
+// orders, choosing a record, the target fields, the coordinate view choice, and replace: the
+// robot's position taught into the record, saved and sent to the controller.
+// Thread rules: GUI thread only. Opening a file blocks for the controller's work, behind the
+// loading page, which is painted first.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <rapidjson/document.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class QMessageBox;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace pendant {
+
+class MainWindow;
+class TeachPanel;
+class JogPanelLink;
+
+// Display name of the position row clicked last; the add-target dialog shows it.
+inline std::atomic<std::shared_ptr<const std::string>> FILE_NAME{std::make_shared<const std::string>()};
+
+class TeachingPage : public QObject {
+    Q_OBJECT
+
+public:
+    // Fixed places of the position table's columns.
+    static constexpr int tchFileTblWgt_SorceIndex = 0;
+    static constexpr int tchFileTblWgt_NameIndex = 1;
+    static constexpr int tchFileTblWgt_TypeIndex = 3;
+    static constexpr int tchFileTblWgt_DateIndex = 4;
+    static constexpr int tchFileTblWgt_OriginalIndex = 19;
+    static constexpr int kRowHeight = 60;
+    static constexpr const char* kPosNamePlaceholder = "Position Data Name*";
+
+    TeachingPage(MainWindow& window, TeachPanel& panel, JogPanelLink& jog);
+    ~TeachingPage() override;
+
+    // Page state.
+    std::string getfname;  // teach file opened last
+    int PreMsg = 0;        // preprocessor code of the last opening
+    rapidjson::Document Tdata;
+    bool posclickChk = false;
+    int count = 0;
+    int row = -1;
+    int col = -1;
+
+    // Set-up (once, while the main window is built): table, trees, initial states, file box.
+    void setup();
+
+    // Program list and mode.
+    void Teach_file_select();
+    void tchAdvanceMode();
+    void tchNormalMode();
+    void Teach_FileNameSel();
+    void Teach_FileNameSel_2();
+    // Opening from the program list and from the default list.
+    void Teach_FileNameClicked();
+    void Teach_FileNameClicked_2();
+
+    // Position table.
+    void DispTchFileTblWgt();
+    void DispTchFileTblWgt_whitescreen();
+    void Teach_position_select();
+    void Teach_FileShowOpt_changed(int index);
+    void _changeDisplayOrder();
+    void Teach_PositionNameClicked(int row, int column);
+    void Teach_PositionNameDoubleClicked();
+
+    // Target fields and replace.
+    void Teach_Set_TargetPosition();
+    void updateTeachTargetWidget();
+    void rollbackTeachTargetWidget();
+    void Teach_change_title();
+    void Replace_select();
+    void Teach_add_target();
+
+    // Coordinate view: from the first radio pair (`from_tab` false) or the tab widget.
+    void Teach_coordinate_changed(bool from_tab);
+    void Teach_coordinate_changed_2();
+
+    [[nodiscard]] QMessageBox* MsgBoxFile() const { return msg_box_file_; }
+
+private:
+    void connect_signals();
+    // The common steps of both openings; returns whether a new teach data model was built.
+    void open_teach_file(const QString& name, bool from_program_list);
+    void show_file_message(const QString& text, bool critical);
+    void paint_loading_page();
+    void apply_coordinate_choice(int choice, bool first_pair);
+    void fill_target_fields(bool cartesian, bool joint);
+    [[nodiscard]] int current_record_place() const;
+    [[nodiscard]] QString current_cell_text(int column) const;
+
+    MainWindow& window_;
+    TeachPanel& panel_;
+    JogPanelLink& jog_;
+    QTableWidget* table_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QTreeWidget* tree2_ = nullptr;
+    QTreeWidgetItem* Tch_item = nullptr;
+    QTreeWidgetItem* Tch_item_2 = nullptr;
+    QMessageBox* msg_box_file_ = nullptr;
+};
+
+}  // namespace pendant

@@ -1,0 +1,162 @@
+// TeachingPage: the program list and opening a teach file (preprocessor, download, new model).
+#include "ui/teaching_page.h"
+
+#include "device/app_log.h"
+#include "link/ssh_session.h"
+#include "teach/teaching.h"
+#include "teach/temp_teach_data.h"
+#include "ui/mainwindow.h"
+#include "ui/mainwindow_page_switch.h"
+#include "ui/teach_panel.h"
+#include "ui/teaching_page_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace pendant {
+
+namespace {
+
+QString grey_field_look() {
+    return QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; color: #A6A6A6; "
+                          "background: transparent; border: none;");
+}
+
+// A downloaded teach file is usable only with a "teach_data" list of records.
+void check_teach_document(const rapidjson::Document& document) {
+    if (!document.IsObject() || !document.HasMember("teach_data")) {
+        throw teach::KVP_Error("the teach file has no \"teach_data\" member");
+    }
+    const rapidjson::Value& records = document["teach_data"];
+    if (!records.IsArray()) throw teach::KVP_Error("\"teach_data\" is not a list of records");
+    for (const rapidjson::Value& record : records.GetArray()) {
+        if (!record.IsObject()) throw teach::KVP_Error("\"teach_data\" holds an item that is not a record");
+    }
+}
+
+}  // namespace
+
+void TeachingPage::Teach_file_select() {
+    SshSession shell(controller_login(window_.settings(), ControllerAccount::User));
+    QStringList listing;
+    try {
+        shell.connect();
+        for (const std::string& line : shell.run("ls").out_lines()) listing << QString::fromStdString(line);
+    } catch (const SshError& e) {
+        LOG_WARNING("Teach_file_select: {}", e.what());
+        window_.show_error_notice(QStringLiteral("The program list could not be read:\n%1").arg(QString::fromStdString(e.what())));
+        return;
+    }
+    count = 0;
+    auto* box = window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"));
+    if (window_.widget<QRadioButton>(QStringLiteral("tchAdvanceModeBtn"))->isChecked()) {
+        tree_->clear();
+        for (const auto& [number, name] : program_list_entries(listing, count)) {
+            auto* item = new QTreeWidgetItem(Tch_item, QStringList{number, name});
+            for (int column = 0; column < 2; ++column) item->setFont(column, tree_->font());
+        }
+        tree_->sortItems(0, Qt::AscendingOrder);
+        box->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("page")));
+    } else {
+        box->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("tchPosPage")));
+    }
+    auto* pos_name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    pos_name->setText(QLatin1String(kPosNamePlaceholder));
+    pos_name->setStyleSheet(grey_field_look());
+    window_.widget<QPushButton>(QStringLiteral("tchNameEditBtn"))->setEnabled(false);
+    shell.close();
+}
+
+void TeachingPage::paint_loading_page() {
+    QWidget* loading = window_.widget<QWidget>(QStringLiteral("loadingPage"));
+    window_.widget<QStackedWidget>(QStringLiteral("pageList"))->setCurrentWidget(loading);
+    // The controller's work blocks this thread: paint the loading page before it starts.
+    loading->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TeachingPage::show_file_message(const QString& text, bool critical) {
+    msg_box_file_->setIcon(critical ? QMessageBox::Critical : QMessageBox::Information);
+    msg_box_file_->setWindowTitle(QStringLiteral("Message"));
+    msg_box_file_->setText(text);
+    msg_box_file_->adjustSize();
+    msg_box_file_->exec();
+}
+
+void TeachingPage::Teach_FileNameClicked() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    if (item == nullptr) return;
+    const QString name = item->text(1);
+    getfname = name.toStdString();
+    auto* file_edit = window_.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"));
+    file_edit->setText(name);
+    panel_.Teach_enable_tchfile_file();
+    window_.check_jog_view = QStringLiteral("jog_fail");
+    open_teach_file(name, true);
+    window_.page_switch().LoadingSet();
+}
+
+void TeachingPage::Teach_FileNameClicked_2() {
+    QTreeWidgetItem* item = tree2_->currentItem();
+    if (item == nullptr) return;
+    QString name = item->text(1);
+    if (const int dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
+    getfname = name.toStdString();
+    window_.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"))->setText(name);
+    open_teach_file(name, false);
+}
+
+void TeachingPage::open_teach_file(const QString& name, bool from_program_list) {
+    const bool one_line = !from_program_list;
+    auto* select_btn = window_.widget<QPushButton>(QStringLiteral("tchPosSelectBtn"));
+    Teaching_data* exchange = window_.TeachData();
+    bool loading_shown = false;
+    try {
+        if (exchange == nullptr) throw TeachExchangeError("the connection to the controller's teach files is not open");
+        const std::string file = name.toStdString();
+        if (name != QLatin1String("teach_data")) {
+            paint_loading_page();
+            loading_shown = true;
+            PreMsg = exchange->pre_processor(file);
+            if (from_program_list) LOG_INFO("Pre_processor {}", PreMsg);
+            Tdata = exchange->Json_Store(file);
+            check_teach_document(Tdata);
+        } else {
+            Tdata = exchange->Json_Store(file);
+            PreMsg = Teaching_data::PRE_OK;
+        }
+        // The previous teach data stays current unless the new one could be built.
+        auto fresh = std::make_unique<teach::tempTeachData>(QDir(window_.working_folder()).filePath(name).toStdString());
+        window_.td = std::move(fresh);
+
+        if (PreMsg == Teaching_data::PRE_OK) {
+            window_.check_jog_view = QStringLiteral("jog");
+            select_btn->setEnabled(true);
+            window_.widget<QAction>(QStringLiteral("actionViewer"))->setEnabled(true);
+            window_.fileClickedAtLeastOnce = 1;
+            if (!from_program_list) window_.page_switch().LoadingSet();
+        } else {
+            select_btn->setEnabled(false);
+            if (const auto message = preprocessor_message(PreMsg, one_line)) show_file_message(*message, one_line);
+        }
+    } catch (const std::exception& e) {
+        LOG_WARNING("TeachingPage: opening {} failed: {}", name.toStdString(), e.what());
+        if (from_program_list) window_.check_jog_view = QStringLiteral("jog_fail");
+        select_btn->setEnabled(false);
+        show_file_message(opening_failure_message(QString::fromStdString(e.what()), one_line), one_line);
+    }
+    // The default list starts no page switch unless the file opened: do not leave the
+    // operator on the loading page.
+    if (!from_program_list && loading_shown && !window_.page_switch().pending()) {
+        window_.widget<QStackedWidget>(QStringLiteral("pageList"))
+            ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("teachingPage")));
+    }
+}
+
+}  // namespace pendant

@@ -1,0 +1,160 @@
+// TeachingPage: the position table, its display orders and choosing a record from it.
+#include "ui/teaching_page.h"
+
+#include "device/app_log.h"
+#include "teach/temp_teach_data.h"
+#include "ui/mainwindow.h"
+#include "ui/teach_panel.h"
+#include "ui/teaching_page_texts.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace pendant {
+
+void TeachingPage::DispTchFileTblWgt() {
+    table_->setFocus();
+    const int remembered = table_->currentItem() != nullptr ? table_->currentRow() : -1;
+    table_->clear();
+    table_->setSortingEnabled(false);
+
+    const auto& labels = teach::tempTeachData::get_dispLabels();
+    const auto& centering = teach::tempTeachData::get_centering();
+    QStringList headers;
+    for (const std::string_view label : labels) headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+    headers << QStringLiteral("i");
+    const auto rows = window_.td->get_dispDataFrameList();
+
+    table_->setColumnCount(static_cast<int>(headers.size()));
+    table_->setHorizontalHeaderLabels(headers);
+    table_->verticalHeader()->setVisible(false);
+    table_->setRowCount(static_cast<int>(rows.size()));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row_place = static_cast<int>(r);
+        table_->setRowHeight(row_place, kRowHeight);
+        for (std::size_t c = 0; c < labels.size() && c < rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(position_cell_text(labels[c], rows[r][c]));
+            if (centering[c]) item->setTextAlignment(Qt::AlignCenter);
+            table_->setItem(row_place, static_cast<int>(c), item);
+        }
+        auto* place = new QTableWidgetItem(QString::number(r));
+        place->setTextAlignment(Qt::AlignCenter);
+        table_->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
+    }
+    table_->resizeColumnsToContents();
+    _changeDisplayOrder();
+    if (posclickChk && remembered >= 0) table_->selectRow(remembered);
+}
+
+void TeachingPage::_changeDisplayOrder() {
+    const int option = window_.widget<QComboBox>(QStringLiteral("tchFileShowOpt"))->currentIndex();
+    // The table sorts only here, never from its headers.
+    switch (option) {
+        case 0: table_->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
+        case 1: table_->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
+        case 2: table_->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
+        case 3: table_->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
+        default: break;
+    }
+    table_->setSortingEnabled(false);
+}
+
+void TeachingPage::Teach_FileShowOpt_changed(int /*index*/) { _changeDisplayOrder(); }
+
+void TeachingPage::Teach_position_select() {
+    posclickChk = true;
+    DispTchFileTblWgt();
+    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))
+        ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("tchFilePage")));
+}
+
+QString TeachingPage::current_cell_text(int column) const {
+    const int current = table_->currentRow();
+    QTableWidgetItem* item = current >= 0 ? table_->item(current, column) : nullptr;
+    if (item == nullptr) throw std::runtime_error("no position row is current");
+    return item->text();
+}
+
+int TeachingPage::current_record_place() const {
+    bool ok = false;
+    const int place = current_cell_text(tchFileTblWgt_OriginalIndex).toInt(&ok);
+    if (!ok || place < 0) throw std::runtime_error("the current row has no record place");
+    return place;
+}
+
+void TeachingPage::Teach_PositionNameClicked(int clicked_row, int clicked_column) {
+    row = clicked_row;
+    col = clicked_column;
+    QTableWidgetItem* name = table_->item(clicked_row, tchFileTblWgt_NameIndex);
+    QTableWidgetItem* place = table_->item(clicked_row, tchFileTblWgt_OriginalIndex);
+    if (name == nullptr || place == nullptr) return;
+    window_.td->setCurIndex(place->text().toULongLong());
+    panel_.Teach_disable_tchfile_pos();
+    FILE_NAME.store(std::make_shared<const std::string>(name->text().toStdString()));
+    window_.widget<QPushButton>(QStringLiteral("tchPosEditBtn"))->setEnabled(true);
+}
+
+void TeachingPage::Teach_PositionNameDoubleClicked() {
+    try {
+        window_.posClickedAtLeastOnce = 1;
+        const QString name = current_cell_text(tchFileTblWgt_NameIndex);
+        const QString type = current_cell_text(tchFileTblWgt_TypeIndex);
+        window_.td->setCurIndex(static_cast<std::size_t>(current_record_place()));
+
+        panel_.Teach_enable_tchfile_pos();
+        window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"))->setText(name);
+        window_.widget<QLabel>(QStringLiteral("label_27"))->setText(name);
+        window_.widget<QLabel>(QStringLiteral("label_29"))->setText(name);
+
+        const teach::TeachRecord& record = window_.td->getCurTeachData();
+        const auto tool_cell = record.find("ToolNo");
+        const std::int64_t tool =
+            tool_cell != record.end() && tool_cell->second.is_integer() ? tool_cell->second.integer() : 0;
+        auto* tool_field = window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"));
+        if (tool > 0) {
+            tool_field->setText(QStringLiteral("Tool %1").arg(tool));
+            panel_.Teach_Tool_Set_Load(static_cast<int>(tool));
+        } else {
+            tool_field->setText(QStringLiteral("No Tool"));
+            panel_.set_no_tool();
+        }
+
+        auto* tabs = window_.widget<QTabWidget>(QStringLiteral("tabWidget_3"));
+        const auto show = [this](const char* stack, const char* page) {
+            window_.widget<QStackedWidget>(QLatin1String(stack))->setCurrentWidget(window_.widget<QWidget>(QLatin1String(page)));
+        };
+        if (type == QLatin1String("Position")) {
+            if (tabs->currentIndex() == 1) tabs->setCurrentIndex(0);
+            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_1"))->setChecked(true);
+            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_3"))->setChecked(true);
+            Teach_coordinate_changed(false);
+            show("tchTargetPosBox", "tchTargetXYPage");
+            show("tchCurPosBox", "tchCurXYPage");
+        } else if (type == QLatin1String("Joint")) {
+            if (tabs->currentIndex() == 0) tabs->setCurrentIndex(1);
+            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_2"))->setChecked(true);
+            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_4"))->setChecked(true);
+            Teach_coordinate_changed(false);
+            show("tchTargetPosBox", "tchTargetJntPage");
+            show("tchCurPosBox", "tchCurJntPage");
+        }
+        show("tchPosBox", "tchReplacePage");
+        show("tchRightBox", "tchRbMotionPage");
+        Teach_Set_TargetPosition();
+    } catch (const std::exception& e) {
+        LOG_WARNING("TeachingPage::Teach_PositionNameDoubleClicked: {}", e.what());
+        window_.show_error_notice(QStringLiteral("Select Your Position"));
+    }
+}
+
+}  // namespace pendant
