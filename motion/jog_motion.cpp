@@ -7,6 +7,7 @@
 #include "motion/motion_values.h"
 #include "motion/stoppable_sleep.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>

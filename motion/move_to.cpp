@@ -27,8 +27,9 @@ PoseMt pose_mt_of(const CartesianReading& p, bool use_cc) {
 
 }  // namespace
 
-MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference)
-    : robot_(std::move(robot)), state_(state), view_(view), reference_(reference) {}
+MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference,
+                           std::size_t history_capacity)
+    : robot_(std::move(robot)), state_(state), view_(view), reference_(reference), history_capacity_(history_capacity) {}
 
 int MoveToMotion::move_kind() const {
     const int kind = state_.moveto_mode;
@@ -90,8 +91,8 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
 }
 
 void MoveToMotion::record() {
-    if (before_pos_.size() >= static_cast<std::size_t>(MOVE_BACK_HISTORY_SIZE)) {
-        throw MoveBackHistoryFull("the move-back history is full (" + std::to_string(MOVE_BACK_HISTORY_SIZE) +
+    if (before_pos_.size() >= history_capacity_) {
+        throw MoveBackHistoryFull("the move-back history is full (" + std::to_string(history_capacity_) +
                                   " positions): press Back to use it, nothing was moved");
     }
     const PositionReading reading = read_position(*robot_);

@@ -34,7 +34,9 @@ public:
 
 class MoveToMotion {
 public:
-    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference);
+    // `history_capacity`: room of the move-back history (tests use a small one).
+    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference,
+                 std::size_t history_capacity = MOVE_BACK_HISTORY_SIZE);
 
     void Teach_movetobutton_pressed(const TargetFieldTexts& fields);
     void Teach_movetobutton_released(const TargetFieldTexts& fields);
@@ -75,6 +77,7 @@ private:
     std::optional<bool> ret_moveto_;
     std::vector<CartesianReading> before_pos_;
     std::vector<JointReading> before_jnt_;
+    std::size_t history_capacity_;
 };
 
 }  // namespace pendant
