@@ -27,6 +27,7 @@
 #include "ui/mainwindow_style.h"
 #include "ui/resource_paths.h"
 #include "ui/style.h"
+#include "ui/teaching_page_wiring.h"
 
 namespace pendant {
 
@@ -153,6 +154,7 @@ void MainWindow::create_owned_objects() {
     keyboard_ = new ui::Keyboard(this);
     keyboard_qline_ = new ui::Keyboard_qline(this);
     memo_keyboard_ = new ui::Memo_Keyboard(memoEdit_, this);
+    install_teaching_pages(*this);
 }
 
 void MainWindow::order_pages() {

@@ -131,8 +131,8 @@ void TeachingPage::Replace_select() {
         window_.widget<QLabel>(QStringLiteral("label_27"))->setText(plain);
         window_.widget<QLabel>(QStringLiteral("label_29"))->setText(plain);
     }
-    // replace() has just written the file; uploading that copy sends exactly what was taught.
-    save_and_upload(window_, getfname, false, "Replace_select");
+    // Saved once more after the refill, then sent: the controller gets exactly what was taught.
+    save_and_upload(window_, getfname, true, "Replace_select");
     LOG_INFO("Teach Replace: {}", name->text().toStdString());
 }
 

@@ -916,6 +916,12 @@ HELP_TEXT = {
 }
 
 
+HELP_PICTURES = {1: "help_home.png", 5: "mainPage1.png", 6: "mainPage2.png", 7: "login.png",
+                 8: "tchPage1.png", 9: "tchPage2.png", 10: "tchFile.png", 11: "tchTab.png",
+                 12: "toolOffset.png", 13: "IOPage1.png", 14: "IOPage2.png", 15: "viewerPage.png",
+                 16: "settingPage.png"}
+
+
 def help_form(out_dir):
     pages = []
     label_for = {1: "helpLabel1"}
@@ -930,10 +936,12 @@ def help_form(out_dir):
                           styleSheet="font-size: 16pt; font-weight: normal;")]
         else:
             kids = [W("QLabel", label_for[n], (0, 0, 940, 640),
-                      props={"scaledContents": True, "alignment": CENTER})]
+                      props={"scaledContents": True, "alignment": CENTER,
+                             "pixmap": Pixmap("%s/Help/%s" % (IMG, HELP_PICTURES[n]))})]
         pages.append(page("userGuidePage%d" % n, kids))
-    pages.append(page("licensePage17", [W("QLabel", "helpLabel17", (0, 0, 940, 640),
-                                          props={"scaledContents": True, "alignment": CENTER})]))
+    pages.append(page("licensePage17", [W("QLabel", "helpLabel17", (0, 0, 940, 640), props={
+        "scaledContents": True, "alignment": CENTER,
+        "pixmap": Pixmap("%s/Help/license.png" % IMG)})]))
     style = BASE + page_background("Help") + (
         "QWidget#helpPagePanel { background: #FFFFFF; border: 2px solid #2E5599; }\n"
         "QTreeWidget#userGuideTreeView { font-size: 15pt; background: #FFFFFF; }\n"

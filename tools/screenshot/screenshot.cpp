@@ -188,6 +188,7 @@ void fill_demo(QWidget* root) {
         tree->expandAll();
         tree->header()->resizeSection(0, 120);
     }
+    for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) tree->expandAll();
     if (auto* history = root->findChild<QPlainTextEdit*>(QStringLiteral("historyLine"))) {
         history->setPlainText(QStringLiteral("2024-03-05 09:02:11 login ENGINEER admin\n"
                                              "2024-03-05 09:05:40 jog +X Button Pressed\n"

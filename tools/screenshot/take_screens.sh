@@ -41,7 +41,7 @@ shot $main --toolbar home --show pageList=errorPage --disable menu --out "$out/e
 shot $main --toolbar home --show pageList=loadingPage --out "$out/loading_page.png"
 for form in init Terminate Login Tool_Setting_Box setTool setPosture setCrossoverCounter setCrossoverCounter_View \
             Add_Target Help keypad keyboard keyboard_qline keyboard_memo encoder_resetter; do
-    shot --form "$form.ui" --out "$out/$form.png"
+    shot --form "$form.ui" --demo --out "$out/$form.png"
 done
 shot --form init.ui --set textEdit="Opening Robot... 192.168.0.23" --out "$out/init.png" 2>/dev/null || true
 shot --form Terminate.ui --set exceptionMessageLbl="Exception : Teaching Pendant's IP address is not correct" \

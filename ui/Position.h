@@ -1,0 +1,34 @@
+// PosList: the viewer page's table of every record of the open teach file, with the file's
+// name shown above it. GUI thread only.
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace pendant {
+
+namespace teach {
+class tempTeachData;
+}
+
+class PosList {
+public:
+    static constexpr int kRowHeight = 40;
+
+    // Fills the viewer table of `form` from `td` and shows `file_name`; does nothing without
+    // teach data.
+    PosList(QWidget* form, teach::tempTeachData* td, const QString& file_name);
+
+    void DispTchFileTblWgt_View();
+
+private:
+    QTableWidget* table_ = nullptr;
+    QLineEdit* file_edit_ = nullptr;
+    teach::tempTeachData* td_;
+    QString file_name_;
+};
+
+}  // namespace pendant
