@@ -83,6 +83,7 @@ PendantSettings load_settings(const QString& path) {
     const QDir base = QFileInfo(path).absoluteDir();
     s.known_hosts_file = absolute_in(base, QStringLiteral("known_hosts"));
     s.credentials_file = absolute_in(base, QStringLiteral("credentials.ini"));
+    s.update.keyring = absolute_in(base, QStringLiteral("update_key.gpg"));
 
     QFileInfo info(path);
     if (info.exists() && !info.isReadable()) {
@@ -122,6 +123,11 @@ PendantSettings load_settings(const QString& path) {
     s.after_sales.site = ini.value(QStringLiteral("site"), s.after_sales.site).toString();
     ini.endGroup();
 
+    ini.beginGroup(QStringLiteral("update"));
+    s.update.media_folder = ini.value(QStringLiteral("media_folder"), s.update.media_folder).toString();
+    s.update.keyring = absolute_in(base, ini.value(QStringLiteral("keyring"), s.update.keyring).toString());
+    ini.endGroup();
+
     if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
     return s;
 }
@@ -151,6 +157,10 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.setValue(QStringLiteral("email"), s.after_sales.email);
     ini.setValue(QStringLiteral("phone"), s.after_sales.phone);
     ini.setValue(QStringLiteral("site"), s.after_sales.site);
+    ini.endGroup();
+    ini.beginGroup(QStringLiteral("update"));
+    ini.setValue(QStringLiteral("media_folder"), s.update.media_folder);
+    ini.setValue(QStringLiteral("keyring"), s.update.keyring);
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError) {

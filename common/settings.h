@@ -32,6 +32,12 @@ struct LoginSettings {
     QString expert_password_hash;
 };
 
+// Installing the pendant's own package from a removable stick.
+struct UpdateSettings {
+    QString media_folder = QStringLiteral("/media/pi");  // the file chooser opens here; packages must lie below it
+    QString keyring;  // absolute; the public key that signs pendant packages; defaults to <settings folder>/update_key.gpg
+};
+
 struct PendantSettings {
     QString controller_host = QStringLiteral("192.168.0.23");
     int command_port = 12345;
@@ -43,6 +49,7 @@ struct PendantSettings {
     Platform platform = Platform::Auto;
     LoginSettings login;
     AfterSalesDefaults after_sales;
+    UpdateSettings update;
 
     // True when the pendant's hardware (GPIO, DS1307 clock, address check) is to be used.
     [[nodiscard]] bool on_pendant_hardware() const;

@@ -1,0 +1,157 @@
+#include "maintenance/version.h"
+
+#include "common/atomic_file.h"
+#include "common/shell_quote.h"
+#include "device/app_log.h"
+#include "link/ssh_file_copy.h"
+#include "link/ssh_login.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace pendant {
+namespace {
+
+QString folder_in(const QString& base, const QString& name) { return QDir(base).filePath(name) + QLatin1Char('/'); }
+
+// The first line of `path` without its line end; "" when the file cannot be read.
+QString first_line_of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_WARNING("VersionUpdate: cannot read {}: {}", path.toStdString(), file.errorString().toStdString());
+        return {};
+    }
+    QString line = QString::fromUtf8(file.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return line;
+}
+
+void write_version_file(const QString& path, const QString& version) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    write_file_atomically(path, version.toUtf8());
+}
+
+}  // namespace
+
+UpdatePaths UpdatePaths::for_platform(bool pendant, const QString& working_folder) {
+    const QDir working(working_folder);
+    if (pendant) {
+        // The pendant's root holds dist/ (the working folder) beside Update_files/.
+        const QString updates = QDir::cleanPath(working.filePath(QStringLiteral("../Update_files")));
+        return {working.filePath(QStringLiteral("TP_version")), folder_in(updates, QStringLiteral("opt_k730_tools")),
+                folder_in(updates, QStringLiteral("opt_k730_lib")),
+                folder_in(updates, QStringLiteral("usr_lib_python2.7_sitepackage")),
+                folder_in(updates, QStringLiteral("etc_init.d"))};
+    }
+    return {working.filePath(QStringLiteral("home_pi_KV_exeFiles_dist/TP_version")),
+            folder_in(working_folder, QStringLiteral("opt_k730_tools")),
+            folder_in(working_folder, QStringLiteral("opt_k730_lib")),
+            folder_in(working_folder, QStringLiteral("usr_lib_python2.7_sitepackage")),
+            folder_in(working_folder, QStringLiteral("etc_init.d"))};
+}
+
+std::vector<ToolFile> tool_files(const UpdatePaths& p) {
+    const std::string tools = "/opt/k730/tools/";
+    const std::string site = "/usr/lib/python2.7/site-packages/";
+    return {
+        {1, p.version_file, VersionUpdate::kControllerVersionFile, false, true},
+        {2, p.library_folder + QStringLiteral("libk730shm.so"), "/opt/k730/lib/libk730shm.so", true, false},
+        {3, p.tools_folder + QStringLiteral("preprocessor.py"), tools + "preprocessor.py", true, true},
+        {3, p.tools_folder + QStringLiteral("read_position.py"), tools + "read_position.py", true, true},
+        {3, p.tools_folder + QStringLiteral("socket_checker.py"), tools + "socket_checker.py", true, true},
+        {3, p.tools_folder + QStringLiteral("socket_checker.sh"), tools + "socket_checker.sh", true, true},
+        {4, p.package_folder + QStringLiteral("k730sys.py"), site + "k730sys.py", true, true},
+        {4, p.package_folder + QStringLiteral("kovateach.py"), site + "kovateach.py", true, true},
+        {5, p.tools_folder + QStringLiteral("mode_checker.py"), tools + "mode_checker.py", true, true},
+        {5, p.start_script_folder + QStringLiteral("S99-mode_checker"), "/etc/init.d/S99-mode_checker", true, true},
+    };
+}
+
+VersionUpdate::VersionUpdate(const PendantSettings& settings, const QString& working_folder)
+    : paths_(UpdatePaths::for_platform(settings.on_pendant_hardware(), working_folder)),
+      shell_(controller_login(settings, ControllerAccount::Root)) {}
+
+VersionCheckResult VersionUpdate::version_check() {
+    shell_.connect();
+    const ExecResult listed = shell_.run(std::string("ls ") + kControllerVersionFile);
+    if (!listed.err.empty()) {
+        // No version file: the controller's tools are older than any pendant that records one.
+        LOG_INFO("VersionUpdate: {} is missing on the controller; taking it as {}", kControllerVersionFile, kNoVersion);
+        write_version_file(paths_.version_file, QString::fromLatin1(kNoVersion));
+        SshFileCopy(shell_).put(paths_.version_file, kControllerVersionFile);
+    }
+    QDir().mkpath(QFileInfo(paths_.version_file).absolutePath());
+    try {
+        SshFileCopy(shell_).get(kControllerVersionFile, paths_.version_file);
+    } catch (const SshError& e) {
+        LOG_WARNING("VersionUpdate: {}; comparing with the local copy", e.what());
+    }
+
+    VersionCheckResult result;
+    result.controller_line = first_line_of(paths_.version_file);
+    result.pendant_version = QString::fromLatin1(kPendantVersion);
+    const QStringList controller_parts = result.controller_line.split(QLatin1Char('.'));
+    const QStringList pendant_parts = result.pendant_version.split(QLatin1Char('.'));
+    result.same = controller_parts == pendant_parts;
+    if (!result.same) write_version_file(paths_.version_file, result.pendant_version);
+    return result;
+}
+
+void VersionUpdate::version_update() {
+    if (!shell_.is_open()) shell_.connect();
+    const std::vector<ToolFile> files = tool_files(paths_);
+    std::unique_ptr<SshFileCopy> transfer;
+    int transfer_step = 0;
+    for (const ToolFile& file : files) {
+        if (!QFileInfo(file.local_path).isFile()) {
+            throw SshError("Tool update: " + file.local_path.toStdString() +
+                           " is missing on the pendant: reinstall the pendant's package");
+        }
+        if (!transfer || transfer_step != file.step) {
+            transfer.reset();
+            transfer = std::make_unique<SshFileCopy>(shell_);
+            transfer_step = file.step;
+        }
+        transfer->put(file.local_path, file.remote_path);
+        LOG_INFO("VersionUpdate: copied {} to {}", file.local_path.toStdString(), file.remote_path);
+    }
+    transfer.reset();
+    for (const ToolFile& file : files) {
+        if (file.make_executable) run_checked("chmod 755 " + shell_quote(file.remote_path));
+        if (file.to_unix_line_ends) run_checked("dos2unix " + shell_quote(file.remote_path));
+    }
+}
+
+void VersionUpdate::run_checked(const std::string& command) {
+    const ExecResult result = shell_.run(command);
+    if (result.exit_status != 0) {
+        throw SshError("Tool update: \"" + command + "\" on " + shell_.where() + " ended with status " +
+                       std::to_string(result.exit_status) + (result.err.empty() ? "" : ": " + result.err));
+    }
+}
+
+bool VersionUpdate::disconnect() {
+    shell_.close();
+    return true;
+}
+
+void VersionUpdate::abort() { shell_.abort(); }
+
+VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress) {
+    struct CloseAtEnd {
+        VersionUpdate& update;
+        ~CloseAtEnd() { update.disconnect(); }
+    } close_at_end{update};
+    const VersionCheckResult check = update.version_check();
+    progress(QStringLiteral("Checking Version : ") + check.controller_line);
+    if (!check.same) {
+        update.version_update();
+        progress(QStringLiteral("Updating Version : ") + check.pendant_version);
+    }
+    return check;
+}
+
+}  // namespace pendant

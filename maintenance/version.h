@@ -1,0 +1,92 @@
+// The controller-side tool update: compares the tool version recorded on the controller with
+// the pendant's own version and, when they differ, copies every tool file to the controller over
+// SFTP (times kept) as root and prepares each one with chmod 755 and dos2unix.
+// Thread rules: one thread uses a VersionUpdate at a time; abort() may be called from any thread.
+#pragma once
+
+#include "common/settings.h"
+#include "link/ssh_session.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pendant {
+
+// The pendant's local update files. The pendant keeps them beside its working folder
+// (<root>/dist/TP_version and <root>/Update_files/<folder>/); a desktop host keeps them inside
+// the working folder (home_pi_KV_exeFiles_dist/TP_version and <folder>/).
+struct UpdatePaths {
+    QString version_file;         // local copy of the controller's version file
+    QString tools_folder;         // opt_k730_tools
+    QString library_folder;       // opt_k730_lib
+    QString package_folder;       // usr_lib_python2.7_sitepackage
+    QString start_script_folder;  // etc_init.d
+
+    [[nodiscard]] static UpdatePaths for_platform(bool pendant, const QString& working_folder);
+};
+
+// One file of the tool update: where it comes from, where it goes on the controller and how it
+// is prepared there. Files of the same step share one transfer session.
+struct ToolFile {
+    int step;
+    QString local_path;
+    std::string remote_path;  // full path of the copied file on the controller
+    bool make_executable;     // chmod 755
+    bool to_unix_line_ends;   // dos2unix
+};
+
+// The ten tool files in copy order.
+[[nodiscard]] std::vector<ToolFile> tool_files(const UpdatePaths& paths);
+
+struct VersionCheckResult {
+    bool same = false;        // the controller holds the tools of this pendant version
+    QString controller_line;  // the controller's version line, without its line end
+    QString pendant_version;
+};
+
+class VersionUpdate {
+public:
+    static constexpr const char* kPendantVersion = "1.0.4.0";
+    static constexpr const char* kControllerVersionFile = "/opt/k730/tools/TP_version";
+    // What a controller without a version file is taken to hold.
+    static constexpr const char* kNoVersion = "1.0.0.0";
+
+    // Keeps the root login of the controller; nothing is sent until version_check().
+    // SettingsError when the credentials file cannot be used.
+    VersionUpdate(const PendantSettings& settings, const QString& working_folder);
+
+    // Connects as root, makes sure the controller has a version file, fetches it into the local
+    // version file and compares its first line with the pendant version, part by part. When
+    // they differ, the local version file is rewritten with the pendant version (no line end),
+    // ready to be installed by version_update(). SshError/FileWriteError on failure.
+    VersionCheckResult version_check();
+
+    // Copies the ten tool files in their steps, then runs chmod 755 and dos2unix on each copied
+    // file in copy order, each command finishing before the next. SshError on the first failure,
+    // naming the file.
+    void version_update();
+
+    // Closes the remote shell; returns true.
+    bool disconnect();
+
+    // Wakes a blocked check or update from another thread (shutdown); it then fails.
+    void abort();
+
+    [[nodiscard]] const UpdatePaths& paths() const { return paths_; }
+
+private:
+    void run_checked(const std::string& command);
+
+    UpdatePaths paths_;
+    SshSession shell_;
+};
+
+// The check and, when needed, the tool update, reporting "Checking Version : <line>" and
+// "Updating Version : <version>" through `progress`; the shell is closed at the end whatever
+// happens. Used at start-up and after the pendant's own package was installed.
+VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress);
+
+}  // namespace pendant
