@@ -1,0 +1,92 @@
+#include "app/varo.h"
+
+#include "device/app_log.h"
+
+namespace pendant {
+
+VARO::VARO(RemoteLogin login, VaroSink& sink)
+    : login_(std::move(login)),
+      sink_(sink),
+      shell_(std::make_unique<SshSession>(login_)),
+      pass_(std::make_unique<VaroPass>(sink_, shared_, [this](std::chrono::milliseconds d) { pause(d); })) {}
+
+VARO::~VARO() { disconnect(); }
+
+void VARO::connect() {
+    shell_->connect();
+    const ExecResult listing = shell_->run("ls");
+    if (listing.exit_status != 0) {
+        throw SshError("listing the robot programs on " + shell_->where() + " failed (exit status " +
+                       std::to_string(listing.exit_status) + "): " + listing.err);
+    }
+    sink_.show_program_lists(program_entries(listing.out_lines()), default_list_entry());
+}
+
+void VARO::start() {
+    if (thread_.joinable()) return;
+    running_.store(true);
+    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+bool VARO::disconnect() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+    shell_->close();
+    return true;
+}
+
+void VARO::pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(wait_mutex_);
+    wait_cv_.wait_for(lock, thread_.get_stop_token(), duration, [] { return false; });
+}
+
+void VARO::pass() {
+    std::string line;
+    const ExecResult result = shell_->run(kStatusCommand, [&line](std::string_view out) {
+        if (line.empty()) line = std::string(out);
+    });
+    if (line.empty()) {
+        const std::vector<std::string> lines = result.out_lines();
+        if (!lines.empty()) line = lines.front();
+    }
+    if (line.empty()) {
+        throw StatusRecordError("the status script printed nothing (exit status " +
+                                std::to_string(result.exit_status) + ")" +
+                                (result.err.empty() ? std::string() : ": " + result.err));
+    }
+    pass_->run(parse_status_record(line));
+}
+
+void VARO::end_with(const std::string& reason) {
+    LOG_WARNING("main-run {}", reason);
+    try {
+        sink_.show_status_lost(QString::fromStdString(reason));
+    } catch (const std::exception& e) {
+        LOG_WARNING("VARO: showing the lost status failed: {}", e.what());
+    }
+}
+
+void VARO::run(std::stop_token stop) {
+    // A blocked remote call is woken by aborting the session; it then fails and the loop ends.
+    std::stop_callback wake(stop, [this] {
+        shell_->abort();
+        wait_cv_.notify_all();
+    });
+    while (!stop.stop_requested()) {
+        try {
+            pass();
+            pause(kPassWait);
+        } catch (const std::exception& e) {
+            if (!stop.stop_requested()) end_with(e.what());
+            break;
+        } catch (...) {
+            if (!stop.stop_requested()) end_with("unknown error");
+            break;
+        }
+    }
+    running_.store(false);
+}
+
+}  // namespace pendant

@@ -1,0 +1,62 @@
+// `VARO`, the controller status poller: a thread that runs the controller's status script over
+// its own remote shell as k730usr, one pass after another, and hands each record to the pass
+// logic (varo_pass.h). An error ends the loop with the "main-run" warning and the screen told
+// that the status is no longer live.
+// Thread rules: construct, connect, start and disconnect from one thread (start-up, shutdown);
+// shared() may be read from any thread.
+#pragma once
+
+#include "app/varo_pass.h"
+#include "common/settings.h"
+#include "link/ssh_session.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace pendant {
+
+class VARO {
+public:
+    inline static const std::string kStatusCommand = "python /opt/k730/tools/read_position.py";
+    static constexpr std::chrono::milliseconds kPassWait{100};
+
+    // `sink` must outlive the poller.
+    VARO(RemoteLogin login, VaroSink& sink);
+    ~VARO();
+    VARO(const VARO&) = delete;
+    VARO& operator=(const VARO&) = delete;
+
+    // Opens the remote shell and fills the program list and the default list. SshError when
+    // the controller's shell cannot be reached.
+    void connect();
+    // Starts the polling thread (once).
+    void start();
+    // Stops the thread (waking any remote call or wait) and closes the remote shell.
+    bool disconnect();
+
+    [[nodiscard]] VaroShared& shared() { return shared_; }
+    // True while the polling thread runs passes.
+    [[nodiscard]] bool running() const { return running_.load(); }
+
+private:
+    void run(std::stop_token stop);
+    void pass();
+    void pause(std::chrono::milliseconds duration);
+    void end_with(const std::string& reason);
+
+    RemoteLogin login_;
+    VaroSink& sink_;
+    VaroShared shared_;
+    std::unique_ptr<SshSession> shell_;
+    std::atomic<bool> running_{false};
+    std::mutex wait_mutex_;
+    std::condition_variable_any wait_cv_;
+    std::stop_source stop_;
+    std::unique_ptr<VaroPass> pass_;
+    std::jthread thread_;  // last: joined before the members it uses go away
+};
+
+}  // namespace pendant

@@ -1,0 +1,74 @@
+// `Alarm_Checker`, the alarm watcher: every 0.1 s it turns the poller's alarm flags into the
+// motion status flags the jog engine reads, alerts the operator while an alarm hits a running
+// motion, and clears the moving flags once the controller's motion queue is empty.
+// Thread rules: start() and stop() from one thread; the check functions are pure.
+#pragma once
+
+#include "app/varo_pass.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace pendant {
+
+struct SingularCheck {
+    bool ret_singular = true;
+    bool near_singular = true;
+    bool alert = false;
+    bool operator==(const SingularCheck&) const = default;
+};
+// The singularity alarm matters only for a Cartesian motion with the servo on.
+[[nodiscard]] SingularCheck check_singular(bool flag, bool servo_on, bool moving, bool jnt_moving);
+// ret_spdlimit / ret_anglimit: false (and an alert) when the flag is raised while the servo is
+// on and a motion is under way.
+[[nodiscard]] bool check_spdLimit(bool flag, bool servo_on, bool moving);
+[[nodiscard]] bool check_JntAngleLimit(bool flag, bool servo_on, bool moving);
+
+inline constexpr const char* kSingularText = "Singular Point";
+inline constexpr const char* kSpeedLimitText = "Err:Speed Limit";
+inline constexpr const char* kAngleLimitText = "Err:Angle Limit";
+
+class Alarm_Checker {
+public:
+    static constexpr std::chrono::milliseconds kCycle{100};
+    // The operator alert (buzzer and vibration); blocks while it plays.
+    using Alert = std::function<void()>;
+    // The controller's motion queue depth; throws when it cannot be read.
+    using QueueDepth = std::function<std::int64_t()>;
+
+    // Reads the poller's flags; alerts through the pendant devices and asks the shared command
+    // client `rb` for the queue depth unless other functions are given (tests).
+    explicit Alarm_Checker(const VaroShared& poller, Alert alert = {}, QueueDepth queue_depth = {});
+    ~Alarm_Checker();
+    Alarm_Checker(const Alarm_Checker&) = delete;
+    Alarm_Checker& operator=(const Alarm_Checker&) = delete;
+
+    void start();
+    void stop();
+    [[nodiscard]] bool running() const { return running_.load(); }
+
+    // One cycle without its wait; throws what the queue depth query throws.
+    void check_once();
+
+    // syssts kind 5 over `rb`: exactly the flag and the depth, or an error.
+    [[nodiscard]] static std::int64_t rb_queue_depth();
+
+private:
+    void run(std::stop_token stop);
+    void alarm(const char* text);
+
+    const VaroShared& poller_;
+    Alert alert_;
+    QueueDepth queue_depth_;
+    std::atomic<bool> running_{false};
+    std::mutex wait_mutex_;
+    std::condition_variable_any wait_cv_;
+    std::jthread thread_;
+};
+
+}  // namespace pendant

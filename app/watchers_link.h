@@ -1,0 +1,70 @@
+// `Socket_Checker`, the link watcher: starts the controller-side watchdog for this pendant over
+// a remote shell as root, then probes the controller until it stops answering; then it
+// withdraws the shared command client `rb` and has the main window closed, which ends the run.
+// Thread rules: connect, start and disconnect from one thread; the link-lost handler is called
+// in the watcher thread and must post its screen work to the GUI thread.
+#pragma once
+
+#include "common/settings.h"
+#include "link/ssh_session.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+namespace pendant {
+
+// One probe of the controller: true while it answers. Returns false promptly once `stop` is
+// requested.
+using LinkProbe = std::function<bool(const std::stop_token& stop)>;
+
+// Runs `program` with `arguments` (no shell) and tells whether it exited with status 0; the
+// process is killed when `stop` is requested.
+[[nodiscard]] bool run_probe_process(const QString& program, const QStringList& arguments, const std::stop_token& stop);
+
+// The probe for the host: on the pendant one ping of at most 1 s, back to back; on a desktop
+// a TCP connection to the command port (1 s timeout) once a second, so that a stopped
+// controller is noticed there too.
+[[nodiscard]] LinkProbe link_probe_for(const PendantSettings& settings);
+
+class Socket_Checker {
+public:
+    inline static const std::string kWatchdogScript = "/opt/k730/tools/socket_checker.sh";
+    using LinkLost = std::function<void()>;
+
+    // `on_link_lost` runs once when the link is lost (not at shutdown). Without a probe the
+    // host's own (link_probe_for) is used.
+    Socket_Checker(PendantSettings settings, LinkLost on_link_lost, LinkProbe probe = {});
+    ~Socket_Checker();
+    Socket_Checker(const Socket_Checker&) = delete;
+    Socket_Checker& operator=(const Socket_Checker&) = delete;
+
+    // Opens the remote shell as root. SshError / SettingsError when it cannot.
+    void connect();
+    // Stops the thread and closes the remote shell; true.
+    bool disconnect();
+    void start();
+    [[nodiscard]] bool running() const { return running_.load(); }
+
+    // The pendant address the watchdog is started for: the configured pendant address on the
+    // pendant, the address the host's own name resolves to elsewhere.
+    [[nodiscard]] static QString reported_address(const PendantSettings& settings);
+
+private:
+    void run(std::stop_token stop);
+    void start_watchdog(const std::stop_token& stop);
+
+    PendantSettings settings_;
+    LinkLost on_link_lost_;
+    LinkProbe probe_;
+    std::unique_ptr<SshSession> shell_;
+    std::atomic<bool> running_{false};
+    std::jthread thread_;
+};
+
+}  // namespace pendant

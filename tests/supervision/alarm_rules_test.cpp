@@ -1,0 +1,103 @@
+// The alarm watcher's rules: which flag combination alerts, and what the motion status flags
+// become, including the queue depth clearing the moving flags.
+#include "app/watchers_alarm.h"
+#include "motion/jog_shared.h"
+
+#include <gtest/gtest.h>
+
+namespace pendant {
+namespace {
+
+TEST(AlarmRules, SingularOnlyForACartesianMotionWithTheServoOn) {
+    struct Case {
+        bool flag, servo, moving, jnt;
+        SingularCheck expected;
+    };
+    const std::vector<Case> cases = {
+        {false, true, true, false, {true, true, false}},
+        {true, true, true, false, {false, false, true}},
+        {true, true, true, true, {true, false, false}},    // joint motion: no alert
+        {true, false, true, false, {true, false, false}},  // servo off
+        {true, true, false, false, {true, false, false}},  // idle
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check_singular(c.flag, c.servo, c.moving, c.jnt), c.expected)
+            << c.flag << c.servo << c.moving << c.jnt;
+    }
+}
+
+TEST(AlarmRules, LimitsOnlyWhileMovingWithTheServoOn) {
+    EXPECT_TRUE(check_spdLimit(true, true, false));  // idle robot with a raised flag: no alarm
+    EXPECT_TRUE(check_spdLimit(true, false, true));
+    EXPECT_TRUE(check_spdLimit(false, true, true));
+    EXPECT_FALSE(check_spdLimit(true, true, true));
+    EXPECT_TRUE(check_JntAngleLimit(true, true, false));
+    EXPECT_FALSE(check_JntAngleLimit(true, true, true));
+}
+
+class AlarmCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ret_moving.store(false);
+        ret_jnt_moving.store(false);
+        stsmsg.store(std::make_shared<const std::string>());
+        poller.svon.store(1);
+    }
+    VaroShared poller;
+    int alerts = 0;
+    std::int64_t depth = 1;
+    Alarm_Checker checker{poller, [this] { ++alerts; }, [this] { return depth; }};
+};
+
+TEST_F(AlarmCycle, IdleRobotWithRaisedSpeedFlagGivesNoAlert) {
+    poller.check_list.store({false, true, false});
+    checker.check_once();
+    EXPECT_EQ(alerts, 0);
+    EXPECT_TRUE(ret_spdlimit.load());
+    EXPECT_TRUE(ret_singular.load());
+    EXPECT_TRUE(near_singular.load());
+}
+
+TEST_F(AlarmCycle, AlarmsDuringMotionAlertEachCycleTheyHold) {
+    ret_moving.store(true);
+    poller.check_list.store({true, false, true});
+    checker.check_once();
+    checker.check_once();
+    EXPECT_EQ(alerts, 4);
+    EXPECT_FALSE(ret_singular.load());
+    EXPECT_FALSE(near_singular.load());
+    EXPECT_FALSE(ret_anglimit.load());
+    EXPECT_TRUE(ret_spdlimit.load());
+    EXPECT_EQ(*stsmsg.load(), kAngleLimitText);
+}
+
+TEST_F(AlarmCycle, SingularDuringAJointMotionIsNotAnAlarm) {
+    ret_moving.store(true);
+    ret_jnt_moving.store(true);
+    poller.check_list.store({true, false, false});
+    checker.check_once();
+    EXPECT_EQ(alerts, 0);
+    EXPECT_TRUE(ret_singular.load());
+    EXPECT_FALSE(near_singular.load());
+}
+
+TEST_F(AlarmCycle, EmptyQueueClearsBothMovingFlags) {
+    ret_moving.store(true);
+    ret_jnt_moving.store(true);
+    checker.check_once();
+    EXPECT_TRUE(ret_moving.load());
+    depth = 0;
+    checker.check_once();
+    EXPECT_FALSE(ret_moving.load());
+    EXPECT_FALSE(ret_jnt_moving.load());
+}
+
+TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
+    Alarm_Checker failing(poller, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
+    failing.start();
+    for (int i = 0; i < 100 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(failing.running());
+}
+
+}  // namespace
+}  // namespace pendant
