@@ -28,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr time_t kOldTime = 1577934245;  // 2020-01-02 03:04:05 UTC
 
-const QByteArray kBinary("line\r\nzero\0byte\xff\xfe end", 24);
+constexpr char kBinaryText[] = "line\r\nzero\0byte\xff\xfe end";
+const QByteArray kBinary(kBinaryText, sizeof kBinaryText - 1);  // the NUL inside is part of the data
 
 void write_file(const QString& path, const QByteArray& content) {
     QFile f(path);
