@@ -14,3 +14,20 @@ target_include_directories(pendant_motion PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pendant_motion
     PUBLIC pendant_motion_shared rblib3 pendant_err pendant_common pendant_applog
     PRIVATE pendant_warnings)
+
+# The widget side: the jog engine object wired to the teaching page, the release guard, the
+# posture and multi-turn choosers, and the add-target dialog.
+add_library(pendant_jog STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/jog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jog.h
+    ${CMAKE_CURRENT_LIST_DIR}/jog_moves.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jog_record_list.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/jog_posture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.h
+    ${CMAKE_CURRENT_LIST_DIR}/posture_keypads.cpp)
+set_target_properties(pendant_jog PROPERTIES AUTOMOC ON)
+target_include_directories(pendant_jog PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pendant_jog
+    PUBLIC pendant_motion pendant_ui pendant_history pendant_device Qt5::Widgets
+    PRIVATE pendant_warnings)
