@@ -2,61 +2,83 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 namespace pendant {
+namespace {
 
-std::string python_float_repr(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+char* copy_text(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
+}
 
-    // The shortest round-trip digits, in scientific form d.ddde±x.
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
+}  // namespace
 
-    const bool negative = sci.front() == '-';
-    const std::size_t e_pos = sci.find('e');
-    const std::string_view mantissa = sci.substr(negative ? 1 : 0, e_pos - (negative ? 1 : 0));
-    const int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+char* python_float_repr_to(char* out, double value) {
+    if (std::isnan(value)) return copy_text(out, "NaN");
+    if (std::isinf(value)) return copy_text(out, value > 0 ? "Infinity" : "-Infinity");
 
-    std::string digits;
-    for (char c : mantissa) {
-        if (c != '.') digits.push_back(c);
+    // The shortest round-trip digits, in scientific form [-]d[.ddd]e±x.
+    char sci[PYTHON_FLOAT_REPR_MAX];
+    const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char* p = sci;
+    if (*p == '-') {
+        *out++ = '-';
+        ++p;
     }
+    char digits[24];
+    int n = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') digits[n++] = *p;
+    }
+    ++p;
+    const bool negative_exponent = *p == '-';
+    int exponent = 0;
+    std::from_chars(p + 1, result.ptr, exponent);
+    if (negative_exponent) exponent = -exponent;
+
     // Python's position of the decimal point: value = 0.d1d2... x 10^point.
     const int point = exponent + 1;
-    const int n = static_cast<int>(digits.size());
-
-    std::string out = negative ? "-" : "";
     if (point > -4 && point <= 16) {
         if (point <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-point), '0');
-            out += digits;
-        } else if (point >= n) {
-            out += digits;
-            out.append(static_cast<std::size_t>(point - n), '0');
-            out += ".0";
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(point));
-            out += '.';
-            out += digits.substr(static_cast<std::size_t>(point));
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = 0; i < -point; ++i) *out++ = '0';
+            std::memcpy(out, digits, static_cast<std::size_t>(n));
+            return out + n;
         }
-        return out;
+        if (point >= n) {
+            std::memcpy(out, digits, static_cast<std::size_t>(n));
+            out += n;
+            for (int i = n; i < point; ++i) *out++ = '0';
+            *out++ = '.';
+            *out++ = '0';
+            return out;
+        }
+        std::memcpy(out, digits, static_cast<std::size_t>(point));
+        out += point;
+        *out++ = '.';
+        std::memcpy(out, digits + point, static_cast<std::size_t>(n - point));
+        return out + (n - point);
     }
-    out += digits.front();
+    *out++ = digits[0];
     if (n > 1) {
-        out += '.';
-        out += digits.substr(1);
+        *out++ = '.';
+        std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
+        out += n - 1;
     }
     const int shown_exponent = point - 1;
-    out += shown_exponent < 0 ? "e-" : "e+";
-    const int magnitude = std::abs(shown_exponent);
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
-    return out;
+    *out++ = 'e';
+    *out++ = shown_exponent < 0 ? '-' : '+';
+    const int magnitude = shown_exponent < 0 ? -shown_exponent : shown_exponent;
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
+}
+
+std::string python_float_repr(double value) {
+    char buffer[PYTHON_FLOAT_REPR_MAX];
+    return {buffer, python_float_repr_to(buffer, value)};
 }
 
 }  // namespace pendant

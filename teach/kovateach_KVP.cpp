@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace pendant::teach {
 namespace {
 
@@ -19,21 +21,33 @@ std::string read_teach_file_text(const std::string& path) {
                              std::to_string(MAX_TEACH_FILE_BYTES) +
                              " bytes a teach file may have; it is not a teach file or it is damaged");
     }
-    const QByteArray content = file.read(MAX_TEACH_FILE_BYTES + 1);
-    if (file.error() != QFileDevice::NoError) {
-        throw TeachFileError("cannot read teach file " + path + ": " + file.errorString().toStdString());
+    // Read straight into the text that is parsed: a teach file can be megabytes, and every
+    // extra copy of it costs time on the pendant. One byte more than the limit shows whether
+    // the file grew past it since its size was taken.
+    std::string content(static_cast<std::size_t>(std::max<qint64>(size, 0)) + 1, '\0');
+    qint64 total = 0;
+    for (;;) {
+        if (static_cast<std::size_t>(total) == content.size()) content.resize(content.size() * 2);
+        const qint64 got = file.read(content.data() + total, static_cast<qint64>(content.size()) - total);
+        if (got < 0) {
+            throw TeachFileError("cannot read teach file " + path + ": " + file.errorString().toStdString());
+        }
+        if (got == 0) break;
+        total += got;
+        if (total > MAX_TEACH_FILE_BYTES) {
+            throw TeachFileError("teach file " + path + " is larger than the " + std::to_string(MAX_TEACH_FILE_BYTES) +
+                                 " bytes a teach file may have");
+        }
     }
-    if (content.size() > MAX_TEACH_FILE_BYTES) {
-        throw TeachFileError("teach file " + path + " is larger than the " + std::to_string(MAX_TEACH_FILE_BYTES) +
-                             " bytes a teach file may have");
-    }
-    return content.toStdString();
+    content.resize(static_cast<std::size_t>(total));
+    return content;
 }
 
 void save_text(const std::string& path, const std::string& text) {
     try {
+        // The text outlives the call, so Qt may use it where it is instead of copying it.
         write_file_atomically(QString::fromStdString(path),
-                              QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+                              QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
     } catch (const FileWriteError& error) {
         throw TeachWriteError(error.what());
     }

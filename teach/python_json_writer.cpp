@@ -4,6 +4,8 @@
 #include "teach/kvp_exception.h"
 #include "teach/teach_table.h"
 
+#include <charconv>
+
 namespace pendant::teach {
 namespace {
 
@@ -98,26 +100,22 @@ void PythonJsonWriter::begin_array() {
 
 void PythonJsonWriter::end_array() { close(']'); }
 
-void PythonJsonWriter::key(std::string_view name) {
-    before_value();
-    escaped(name);
-    out_ += ": ";
-    after_key_ = true;
-}
-
 void PythonJsonWriter::integer(std::int64_t value) {
     before_value();
-    out_ += std::to_string(value);
+    char buffer[24];
+    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void PythonJsonWriter::unsigned_integer(std::uint64_t value) {
     before_value();
-    out_ += std::to_string(value);
+    char buffer[24];
+    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void PythonJsonWriter::real(double value) {
     before_value();
-    out_ += python_float_repr(value);
+    char buffer[PYTHON_FLOAT_REPR_MAX];
+    out_.append(buffer, python_float_repr_to(buffer, value));
 }
 
 void PythonJsonWriter::text(std::string_view value) {
@@ -135,17 +133,42 @@ void PythonJsonWriter::null() {
     out_ += "null";
 }
 
+void PythonJsonWriter::key(std::string_view name) {
+    before_value();
+    escaped(name);
+    out_ += ": ";
+    after_key_ = true;
+}
+
+std::string PythonJsonWriter::escaped_key(std::string_view name) {
+    std::string text;
+    PythonJsonWriter writer(text);
+    writer.escaped(name);
+    text += ": ";
+    return text;
+}
+
+void PythonJsonWriter::prepared_key(std::string_view escaped_key_text) {
+    before_value();
+    out_ += escaped_key_text;
+    after_key_ = true;
+}
+
 void PythonJsonWriter::escaped(std::string_view value) {
     out_ += '"';
     std::size_t pos = 0;
     while (pos < value.size()) {
-        const char c = value[pos];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            out_ += c;
-            ++pos;
-            continue;
+        // Most texts are plain ASCII: copy each run of characters that need no escape at once.
+        std::size_t run_end = pos;
+        while (run_end < value.size()) {
+            const auto byte = static_cast<unsigned char>(value[run_end]);
+            if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
+            ++run_end;
         }
+        out_.append(value.data() + pos, run_end - pos);
+        pos = run_end;
+        if (pos == value.size()) break;
+        const char c = value[pos];
         switch (c) {
         case '"': out_ += "\\\""; ++pos; continue;
         case '\\': out_ += "\\\\"; ++pos; continue;

@@ -25,6 +25,10 @@ public:
     void begin_array();
     void end_array();
     void key(std::string_view name);
+    // The text key() writes for `name` ("\"name\": "), made once for a key written many times
+    // with prepared_key(). Throws TeachWriteError when the name is not valid UTF-8.
+    [[nodiscard]] static std::string escaped_key(std::string_view name);
+    void prepared_key(std::string_view escaped_key_text);
 
     void integer(std::int64_t value);
     void unsigned_integer(std::uint64_t value);

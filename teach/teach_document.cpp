@@ -49,10 +49,16 @@ void write_records(PythonJsonWriter& writer, std::string_view member, const Teac
     std::size_t row = 0;
     std::size_t column = 0;
     try {
+        // Every record repeats the same keys: escape each column name once.
+        std::vector<std::string> keys;
+        keys.reserve(table.column_count());
+        for (column = 0; column < table.column_count(); ++column) {
+            keys.push_back(PythonJsonWriter::escaped_key(table.column_name(column)));
+        }
         for (row = 0; row < table.row_count(); ++row) {
             writer.begin_object();
             for (column = 0; column < table.column_count(); ++column) {
-                writer.key(table.column_name(column));
+                writer.prepared_key(keys[column]);
                 writer.cell(table.cell(row, column));
             }
             writer.end_object();
@@ -133,8 +139,9 @@ std::string teach_file_text(const TeachFileContents& contents, std::string_view 
         throw TeachWriteError(std::string("cannot write ") + error.what());
     }
     std::string text;
-    // About 30 bytes per cell in the pretty layout; one allocation instead of many.
-    text.reserve(1024 + 32 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
+    // About 32 bytes per cell in the pretty layout, more for long texts: room enough that the
+    // text is built in one allocation, never copied to a larger one.
+    text.reserve(1024 + 48 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
                               9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
     PythonJsonWriter writer(text);
     try {
