@@ -37,10 +37,11 @@ void HoldReleaseGuard::unwatch() {
 }
 
 bool HoldReleaseGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (held_ == nullptr) return false;
+    QAbstractButton* const button = held_.data();
+    if (button == nullptr) return false;
     const QEvent::Type type = event->type();
-    if (watched == held_) {
-        if (type == QEvent::EnabledChange && !held_->isEnabled()) release_lost_hold("the button was disabled");
+    if (watched == button) {
+        if (type == QEvent::EnabledChange && !button->isEnabled()) release_lost_hold("the button was disabled");
         if (type == QEvent::Hide) release_lost_hold("the button was hidden");
     } else if (watched == window_) {
         if (type == QEvent::WindowBlocked) release_lost_hold("a modal window opened");

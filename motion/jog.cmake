@@ -31,3 +31,8 @@ target_include_directories(pendant_jog PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pendant_jog
     PUBLIC pendant_motion pendant_ui pendant_history pendant_device Qt5::Widgets
     PRIVATE pendant_warnings)
+
+# The add-target dialog: its form logic lives in ui/, its build here with the jog engine.
+add_library(pendant_add_target STATIC ${CMAKE_SOURCE_DIR}/ui/add_target.cpp)
+target_include_directories(pendant_add_target PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pendant_add_target PUBLIC pendant_ui pendant_teach pendant_motion PRIVATE pendant_warnings)
