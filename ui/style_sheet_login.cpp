@@ -1,0 +1,129 @@
+// Login and authority: the login dialog, the three levels, logout on request and on the key
+// switch turning to auto.
+#include "ui/style_sheet.h"
+
+#include "device/app_log.h"
+#include "ui/resource_paths.h"
+#include "ui/style.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace pendant {
+namespace {
+
+constexpr int kBlankWidth = 205;
+
+}  // namespace
+
+void Style_sheet::Login_Open() {
+    actionLogin_->setChecked(false);
+    if (version_error_) return;  // nothing to log into: only the settings stay reachable
+    if (ui::login_check.load() == 0) {
+        const int mode = key_mode();
+        if (mode == 3) {
+            LOG_INFO("Action_login");
+            pageList_->setCurrentWidget(find<QWidget>(QStringLiteral("loginPage")));
+            actionHome_->setEnabled(false);
+            login_dialog_->show();
+            login_dialog_->raise();
+        } else if (mode == 0 && setup_.msgbox != nullptr) {
+            setup_.msgbox->Popup_MsgBox(QStringLiteral("Failed to Login"),
+                                        QStringLiteral("Please switch to Teach mode first"));
+        }
+        return;
+    }
+    LOG_INFO("Action_logout");
+    check_logout(key_mode());
+}
+
+void Style_sheet::Login_Cancel() { login_dialog_->close(); }
+
+void Style_sheet::close_login_dialog() {
+    if (login_dialog_) login_dialog_->close();
+}
+
+void Style_sheet::Login_Check() {
+    const QString time = now_text();
+    LoginLevel level;
+    if (user_check_->isChecked()) {
+        level = LoginLevel::User;
+    } else if (engineer_check_->isChecked()) {
+        level = LoginLevel::Engineer;
+    } else if (expert_check_->isChecked()) {
+        level = LoginLevel::Expert;
+    } else {
+        return;
+    }
+    const QString word = authority_word(level);
+    const QString id = id_line_->text();
+    if (!login_matches(setup_.login, level, id, pw_line_->text())) {
+        // The typed password is never written anywhere.
+        write_history(QStringLiteral("login failed ") + word + QLatin1Char(' ') + id, time);
+        failure_box_->open();
+        return;
+    }
+    // A password left in the field would let the next person in with one press.
+    pw_line_->clear();
+    login_dialog_->close();
+    LOG_INFO("{}", word.toStdString());
+    ui::Authority.store(std::make_shared<const std::string>(word.toStdString()));
+    ui::User_Name.store(std::make_shared<const std::string>(id.toStdString()));
+    write_history(QStringLiteral("login ") + word + QLatin1Char(' ') + id, time);
+    find<QLabel>(QStringLiteral("modeName"))->setText(word);
+    find<QLabel>(QStringLiteral("accountLabel2"))->setText(id);
+    set_menu_entry(actionTeaching_, true, QStringLiteral("button_icon_menu_teaching.png"));
+    set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
+    find<QFrame>(QStringLiteral("settingFrame_2"))->setFixedHeight(setting_frame_height(level));
+    ui::login_check.store(1);
+    if (setup_.set_blank_width) setup_.set_blank_width(kBlankWidth);
+    actionLogin_->setIcon(QIcon(ui::image_path(QStringLiteral("Button_icon/button_icon_menu_home_logout.png"))));
+    if (setup_.reset_toolbarStyle) setup_.reset_toolbarStyle();
+    actionLogin_->setText(QStringLiteral("Logout"));
+    actionHome_->setEnabled(true);
+    pageList_->setCurrentWidget(find<QWidget>(QStringLiteral("mainPage")));
+}
+
+void Style_sheet::check_logout(int mode) {
+    const QString time = now_text();
+    set_menu_entry(actionTeaching_, false, QStringLiteral("button_icon_menu_teaching_disable.png"));
+    set_menu_entry(actionSetting_, false, QStringLiteral("button_icon_menu_setting_disable.png"));
+    find<QLabel>(QStringLiteral("modeName"))->setText(QStringLiteral("GUEST"));
+    find<QLabel>(QStringLiteral("accountLabel2"))->setText(QStringLiteral("guest"));
+    const auto authority = ui::Authority.load();
+    const auto user = ui::User_Name.load();
+    write_history(QStringLiteral("logout ") + QString::fromStdString(authority ? *authority : std::string()) +
+                      QLatin1Char(' ') + QString::fromStdString(user ? *user : std::string()),
+                  time);
+    pw_line_->clear();
+    if (setup_.set_blank_width) setup_.set_blank_width(kBlankWidth);
+    actionLogin_->setIcon(QIcon(ui::image_path(QStringLiteral("Button_icon/button_icon_menu_home_login.png"))));
+    actionLogin_->setText(QStringLiteral("Login"));
+    ui::login_check.store(0);
+    if (version_error_) {
+        // A pendant that does not support this controller keeps its settings (and so the
+        // software update) reachable whatever the key switch does.
+        set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
+        actionLogin_->setEnabled(false);
+        ui::login_check.store(1);
+        actionHome_->setEnabled(true);
+        if (mode == 0 && setup_.Action_home) setup_.Action_home();
+        close_login_dialog();
+        return;
+    }
+    if (mode == 3) {
+        pageList_->setCurrentWidget(find<QWidget>(QStringLiteral("loginPage")));
+        actionHome_->setEnabled(false);
+    } else if (mode == 0) {
+        if (setup_.Action_home) setup_.Action_home();
+        close_login_dialog();
+    }
+}
+
+}  // namespace pendant
