@@ -161,10 +161,10 @@ void PathCheckMotion::abort_if_moving() {
 
 PassResult PathCheckMotion::stop_check(const std::string& why) {
     state_.path_flag = false;
-    state_.errcheck = true;
     abort_exchange(*robot_);
     view_.show_status("Path check stopped:\n" + why);
     LOG_WARNING("path check stopped: {}", why);
+    state_.errcheck = true;
     return PassResult::Refused;
 }
 

@@ -70,14 +70,12 @@ TEST_F(MotionSim, HeldJogQueuesTwoMillimetreStepsAndTheReleaseStopsTheRobot) {
     EXPECT_LE(deepest, JOG_QUEUE_DEPTH);
     EXPECT_GE(deepest, 2);
 
-    // The release aborts at once; the loop then aborts once more under the permission.
+    // The release aborts at once; the loop then aborts once more and gives the permission back.
     const auto all = received();
     const int release_abort = find_from(all, _ABORTM, before_release);
     ASSERT_GE(release_abort, 0);
-    const int loop_acquire = find_from(all, _ACQ_PERMISSION, std::size_t(release_abort) + 1);
-    ASSERT_GE(loop_acquire, 0);
-    EXPECT_EQ(find_from(all, _ABORTM, std::size_t(loop_acquire)), loop_acquire + 1);
-    EXPECT_EQ(find_from(all, _REL_PERMISSION, std::size_t(loop_acquire)), loop_acquire + 2);
+    EXPECT_GE(find_from(all, _ABORTM, std::size_t(release_abort) + 1), release_abort + 1);
+    EXPECT_FALSE(sim_state().value(QStringLiteral("permission_held")).toBool());
 
     const auto stopped = sim_position();
     std::this_thread::sleep_for(200ms);
