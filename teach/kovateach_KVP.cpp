@@ -6,11 +6,19 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace pendant::teach {
 namespace {
 
-std::string read_teach_file_text(const std::string& path) {
+// A teach file's bytes followed by a NUL, ready to be parsed in place.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    [[nodiscard]] std::string_view view() const { return {bytes.get(), size}; }
+};
+
+FileText read_teach_file_text(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         throw TeachFileError("cannot read teach file " + path + ": " + file.errorString().toStdString());
@@ -21,26 +29,34 @@ std::string read_teach_file_text(const std::string& path) {
                              std::to_string(MAX_TEACH_FILE_BYTES) +
                              " bytes a teach file may have; it is not a teach file or it is damaged");
     }
-    // Read straight into the text that is parsed: a teach file can be megabytes, and every
-    // extra copy of it costs time on the pendant. One byte more than the limit shows whether
-    // the file grew past it since its size was taken.
-    std::string content(static_cast<std::size_t>(std::max<qint64>(size, 0)) + 1, '\0');
-    qint64 total = 0;
+    // Read straight into the buffer that is parsed: a teach file can be megabytes, and every
+    // copy or zero-fill of it costs time on the pendant. One byte more than the limit shows
+    // whether the file grew past it since its size was taken.
+    const qint64 capacity = MAX_TEACH_FILE_BYTES + 1;
+    std::size_t room = static_cast<std::size_t>(std::clamp<qint64>(size + 1, 1, capacity));
+    FileText text{std::make_unique_for_overwrite<char[]>(room + 1), 0};
     for (;;) {
-        if (static_cast<std::size_t>(total) == content.size()) content.resize(content.size() * 2);
-        const qint64 got = file.read(content.data() + total, static_cast<qint64>(content.size()) - total);
+        if (text.size == room) {
+            // The file grew while it was read.
+            const std::size_t larger = std::min(room * 2, static_cast<std::size_t>(capacity));
+            auto bytes = std::make_unique_for_overwrite<char[]>(larger + 1);
+            std::memcpy(bytes.get(), text.bytes.get(), text.size);
+            text.bytes = std::move(bytes);
+            room = larger;
+        }
+        const qint64 got = file.read(text.bytes.get() + text.size, static_cast<qint64>(room - text.size));
         if (got < 0) {
             throw TeachFileError("cannot read teach file " + path + ": " + file.errorString().toStdString());
         }
         if (got == 0) break;
-        total += got;
-        if (total > MAX_TEACH_FILE_BYTES) {
+        text.size += static_cast<std::size_t>(got);
+        if (text.size > static_cast<std::size_t>(MAX_TEACH_FILE_BYTES)) {
             throw TeachFileError("teach file " + path + " is larger than the " + std::to_string(MAX_TEACH_FILE_BYTES) +
                                  " bytes a teach file may have");
         }
     }
-    content.resize(static_cast<std::size_t>(total));
-    return content;
+    text.bytes[text.size] = '\0';
+    return text;
 }
 
 void save_text(const std::string& path, const std::string& text) {
@@ -70,8 +86,16 @@ KovaTeachFile::KovaTeachFile(std::string input_file, std::optional<std::string> 
     : input_(std::move(input_file)), output_(output_file ? std::move(*output_file) : input_) {}
 
 rapidjson::Document& KovaTeachFile::readDict() {
-    const std::string text = read_teach_file_text(input_);
-    document_ = parse_teach_json(text, "teach file " + input_);
+    FileText text = read_teach_file_text(input_);
+    rapidjson::Document document;
+    if (!parse_teach_json_in_place(text.bytes.get(), text.size, document)) {
+        // Parsing in place may have changed the text; a fresh copy tells where the fault is.
+        const std::string source = "teach file " + input_;
+        static_cast<void>(parse_teach_json(read_teach_file_text(input_).view(), source));
+        throw TeachFileError(source + ": not a valid teach file (it changed while it was read)");
+    }
+    document_ = std::move(document);
+    text_ = std::move(text.bytes);
     return document_;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ public:
 private:
     std::string input_;
     std::string output_;
+    // The file's text as last read: document_ was parsed in place and its strings point
+    // into it, so the two are replaced together.
+    std::unique_ptr<char[]> text_;
     rapidjson::Document document_;
     TeachFileContents contents_;
 };

@@ -3,6 +3,7 @@
 #include "common/python_float.h"
 #include "teach/kvp_exception.h"
 #include "teach/teach_table.h"
+#include "teach/utf8_text.h"
 
 #include <charconv>
 
@@ -17,46 +18,6 @@ void append_u_escape(std::string& out, std::uint32_t unit) {
     out += kHexDigits[(unit >> 8) & 0xF];
     out += kHexDigits[(unit >> 4) & 0xF];
     out += kHexDigits[unit & 0xF];
-}
-
-// Decodes one UTF-8 sequence starting at `pos`; returns the code point and advances `pos`,
-// or returns nothing for a malformed, overlong or surrogate sequence.
-bool next_code_point(std::string_view text, std::size_t& pos, std::uint32_t& code_point) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead < 0x80) {
-        code_point = lead;
-        ++pos;
-        return true;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code_point = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code_point = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code_point = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return false;
-    }
-    if (pos + length > text.size()) return false;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char continuation = byte(pos + i);
-        if ((continuation & 0xC0) != 0x80) return false;
-        code_point = (code_point << 6) | (continuation & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-        return false;
-    }
-    pos += length;
-    return true;
 }
 
 }  // namespace
@@ -180,7 +141,7 @@ void PythonJsonWriter::escaped(std::string_view value) {
         default: break;
         }
         std::uint32_t code_point = 0;
-        if (!next_code_point(value, pos, code_point)) {
+        if (!decode_utf8(value, pos, code_point)) {
             throw TeachWriteError("text is not valid UTF-8 (bad byte at place " + std::to_string(pos) +
                                   "); a teach file holds only Unicode text");
         }

@@ -5,8 +5,10 @@
 set(PENDANT_TEACH_FORMAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kvp_exception.cpp
     ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utf8_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teach_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/python_json_writer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/teach_json_reader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teach_document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teach_old_layout.cpp
     CACHE INTERNAL "Teach file format sources without Qt")

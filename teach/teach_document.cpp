@@ -7,8 +7,6 @@
 #include "teach/teach_labels.h"
 #include "teach/teach_old_layout.h"
 
-#include <rapidjson/error/en.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -70,26 +68,7 @@ void write_records(PythonJsonWriter& writer, std::string_view member, const Teac
     writer.end_array();
 }
 
-std::size_t line_of_offset(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 }  // namespace
-
-rapidjson::Document parse_teach_json(std::string_view text, std::string_view source) {
-    rapidjson::Document document;
-    constexpr unsigned kFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag |
-                                rapidjson::kParseValidateEncodingFlag;
-    document.Parse<kFlags>(text.data(), text.size());
-    if (document.HasParseError()) {
-        const std::size_t offset = document.GetErrorOffset();
-        throw TeachFileError(std::string(source) + ": not a valid teach file: " +
-                             rapidjson::GetParseError_En(document.GetParseError()) + " (line " +
-                             std::to_string(line_of_offset(text, offset)) + ", byte " + std::to_string(offset) + ")");
-    }
-    return document;
-}
 
 std::int64_t version_number(const TeachCell& version, std::string_view source) {
     std::optional<double> value;

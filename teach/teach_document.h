@@ -2,6 +2,7 @@
 // file: parsing, the choice of layout by version, and the exact text the writer produces.
 #pragma once
 
+#include "teach/teach_json_reader.h"
 #include "teach/teach_table.h"
 
 #include <rapidjson/document.h>
@@ -19,10 +20,6 @@ struct TeachFileContents {
     TeachTable frame_offset;
     TeachTable tool_offset;
 };
-
-// Parses teach file text. NaN, Infinity and -Infinity are accepted as numbers. Throws
-// TeachFileError naming `source`, the parser's problem and its line.
-[[nodiscard]] rapidjson::Document parse_teach_json(std::string_view text, std::string_view source);
 
 // The integer part of the version value (99.9 and "99" give 99); below intVerOld the file
 // has the older layout. Throws TeachFileError when the value is not a decimal number.

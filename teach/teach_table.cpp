@@ -21,9 +21,36 @@ std::string compact_json(const rapidjson::Value& value) {
     return {buffer.GetString(), buffer.GetSize()};
 }
 
+// A copy that owns every string: RapidJSON's own copy keeps pointing at strings of a
+// document parsed in place, which live in the file's text, not in the cell.
+void copy_owning(rapidjson::Value& to, const rapidjson::Value& from, rapidjson::Document::AllocatorType& allocator) {
+    switch (from.GetType()) {
+    case rapidjson::kStringType: to.SetString(from.GetString(), from.GetStringLength(), allocator); return;
+    case rapidjson::kArrayType:
+        to.SetArray();
+        to.Reserve(from.Size(), allocator);
+        for (const auto& item : from.GetArray()) {
+            rapidjson::Value copy;
+            copy_owning(copy, item, allocator);
+            to.PushBack(copy, allocator);
+        }
+        return;
+    case rapidjson::kObjectType:
+        to.SetObject();
+        for (const auto& member : from.GetObject()) {
+            rapidjson::Value name(member.name.GetString(), member.name.GetStringLength(), allocator);
+            rapidjson::Value copy;
+            copy_owning(copy, member.value, allocator);
+            to.AddMember(name, copy, allocator);
+        }
+        return;
+    default: to.CopyFrom(from, allocator); return;  // numbers, true, false, null
+    }
+}
+
 TeachCell::JsonValue copy_json(const rapidjson::Value& value) {
     auto document = std::make_shared<rapidjson::Document>();
-    document->CopyFrom(value, document->GetAllocator());
+    copy_owning(*document, value, document->GetAllocator());
     return document;
 }
 

@@ -301,6 +301,14 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
         {"record not an object", R"({"version": 100, "teach_data": [1], "frame_offset": [], "tool_offset": []})",
          "item 0"},
         {"text not UTF-8", "{\"version\": 100, \"teach_data\": [{\"a\": \"\xFF\"}]}", "encoding"},
+        // The parser would stop at the NUL and take the rest for nothing.
+        {"NUL byte", std::string("{\"version\": 100, \"teach_data\": [], \"frame_offset\": [], \"tool_offset\": []}\0{", 75),
+         "NUL byte"},
+        // The parser and every walk of the document recurse once per level.
+        {"nested too deep", std::string(200000, '['), "levels deep"},
+        // Escaped line breaks in texts before the fault do not count as lines.
+        {"fault after escaped line breaks",
+         "{\"version\": 100,\n\"teach_data\": [{\"Description\": \"a\\nb\\nc\\n\"},\n1 2]}", "line 3,"},
         {"element without hand", old_head + R"({"comment": "", "coord": -1, "ax": []}]}]})", "\"hand\""},
         {"position without mt",
          old_head + R"({"comment": "", "tool": 0, "coord": 1, "hand": 0, "base": 0, "ax": []}]}]})", "\"mt\""},
@@ -327,6 +335,22 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
     }
     EXPECT_THROW(KovaTeachFile(dir.file_std("missing")).readDataFrame(), TeachFileError);
     EXPECT_THROW(KovaTeachFile(dir.path().toStdString()).readDataFrame(), TeachFileError);
+}
+
+TEST(TeachFileDocument, JsonCellsKeepTheirTextsAfterTheFileIsGone) {
+    TempDir dir;
+    const std::string path = dir.file_std("pick");
+    write_bytes(path, R"({"version": 100, "teach_data": [{"idx": 1, "Extra": ["caf\u00e9", {"k": "v\n"}]}],)"
+                      R"( "frame_offset": [], "tool_offset": []})");
+    TeachFileContents contents;
+    {
+        KovaTeachFile file(path);
+        contents = file.readDataFrame();
+        file.readDataFrame();  // reading again replaces the text the first document was parsed in
+    }
+    const std::string text = teach_file_text(contents, "copy");
+    EXPECT_NE(text.find(R"("caf\u00e9",)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("k": "v\n")"), std::string::npos) << text;
 }
 
 TEST(TeachFileErrors, HugeFileIsRefusedWithItsSize) {
