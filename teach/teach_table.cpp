@@ -127,7 +127,8 @@ bool TeachCell::operator==(const TeachCell& other) const {
         return a == b || (std::isnan(a) && std::isnan(b));
     }
     case Kind::Text: return text() == other.text();
-    case Kind::Json: return json() == other.json();
+    // Compared as written: RapidJSON would find a list holding NaN unequal to itself.
+    case Kind::Json: return display_text() == other.display_text();
     }
     return false;
 }

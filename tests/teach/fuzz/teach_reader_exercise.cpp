@@ -3,19 +3,50 @@
 #include "teach/kvp_exception.h"
 #include "teach/teach_document.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pendant::teach {
+namespace {
+
+bool same_contents(const TeachFileContents& a, const TeachFileContents& b) {
+    return a.version == b.version && a.teach_data == b.teach_data && a.frame_offset == b.frame_offset &&
+           a.tool_offset == b.tool_offset;
+}
+
+}  // namespace
 
 void exercise_teach_reader(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::optional<rapidjson::Document> parsed;
+    try {
+        parsed.emplace(parse_teach_json(text, "input"));
+    } catch (const KVP_Error&) {
+        // a clear refusal is a correct answer
+    }
+    // The pendant's files are parsed in place; that must accept and read the same.
+    std::string buffer(text);
+    rapidjson::Document in_place;
+    if (parse_teach_json_in_place(buffer.data(), buffer.size(), in_place) != parsed.has_value()) {
+        throw ReaderInvariantBroken("parsing in place and parsing a copy disagree on whether the text is valid");
+    }
+    if (!parsed) return;
+
     TeachFileContents contents;
     try {
-        contents = contents_from_document(parse_teach_json(text, "input"), "input");
+        contents = contents_from_document(*parsed, "input");
     } catch (const KVP_Error&) {
-        return;  // a clear refusal is a correct answer
+        return;
     }
+    try {
+        if (!same_contents(contents_from_document(in_place, "input"), contents)) {
+            throw ReaderInvariantBroken("parsing in place read other tables than parsing a copy");
+        }
+    } catch (const KVP_Error& error) {
+        throw ReaderInvariantBroken(std::string("only the document parsed in place was refused: ") + error.what());
+    }
+
     std::string written;
     try {
         written = teach_file_text(contents, "output");
