@@ -1,0 +1,23 @@
+# Start-up and shutdown (library, so tests can run the sequence in-process) and the program TP.
+add_library(pendant_startup STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_options.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_address.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_terminate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_signals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/startup_screenshots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/init_window.cpp)
+set_target_properties(pendant_startup PROPERTIES AUTOMOC ON)
+target_include_directories(pendant_startup PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pendant_startup
+    PUBLIC pendant_mainwindow pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
+           Qt5::Widgets
+    PRIVATE pendant_warnings)
+
+# The program is built straight into the staged working folder: <stage>/dist/TP beside the
+# data files, with the forms, images and fonts one folder up, as on the pendant.
+add_executable(TP ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(TP PRIVATE pendant_startup pendant_warnings)
+set_target_properties(TP PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PENDANT_STAGE_DIR}/dist)
+add_dependencies(TP pendant_stage_resources pendant_teach_org)
+install(TARGETS TP RUNTIME DESTINATION dist)

@@ -1,0 +1,119 @@
+#include "app/init_window.h"
+
+#include "device/app_log.h"
+#include "link/rblib3.h"
+#include "motion/jog_shared.h"
+#include "ui/resource_paths.h"
+
+#include <QDialog>
+#include <QTextEdit>
+
+#include <stdexcept>
+
+namespace pendant {
+namespace {
+
+constexpr const char* kInterrupted = "start-up was interrupted";
+
+}  // namespace
+
+initWindow::initWindow(PendantSettings settings, StartupTimings timings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), timings_(timings), form_(ui::Form::load(QStringLiteral("init.ui"))) {
+    QDialog* screen = dialog();
+    screen->setWindowTitle(QStringLiteral("VARO Wizard"));
+    screen->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    screen->setGeometry(0, 0, 1280, 800);
+    screen->setFixedSize(1280, 800);
+    screen->setStyleSheet(screen->styleSheet() +
+                          QStringLiteral("\nQDialog#%1 { border-image: url(%2); }")
+                              .arg(screen->objectName(), ui::image_path(QStringLiteral("Main/home_loading.png"))));
+    text_edit_ = form_.get<QTextEdit>(QStringLiteral("textEdit"));
+    text_edit_->setGeometry(780, 100, 480, 260);
+    text_edit_->setReadOnly(true);
+    text_edit_->setStyleSheet(QStringLiteral(
+        "QTextEdit { font-family: \"esamanru\"; font-size: 16pt; font-weight: bold; color: #FFFFFF;"
+        " background: transparent; border: none; padding: 10px; }"));
+    thread_ = std::jthread([this](std::stop_token stop) { thread_init(stop); });
+}
+
+initWindow::~initWindow() {
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+QDialog* initWindow::dialog() const { return qobject_cast<QDialog*>(form_.root()); }
+
+int initWindow::exec() {
+    if (closed_) return QDialog::Accepted;
+    return dialog()->exec();
+}
+
+std::optional<std::string> initWindow::failure() const {
+    std::lock_guard lock(failure_mutex_);
+    return failure_;
+}
+
+void initWindow::append(const QString& line) {
+    LOG_INFO("init: {}", line.toStdString());
+    QMetaObject::invokeMethod(
+        this,
+        [this, line] {
+            lines_ << line;
+            text_edit_->append(line);
+        },
+        Qt::QueuedConnection);
+}
+
+void initWindow::close_from_thread() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            closed_ = true;
+            dialog()->done(QDialog::Accepted);
+        },
+        Qt::QueuedConnection);
+}
+
+bool initWindow::pause(std::stop_token stop, std::chrono::milliseconds duration) {
+    std::unique_lock lock(pause_mutex_);
+    pause_cv_.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+void initWindow::thread_init(std::stop_token stop) {
+    try {
+        const std::string host = settings_.controller_host.toStdString();
+        append(QString::fromLatin1(INIT_OPENING) + settings_.controller_host);
+        auto robot = std::make_shared<Robot>(host, settings_.command_port);
+        rb.store(robot);
+        rb_opened.store(false);
+
+        bool opened = robot->open();
+        rb_opened.store(opened);
+        for (int attempts = 1; !opened; ++attempts) {
+            opened = robot->open();
+            rb_opened.store(opened);
+            if (attempts % 10 == 1) {
+                append(QString::fromLatin1(INIT_KEEP_TRYING));
+                if (!opened) LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());
+            }
+            if (!pause(stop, timings_.open_retry)) throw std::runtime_error(kInterrupted);
+        }
+
+        if (!pause(stop, timings_.after_open)) throw std::runtime_error(kInterrupted);
+        append(QString::fromLatin1(INIT_OPENED));
+        // The controller tool version check (VersionUpdate: "Checking Version : ...", the update
+        // with "Updating Version : ..." when the versions differ) runs here once the software
+        // update component is part of the program.
+        if (!pause(stop, timings_.before_closing_line)) throw std::runtime_error(kInterrupted);
+        append(QString::fromLatin1(INIT_CLOSING));
+        if (!pause(stop, timings_.before_close)) throw std::runtime_error(kInterrupted);
+    } catch (const std::exception& e) {
+        LOG_WARNING("init thread: {}", e.what());
+        std::lock_guard lock(failure_mutex_);
+        failure_ = e.what();
+    }
+    close_from_thread();
+}
+
+}  // namespace pendant

@@ -1,0 +1,79 @@
+// initWindow: the start-up screen (init.ui) and its init thread, which creates the shared
+// command-channel client rb, opens it (retrying once a second), and writes its progress on
+// the screen. The screen closes itself when the thread ends.
+// Thread rules: construct, exec() and destroy in the GUI thread; the init thread only posts
+// its lines and the closing to the GUI thread, and writes rb and rb_opened.
+#pragma once
+
+#include "app/startup_options.h"
+#include "common/settings.h"
+#include "ui/form_loader.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+class QDialog;
+class QTextEdit;
+
+namespace pendant {
+
+inline constexpr const char* INIT_OPENING = "Opening Robot... ";
+inline constexpr const char* INIT_KEEP_TRYING = "Keep Trying to Open Robot..";
+inline constexpr const char* INIT_OPENED = "Robot is Opened Successfully.";
+inline constexpr const char* INIT_CLOSING = "KVP will start soon.. Please Wait!";
+
+class initWindow : public QObject {
+    Q_OBJECT
+
+public:
+    // Loads and styles the init form and starts the init thread.
+    initWindow(PendantSettings settings, StartupTimings timings, QObject* parent = nullptr);
+    ~initWindow() override;  // stops the init thread (waking its waits) and joins it
+    initWindow(const initWindow&) = delete;
+    initWindow& operator=(const initWindow&) = delete;
+
+    // Runs the form modally until the init thread closes it.
+    int exec();
+
+    [[nodiscard]] QDialog* dialog() const;
+    [[nodiscard]] QTextEdit* textEdit() const { return text_edit_; }
+    // The lines shown so far (GUI thread).
+    [[nodiscard]] QStringList lines() const { return lines_; }
+    // The error that ended the init thread early, if any (read after exec() returned).
+    [[nodiscard]] std::optional<std::string> failure() const;
+
+    // Appends a progress line; any thread (posted to the GUI thread).
+    void append(const QString& line);
+    // Asks the init thread to give up (wakes its waits); the form then closes with a failure.
+    void stop() { thread_.request_stop(); }
+
+private:
+    void thread_init(std::stop_token stop);
+    // Sleeps `duration` unless `stop` is requested first; false when stopped.
+    bool pause(std::stop_token stop, std::chrono::milliseconds duration);
+    void close_from_thread();
+
+    PendantSettings settings_;
+    StartupTimings timings_;
+    ui::Form form_;
+    QTextEdit* text_edit_ = nullptr;
+    QStringList lines_;
+    mutable std::mutex failure_mutex_;
+    std::optional<std::string> failure_;
+    bool closed_ = false;  // the init thread has asked to close the form (GUI thread)
+    std::mutex pause_mutex_;
+    std::condition_variable_any pause_cv_;
+    std::jthread thread_;  // last: stopped and joined before the members it uses go
+};
+
+}  // namespace pendant

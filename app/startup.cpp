@@ -1,0 +1,143 @@
+#include "app/startup.h"
+
+#include "app/init_window.h"
+#include "app/startup_address.h"
+#include "app/startup_terminate.h"
+#include "device/app_log.h"
+#include "device/device.h"
+#include "link/rblib3.h"
+#include "motion/jog_shared.h"
+#include "ui/fonts.h"
+#include "ui/mainwindow.h"
+#include "ui/resource_paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace pendant {
+
+void ensure_data_files(const QString& folder) {
+    for (const char* name : {"Infolog", "memo.txt"}) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        if (file.exists()) continue;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::cerr << "cannot create " << file.fileName().toStdString() << ": " << file.errorString().toStdString()
+                      << '\n';
+        }
+    }
+}
+
+Startup::Startup(StartupOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      working_folder_(options_.working_folder.isEmpty() ? QDir::currentPath() : options_.working_folder) {}
+
+Startup::~Startup() { stop_everything(); }
+
+int Startup::run() {
+    const bool quit_on_last = QApplication::quitOnLastWindowClosed();
+    // The program ends when its own sequence says so, not when a screen happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    try {
+        start();
+        run_event_loop();
+    } catch (const std::exception& e) {
+        std::cerr << "Exception : " << e.what() << '\n';
+        LOG_WARNING("start-up or run ended by an error: {}", e.what());
+        message_ = QStringLiteral("Exception : ") + QString::fromStdString(e.what());
+    }
+    release_and_disconnect();
+    stop_everything();
+
+    int result = 1;
+    if (terminate_) {
+        if (options_.on_terminate_screen) options_.on_terminate_screen(*terminate_);
+        if (end_requested_) terminate_->close_screen(0);
+        result = terminate_->run(message_);
+    }
+    QApplication::setQuitOnLastWindowClosed(quit_on_last);
+    return result;
+}
+
+void Startup::start() {
+    QApplication::setWindowIcon(QIcon(ui::image_path(QStringLiteral("Main/menubar.png"))));
+    terminate_ = std::make_unique<TerminateScreen>();
+    ui::register_pendant_fonts(ui::font_dir());
+
+    const QString settings_file = settings_file_path(options_.arguments);
+    const PendantSettings settings = options_.settings ? *options_.settings : load_settings(settings_file);
+    const StartupTimings timings = options_.timings ? *options_.timings : load_startup_timings(settings_file);
+
+    if (settings.on_pendant_hardware()) {
+        wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);
+    }
+
+    init_ = std::make_unique<initWindow>(settings, timings);
+    if (options_.on_init_window) options_.on_init_window(*init_);
+    if (end_requested_) init_->stop();
+    init_->exec();
+    init_lines_ = init_->lines();
+    if (const auto failure = init_->failure()) throw std::runtime_error(*failure);
+
+    install_device(std::make_unique<Device>(
+        settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
+    device().Device_init();
+
+    window_ = std::make_unique<MainWindow>(MainWindowSetup{settings, working_folder_, {}});
+    window_->show();
+    if (options_.on_main_window) options_.on_main_window(*window_);
+
+    // The status poller VARO (given the main window), the alarm watcher Alarm_Checker (main
+    // window, poller), the link watcher Socket_Checker (main window) and the I/O watcher
+    // IO_Checker (main window, poller) are created and started here once they are part of
+    // the program: the poller's shell connected and the poller started, then
+    // timings.poller_to_alarm later the alarm watcher, the link watcher with its shell, and
+    // the I/O watcher.
+}
+
+int Startup::run_event_loop() {
+    QEventLoop loop;
+    loop_ = &loop;
+    connect(window_.get(), &MainWindow::closed, &loop, [&loop] { loop.exit(0); });
+    if (end_requested_ || !window_->isVisible()) return 0;
+    return loop.exec();
+}
+
+void Startup::request_end() {
+    end_requested_ = true;
+    if (init_) init_->stop();
+    if (window_ && window_->isVisible()) window_->close();
+    if (terminate_) terminate_->close_screen(0);
+}
+
+void Startup::release_and_disconnect() {
+    // Whatever fails here must not keep the terminate screen away: the first failure ends
+    // this list, and the rest is left to the process end.
+    try {
+        if (const std::shared_ptr<Robot> robot = rb.load()) {
+            const CommandResult result = robot->rel_permission();
+            if (result.sent()) LOG_INFO("robot permission released well.");
+        }
+        // The status poller's remote shell ("ssh disconnected well.") and the link watcher's
+        // ("socket_checker disconnected well.") are closed here once those threads exist.
+    } catch (const std::exception& e) {
+        LOG_WARNING("shutdown: {}", e.what());
+    }
+}
+
+void Startup::stop_everything() {
+    // Threads first (the window's workers, the init thread, device waits), then the channel.
+    window_.reset();
+    init_.reset();
+    device().stop();
+    if (const std::shared_ptr<Robot> robot = rb.exchange(nullptr)) robot->close();
+    rb_opened.store(false);
+}
+
+}  // namespace pendant

@@ -1,0 +1,66 @@
+// The program's life: start-up in its fixed order (data files, icon, terminate screen, fonts,
+// address check, init screen with the command channel, devices, main window, background
+// threads), the event loop, and shutdown (permission release, remote shells closed), which
+// always ends on the terminate screen with the reason.
+// Thread rules: GUI thread only; request_end() may also come from the signal notifier.
+#pragma once
+
+#include "app/startup_options.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QEventLoop;
+
+namespace pendant {
+
+class MainWindow;
+class TerminateScreen;
+class initWindow;
+
+// Creates "Infolog" and "memo.txt" in `folder` when they are missing; existing files are
+// left as they are.
+void ensure_data_files(const QString& folder);
+
+class Startup : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Startup(StartupOptions options, QObject* parent = nullptr);
+    ~Startup() override;
+
+    // Start-up, event loop, shutdown and terminate screen. Returns the terminate screen's
+    // event loop result, or 1 when not even the terminate screen could be loaded.
+    int run();
+
+    // Ends the program the orderly way (operator or system request): closes the main
+    // window, or stops start-up, or closes the terminate screen.
+    void request_end();
+
+    [[nodiscard]] const QString& terminate_message() const { return message_; }
+    [[nodiscard]] const QStringList& init_lines() const { return init_lines_; }
+    [[nodiscard]] MainWindow* main_window() const { return window_.get(); }
+    [[nodiscard]] TerminateScreen* terminate_screen() const { return terminate_.get(); }
+
+private:
+    void start();
+    int run_event_loop();
+    void release_and_disconnect();
+    void stop_everything();
+
+    StartupOptions options_;
+    QString working_folder_;
+    QString message_;
+    QStringList init_lines_;
+    bool end_requested_ = false;
+    std::unique_ptr<TerminateScreen> terminate_;
+    std::unique_ptr<initWindow> init_;
+    std::unique_ptr<MainWindow> window_;
+    QPointer<QEventLoop> loop_;
+};
+
+}  // namespace pendant

@@ -1,0 +1,43 @@
+// The terminate screen (Terminate.ui): the full-screen last state of the program, carrying
+// the reason it ended ("" for a normal end). Its close button ends the program.
+// Thread rules: GUI thread only.
+#pragma once
+
+#include "ui/form_loader.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QEventLoop;
+class QLabel;
+class QPushButton;
+
+namespace pendant {
+
+class TerminateScreen : public QObject {
+    Q_OBJECT
+
+public:
+    // Loads and styles the form; it is not shown until run().
+    explicit TerminateScreen(QObject* parent = nullptr);
+
+    // Shows `message`, then runs an event loop until close_screen(); returns its result.
+    int run(const QString& message);
+    // Ends run() with `result` (the close button gives 0).
+    void close_screen(int result = 0);
+
+    [[nodiscard]] QWidget* screen() const { return form_.root(); }
+    [[nodiscard]] QLabel* message_label() const { return message_label_; }
+    [[nodiscard]] QPushButton* close_button() const { return close_button_; }
+
+private:
+    ui::Form form_;
+    QLabel* message_label_ = nullptr;
+    QPushButton* close_button_ = nullptr;
+    QPointer<QEventLoop> loop_;
+    bool closed_ = false;
+    int result_ = 0;
+};
+
+}  // namespace pendant

@@ -1,0 +1,187 @@
+// The whole start-up sequence in-process against the simulator: the init screen's lines, the
+// main window, shutdown with the permission release, and the terminate screen's text after a
+// normal end and after each kind of start-up error.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/init_window.h"
+#include "app/startup.h"
+#include "app/startup_terminate.h"
+#include "link/rblib3.h"
+#include "link/rblib3_ids.h"
+#include "motion/jog_shared.h"
+#include "tests/support/gui_harness.h"
+
+namespace pendant::test {
+namespace {
+
+// What a run showed: the main window closes as soon as it is shown, the terminate screen's
+// text is read and its close button pressed.
+struct RunRecord {
+    bool main_window_shown = false;
+    bool terminate_shown = false;
+    QString terminate_text;
+    int result = -1;
+    QStringList init_lines;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim_.request({{"op", "reset"}});
+        settings_ = sim_settings();
+        tree_ = std::make_unique<RunTree>();
+    }
+
+    StartupOptions options(RunRecord& record) {
+        StartupOptions o = test_startup_options(settings_, *tree_);
+        o.on_main_window = [&record, this](MainWindow& window) {
+            record.main_window_shown = true;
+            if (on_main_window_) on_main_window_(window);
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+        };
+        o.on_terminate_screen = [&record](TerminateScreen& screen) {
+            QTimer::singleShot(0, &screen, [&record, &screen] {
+                record.terminate_shown = screen.screen()->isVisible();
+                record.terminate_text = screen.message_label()->text();
+                screen.close_button()->click();
+            });
+        };
+        return o;
+    }
+
+    RunRecord run(const std::function<void(StartupOptions&)>& adjust = {}) {
+        RunRecord record;
+        StartupOptions o = options(record);
+        if (adjust) adjust(o);
+        Startup startup(std::move(o));
+        record.result = startup.run();
+        record.init_lines = startup.init_lines();
+        return record;
+    }
+
+    SimControl sim_;
+    PendantSettings settings_;
+    std::unique_ptr<RunTree> tree_;
+    std::function<void(MainWindow&)> on_main_window_;
+};
+
+TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScreen) {
+    sim_.clear_log();
+    const RunRecord record = run();
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_EQ(record.init_lines, (QStringList{QStringLiteral("Opening Robot... 127.0.0.1"),
+                                              QStringLiteral("Robot is Opened Successfully."),
+                                              QStringLiteral("KVP will start soon.. Please Wait!")}));
+    EXPECT_TRUE(record.terminate_shown);
+    EXPECT_EQ(record.terminate_text, QString());
+    EXPECT_EQ(record.result, 0);
+    const QList<int> commands = received_command_ids(sim_);
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first(), _VERSION);
+    EXPECT_TRUE(commands.contains(_REL_PERMISSION));
+    EXPECT_FALSE(rb_opened.load());
+    EXPECT_EQ(rb.load(), nullptr);
+}
+
+TEST_F(StartupTest, NoReleaseWhenTheChannelWasAlreadyDropped) {
+    std::shared_ptr<Robot> dropped;
+    on_main_window_ = [this, &dropped](MainWindow&) {
+        // As the link watcher does on a lost link; the object is kept so that its own close
+        // does not send a release either.
+        dropped = rb.exchange(nullptr);
+        sim_.clear_log();
+    };
+    const RunRecord record = run();
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_FALSE(received_command_ids(sim_).contains(_REL_PERMISSION));
+    EXPECT_EQ(record.terminate_text, QString());
+    dropped.reset();
+}
+
+TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
+    sim_.request({{"op", "fail"}, {"count", 1}, {"cmd", _VERSION}, {"category", 2}, {"code", 1}});
+    const RunRecord record = run();
+    EXPECT_FALSE(record.main_window_shown);
+    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Error! Unable to open rblib."));
+    EXPECT_EQ(record.result, 0);
+}
+
+TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {
+    tree_->remove_org();
+    const RunRecord record = run();
+    EXPECT_FALSE(record.main_window_shown);
+    EXPECT_TRUE(record.terminate_text.startsWith(QStringLiteral("Exception : "))) << record.terminate_text.toStdString();
+    EXPECT_TRUE(record.terminate_text.contains(QStringLiteral("org"))) << record.terminate_text.toStdString();
+}
+
+TEST_F(StartupTest, WrongPendantAddressEndsStartUpBeforeTheInitScreen) {
+    settings_.platform = Platform::Pendant;
+    int asked = 0;
+    const RunRecord record = run([&asked](StartupOptions& o) {
+        o.timings->address_retry = std::chrono::milliseconds(0);
+        o.address_source = [&asked] {
+            ++asked;
+            return QStringLiteral("10.1.2.3");
+        };
+    });
+    EXPECT_EQ(asked, 181);
+    EXPECT_TRUE(record.init_lines.isEmpty());
+    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Teaching Pendant's IP address is not correct"));
+}
+
+TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {
+    int asked = 0;
+    const RunRecord record = run([&asked](StartupOptions& o) {
+        o.address_source = [&asked] {
+            ++asked;
+            return QString();
+        };
+    });
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {
+    // A port nobody listens on yet; a second simulator takes it a little later.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    settings_.command_port = port;
+
+    TempDir sim_root;
+    QProcess late_sim;
+    late_sim.setWorkingDirectory(qEnvironmentVariable("PENDANT_SOURCE_DIR"));
+    late_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    initWindow init(settings_, StartupTimings::without_fixed_waits());
+    QTimer::singleShot(1500, &init, [&] {
+        late_sim.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-m"), QStringLiteral("sim"), QStringLiteral("--root"), sim_root.path(),
+                        QStringLiteral("--command-port"), QString::number(port)});
+    });
+    init.exec();
+    late_sim.terminate();
+    late_sim.waitForFinished(10000);
+
+    EXPECT_FALSE(init.failure().has_value()) << init.failure().value_or("");
+    const QStringList lines = init.lines();
+    ASSERT_GE(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("Opening Robot... 127.0.0.1"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("Keep Trying to Open Robot.."));
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Robot is Opened Successfully."));
+    EXPECT_EQ(lines.last(), QStringLiteral("KVP will start soon.. Please Wait!"));
+    EXPECT_TRUE(rb_opened.load());
+    if (const auto robot = rb.exchange(nullptr)) robot->close();
+    rb_opened.store(false);
+}
+
+}  // namespace
+}  // namespace pendant::test

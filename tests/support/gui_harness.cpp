@@ -1,0 +1,155 @@
+#include "tests/support/gui_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "link/rblib3.h"
+#include "motion/jog_shared.h"
+#include "ui/fonts.h"
+#include "ui/resource_paths.h"
+
+namespace pendant::test {
+namespace {
+
+QString required_env(const char* name) {
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty()) throw std::runtime_error(std::string(name) + " is not set: run this test through ctest");
+    return value;
+}
+
+}  // namespace
+
+RunTree::RunTree() : previous_folder_(QDir::currentPath()) {
+    const QDir stage(required_env("PENDANT_STAGE_DIR"));
+    const QDir root(dir_.path());
+    for (const char* folder : {"_uiFiles", "image", "Font"}) {
+        const QString name = QString::fromLatin1(folder);
+        if (!QFile::link(stage.filePath(name), root.filePath(name))) {
+            throw std::runtime_error("cannot link " + stage.filePath(name).toStdString());
+        }
+    }
+    root.mkpath(QStringLiteral("dist"));
+    const QString org = QDir(required_env("PENDANT_SOURCE_DIR")).filePath(QStringLiteral("teach/org"));
+    if (!QFile::copy(org, QDir(working_folder()).filePath(QStringLiteral("org")))) {
+        throw std::runtime_error("cannot copy " + org.toStdString());
+    }
+    QDir::setCurrent(working_folder());
+    static const bool fonts = ui::register_pendant_fonts(ui::font_dir()).failures.isEmpty();
+    if (!fonts) throw std::runtime_error("the pendant fonts cannot be registered");
+}
+
+RunTree::~RunTree() { QDir::setCurrent(previous_folder_); }
+
+QString RunTree::working_folder() const { return QDir(dir_.path()).filePath(QStringLiteral("dist")); }
+
+void RunTree::remove_org() const { QFile::remove(QDir(working_folder()).filePath(QStringLiteral("org"))); }
+
+PendantSettings sim_settings() { return load_settings(required_env("PENDANT_SETTINGS")); }
+
+StartupOptions test_startup_options(const PendantSettings& settings, const RunTree& tree) {
+    StartupOptions options;
+    options.settings = settings;
+    options.timings = StartupTimings::without_fixed_waits();
+    options.working_folder = tree.working_folder();
+    return options;
+}
+
+CommandChannel::CommandChannel(const PendantSettings& settings) {
+    auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
+    if (!robot->open()) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
+    rb.store(robot);
+    rb_opened.store(true);
+}
+
+CommandChannel::~CommandChannel() {
+    if (const auto robot = rb.exchange(nullptr)) robot->close();
+    rb_opened.store(false);
+}
+
+std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree) {
+    auto window = std::make_unique<MainWindow>(MainWindowSetup{settings, tree.working_folder(), {}});
+    window->show();
+    return window;
+}
+
+QWidget* find_widget(const QString& name) {
+    QWidget* hidden = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() != name) continue;
+        if (widget->isVisible()) return widget;
+        if (hidden == nullptr) hidden = widget;
+    }
+    if (hidden == nullptr) throw std::runtime_error("no widget named " + name.toStdString());
+    return hidden;
+}
+
+void press(const QString& name) {
+    QWidget* widget = find_widget(name);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void release(const QString& name) {
+    QWidget* widget = find_widget(name);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void click(const QString& name) {
+    press(name);
+    release(name);
+}
+
+void trigger(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* action = widget->findChild<QAction*>(name)) {
+            action->trigger();
+            return;
+        }
+    }
+    throw std::runtime_error("no action named " + name.toStdString());
+}
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void when_modal_opens(const std::function<void(QWidget&)>& act) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(*modal);
+    });
+    poll->start();
+}
+
+QList<int> received_command_ids(SimControl& sim) {
+    QList<int> ids;
+    for (const auto& entry : sim.log(QStringLiteral("command"))) {
+        const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
+        if (request.contains(QStringLiteral("cmd"))) ids << request.value(QStringLiteral("cmd")).toInt();
+    }
+    return ids;
+}
+
+}  // namespace pendant::test

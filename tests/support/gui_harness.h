@@ -1,0 +1,79 @@
+// Test harness for the pendant's screens: a private run-time tree (the staged forms, images and
+// fonts beside a fresh working folder holding the template teach file), the command channel
+// opened to the simulator, the main window built in-process, widgets pressed and released by
+// object name, modal dialogs handled from inside their own loop, and the simulator's command log.
+// GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/startup_options.h"
+#include "common/settings.h"
+#include "tests/remote/sim_control.h"
+#include "tests/support/temp_dir.h"
+#include "ui/mainwindow.h"
+
+namespace pendant::test {
+
+// <tmp>/_uiFiles, image, Font (links to the staged tree) and <tmp>/dist (a fresh working
+// folder with "org"); the current folder is <tmp>/dist while it lives. Fonts are registered.
+class RunTree {
+public:
+    RunTree();
+    ~RunTree();
+    RunTree(const RunTree&) = delete;
+    RunTree& operator=(const RunTree&) = delete;
+
+    [[nodiscard]] QString root() const { return dir_.path(); }
+    [[nodiscard]] QString working_folder() const;
+    // Removes the template teach file (start-up must then end on the terminate screen).
+    void remove_org() const;
+
+private:
+    TempDir dir_;
+    QString previous_folder_;
+};
+
+// The simulator fixture's settings (PENDANT_SETTINGS).
+[[nodiscard]] PendantSettings sim_settings();
+// Start-up options for an in-process run against `settings`: no fixed waits, the working
+// folder of `tree`.
+[[nodiscard]] StartupOptions test_startup_options(const PendantSettings& settings, const RunTree& tree);
+
+// Opens the shared command channel rb to the controller of `settings` (rb_opened true), and
+// closes it again when the returned guard goes.
+class CommandChannel {
+public:
+    explicit CommandChannel(const PendantSettings& settings);
+    ~CommandChannel();
+    CommandChannel(const CommandChannel&) = delete;
+    CommandChannel& operator=(const CommandChannel&) = delete;
+};
+
+// Builds the main window against `settings` in `tree` (the channel must be open).
+[[nodiscard]] std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree);
+
+// The widget called `name` among every widget of the application (the visible one first).
+[[nodiscard]] QWidget* find_widget(const QString& name);
+void press(const QString& name);
+void release(const QString& name);
+void click(const QString& name);
+// Triggers the menu or toolbar entry (QAction) called `name`.
+void trigger(const QString& name);
+
+// Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
+// Once a modal widget is open (polled from the event loop, so also inside its own loop),
+// hands it to `act` once. `act` must close it.
+void when_modal_opens(const std::function<void(QWidget&)>& act);
+
+// Ids of the commands the simulator received since its log was last cleared, in order.
+[[nodiscard]] QList<int> received_command_ids(SimControl& sim);
+
+}  // namespace pendant::test
