@@ -38,7 +38,9 @@ namespace {
 using namespace pendant::teach;
 using Clock = std::chrono::steady_clock;
 
-int runs_for(int records) { return records <= 1000 ? 15 : 7; }
+// Best of many runs: the figures are wall-clock times, and other work on the machine only
+// ever makes a run slower.
+int runs_for(int records) { return records <= 1000 ? 30 : 10; }
 
 std::string teach_file_of(int records) {
     TeachFileContents contents;
@@ -188,7 +190,13 @@ int main() {
     }
     std::printf("goals: python/pendant >= 5, pendant/rapidjson <= 3 (file size %.1f MB at 10,000 records)\n",
                 static_cast<double>(QFile(folder.filePath(QStringLiteral("teach_10000"))).size()) / 1e6);
-    std::printf("synced: every save goes to a temporary file, fsync, rename (the pendant's real save);\n"
-                "not synced: the same load and text, written with a plain write (no fsync).\n");
+    std::printf(
+        "pendant:   tempTeachData load (read, parse, tables, display names, normalisation) and save of its tables\n"
+        "python:    json.load and json.dump(indent=4), timed inside one python3 process (no start-up)\n"
+        "rapidjson: read, Document::Parse, PrettyWriter into a StringBuffer, write\n"
+        "synced:     every save goes to a temporary file, fsync, rename (the pendant's real save)\n"
+        "not synced: the same load and text, written with a plain write (no fsync)\n"
+        "Each figure is the best of %d (1,000 records) or %d (10,000 records) runs.\n",
+        runs_for(1000), runs_for(10000));
     return 0;
 }
