@@ -9,7 +9,6 @@
 #include "ui/style.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -97,7 +96,7 @@ private:
 
     ui::MsgBox* MsgBox;
     ui::Form form_;
-    QPointer<QDialog> dialog_;
+    QDialog* dialog_ = nullptr;  // owned by form_
     QFrame* frame_ = nullptr;
     std::array<QPushButton*, 8> target_buttons_{};
     QPushButton* targetOKBtn_ = nullptr;

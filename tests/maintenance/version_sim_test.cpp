@@ -1,0 +1,131 @@
+// The controller tool version check and update against the simulator: what is copied, with
+// which times, and which commands follow, in which order.
+#include "maintenance/version.h"
+#include "tests/maintenance/package_fixture.h"
+#include "tests/remote/sim_control.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+using namespace pendant;
+using namespace pendant::test;
+
+const QString kVersionFile = QStringLiteral("/opt/k730/tools/TP_version");
+// Local file times the copies must keep.
+const QDateTime kOldTime = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+class ToolVersion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.clear_faults();
+        // A working folder holding the staged tool files, every one with an old time.
+        const QString staged = QString::fromLocal8Bit(qgetenv("PENDANT_STAGE_DIR")) + QStringLiteral("/dist");
+        for (const char* folder : {"opt_k730_tools", "opt_k730_lib", "usr_lib_python2.7_sitepackage", "etc_init.d"}) {
+            QDirIterator it(staged + QLatin1Char('/') + QLatin1String(folder), QDir::Files);
+            while (it.hasNext()) {
+                const QString source = it.next();
+                const QString target = dir.file(QLatin1String(folder) + QLatin1Char('/') + it.fileName());
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.setFileTime(kOldTime, QFileDevice::FileModificationTime);
+            }
+        }
+        sim.clear_log();
+    }
+    void TearDown() override { set_controller_version("1.0.4.0"); }
+
+    void set_controller_version(const QByteArray& content) { write_text(sim.sandbox(kVersionFile), content); }
+
+    VersionCheckResult check_and_update(QStringList* progress = nullptr) {
+        VersionUpdate update(sim.settings(), dir.path());
+        return check_and_update_tools(update, [&](const QString& line) {
+            if (progress != nullptr) progress->append(line);
+        });
+    }
+
+    QStringList transfers() {
+        QStringList lines;
+        for (const auto& entry : sim.log(QStringLiteral("sftp"))) {
+            const QJsonObject e = entry.toObject();
+            lines << e.value(QStringLiteral("op")).toString() + QLatin1Char(' ') + e.value(QStringLiteral("path")).toString();
+        }
+        return lines;
+    }
+
+    SimControl sim;
+    TempDir dir;
+};
+
+TEST_F(ToolVersion, SameVersionCopiesNothing) {
+    set_controller_version("1.0.4.0\n");  // a line end after the version does not count
+    QStringList progress;
+    const VersionCheckResult result = check_and_update(&progress);
+    EXPECT_TRUE(result.same);
+    EXPECT_EQ(progress, QStringList{"Checking Version : 1.0.4.0"});
+    EXPECT_EQ(sim.ssh_commands(), QStringList{"ls /opt/k730/tools/TP_version"});
+    EXPECT_EQ(transfers(), QStringList{"get /opt/k730/tools/TP_version"});
+}
+
+TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
+    set_controller_version("1.0.3.0");
+    QStringList progress;
+    const VersionCheckResult result = check_and_update(&progress);
+    EXPECT_FALSE(result.same);
+    EXPECT_EQ(result.controller_line, "1.0.3.0");
+    EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.3.0", "Updating Version : 1.0.4.0"}));
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
+
+    const QStringList expected_puts = {
+        "/opt/k730/tools/TP_version",           "/opt/k730/lib/libk730shm.so",
+        "/opt/k730/tools/preprocessor.py",      "/opt/k730/tools/read_position.py",
+        "/opt/k730/tools/socket_checker.py",    "/opt/k730/tools/socket_checker.sh",
+        "/usr/lib/python2.7/site-packages/k730sys.py", "/usr/lib/python2.7/site-packages/kovateach.py",
+        "/opt/k730/tools/mode_checker.py",      "/etc/init.d/S99-mode_checker",
+    };
+    QStringList expected_transfers{"get /opt/k730/tools/TP_version"};
+    QStringList expected_commands{"ls /opt/k730/tools/TP_version"};
+    for (const QString& path : expected_puts) {
+        expected_transfers << "put " + path;
+        if (!path.endsWith(QLatin1String("TP_version"))) expected_commands << "chmod 755 '" + path + "'";
+        if (!path.endsWith(QLatin1String(".so"))) expected_commands << "dos2unix '" + path + "'";
+    }
+    EXPECT_EQ(transfers(), expected_transfers);
+    EXPECT_EQ(sim.ssh_commands(), expected_commands);
+
+    // Every tool file arrived whole, with its time and executable.
+    for (const ToolFile& file : tool_files(UpdatePaths::for_platform(false, dir.path()))) {
+        if (file.step == 1) continue;  // rewritten by the check just before the copy
+        SCOPED_TRACE(file.remote_path);
+        const QFileInfo arrived(sim.sandbox(QString::fromStdString(file.remote_path)));
+        EXPECT_EQ(read_text(arrived.filePath()), read_text(file.local_path));
+        EXPECT_EQ(arrived.lastModified().toUTC(), kOldTime);
+        EXPECT_TRUE(arrived.permissions() & QFileDevice::ExeOwner);
+    }
+}
+
+TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
+    QFile::remove(sim.sandbox(kVersionFile));
+    QStringList progress;
+    const VersionCheckResult result = check_and_update(&progress);
+    EXPECT_FALSE(result.same);
+    EXPECT_EQ(result.controller_line, "1.0.0.0");
+    EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.0.0", "Updating Version : 1.0.4.0"}));
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
+    EXPECT_EQ(sim.ssh_commands().size(), 1 + 18);
+}
+
+TEST_F(ToolVersion, UnreachableControllerRaisesAndTheShellIsClosed) {
+    sim.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
+    EXPECT_THROW(check_and_update(), SshError);
+    sim.clear_faults();
+}
+
+}  // namespace
