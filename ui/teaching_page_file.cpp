@@ -31,12 +31,12 @@ QString grey_field_look() {
 // A downloaded teach file is usable only with a "teach_data" list of records.
 void check_teach_document(const rapidjson::Document& document) {
     if (!document.IsObject() || !document.HasMember("teach_data")) {
-        throw teach::KVP_Error("the teach file has no \"teach_data\" member");
+        throw teach::TeachFileError("the teach file has no \"teach_data\" member");
     }
     const rapidjson::Value& records = document["teach_data"];
-    if (!records.IsArray()) throw teach::KVP_Error("\"teach_data\" is not a list of records");
+    if (!records.IsArray()) throw teach::TeachFileError("\"teach_data\" is not a list of records");
     for (const rapidjson::Value& record : records.GetArray()) {
-        if (!record.IsObject()) throw teach::KVP_Error("\"teach_data\" holds an item that is not a record");
+        if (!record.IsObject()) throw teach::TeachFileError("\"teach_data\" holds an item that is not a record");
     }
 }
 

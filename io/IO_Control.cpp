@@ -1,0 +1,140 @@
+// IOSet: bit access through ioctrl, the address maps and the history line.
+#include "io/IO_Control.h"
+
+#include "device/app_log.h"
+#include "device/history.h"
+#include "link/rblib3.h"
+#include "motion/jog_shared.h"
+#include "teach/pendant_clock.h"
+#include "ui/form_loader.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+namespace pendant {
+
+namespace {
+
+constexpr std::int64_t kAllOnes = 0xFFFFFFFF;
+
+QAbstractButton* find_button(QWidget* form, const QString& name) {
+    auto* button = form != nullptr ? form->findChild<QAbstractButton*>(name) : nullptr;
+    if (button == nullptr) {
+        throw ui::FormError(QStringLiteral("I/O: button \"%1\" is missing from the main form").arg(name).toStdString());
+    }
+    return button;
+}
+
+std::uint32_t word_of(const CommandResult& result, std::size_t element) {
+    // The controller answers unsigned 32-bit words; a negative one is the same bits.
+    return static_cast<std::uint32_t>(result.integer(element) & kAllOnes);
+}
+
+}  // namespace
+
+void io::apply_model_maps(std::string_view model) {
+    if (is_tqw(model)) {
+        for (int i = 0; i < kDigitalOutputs; ++i) DOArr[static_cast<std::size_t>(i)].store(768 + i);
+        DIStartAddr.store(512);
+        DIEndAddr.store(527);
+    } else {
+        // DO17-DO32 keep their addresses: only TQW has them.
+        for (int i = 0; i < 16; ++i) DOArr[static_cast<std::size_t>(i)].store(16 + i);
+        DIStartAddr.store(0);
+        DIEndAddr.store(15);
+    }
+}
+
+IOSet::IOSet(QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock)
+    : form_(form), statusLbl_(statusLbl), history_(history), clock_(std::move(clock)),
+      model_(std::make_shared<const QString>()) {
+    if (!clock_) clock_ = [] { return QString::fromStdString(teach::pendant_clock_text()); };
+    previous_di_.fill('\0');
+    previous_ai_.fill(-1);
+    if (form == nullptr) return;
+    for (int k = 1; k <= io::kDigitalInputs; ++k) di_buttons_[k - 1] = find_button(form, QStringLiteral("DI%1Btn").arg(k));
+    for (int k = 1; k <= io::kArmInputs; ++k) ai_buttons_[k - 1] = find_button(form, QStringLiteral("AI%1Btn").arg(k));
+    for (int k = 1; k <= io::kDigitalOutputs; ++k) {
+        do_buttons_[k - 1] = find_button(form, QStringLiteral("DO%1Btn").arg(k));
+        tch_out_buttons_[k - 1] = find_button(form, QStringLiteral("tchOutBtn_%1").arg(k));
+    }
+    for (int k = 1; k <= io::kArmOutputs; ++k) {
+        ao_buttons_[k - 1] = find_button(form, QStringLiteral("AO%1Btn").arg(k));
+        tch_aout_buttons_[k - 1] = find_button(form, QStringLiteral("tchAOutBtn_%1").arg(k));
+    }
+}
+
+IOSet::~IOSet() = default;
+
+std::array<std::uint32_t, 2> IOSet::read_window(int word) {
+    const std::shared_ptr<Robot> robot = rb.load();
+    if (!robot) throw IoError("I/O read of word " + std::to_string(word) + ": no command channel to the controller");
+    const CommandResult result = robot->ioctrl(word, kAllOnes, kAllOnes, kAllOnes, kAllOnes);
+    if (!result.ok() || result.size() < 3) {
+        throw IoError("I/O read of word " + std::to_string(word) + " failed: " + result.to_json());
+    }
+    return {word_of(result, 1), word_of(result, 2)};
+}
+
+std::string IOSet::rcvd(int word) {
+    const auto [low, high] = read_window(word);
+    return io::i2bs(high) + io::i2bs(low);
+}
+
+std::string IOSet::din(int a) { return din(a, a); }
+
+std::string IOSet::din(int a, int b) {
+    const int word = a / 32;
+    if (a < 0 || b < a || b / 32 > word + 1) {
+        throw IoError("input data type is not invalid! (addresses " + std::to_string(a) + " to " + std::to_string(b) + ")");
+    }
+    const std::string window = rcvd(word);
+    const auto first = static_cast<std::size_t>(63 - (b - 32 * word));
+    const auto last = static_cast<std::size_t>(63 - (a - 32 * word));
+    return window.substr(first, last - first + 1);
+}
+
+bool IOSet::dout(int a, const std::string& pattern) {
+    const std::string bits = io::remove_blanks(pattern);
+    if (const auto error = io::check_pattern(bits)) {
+        LOG_WARNING("{}", error->message);
+        return false;
+    }
+    if (a < 0) {
+        LOG_WARNING("IO write: address {} does not exist", a);
+        return false;
+    }
+    const io::WindowWrite write = io::window_write(a, bits);
+    const std::shared_ptr<Robot> robot = rb.load();
+    if (!robot) {
+        LOG_WARNING("IO write at {}: no command channel to the controller", a);
+        return false;
+    }
+    const CommandResult result = robot->ioctrl(write.word, write.dataL, write.maskL, write.dataH, write.maskH);
+    if (!result.ok()) LOG_WARNING("IO write of \"{}\" at {} refused: {}", bits, a, result.to_json());
+    return result.ok();
+}
+
+void IOSet::set_model(const QString& code) {
+    model_.store(std::make_shared<const QString>(code));
+    match_IOType();
+}
+
+QString IOSet::model() const { return *model_.load(); }
+
+void IOSet::match_IOType() { io::apply_model_maps(model().toStdString()); }
+
+void IOSet::set_IOHistory(const QString& name, const QString& mode) {
+    if (history_ == nullptr) return;
+    const QString line = QStringLiteral("io %1 %2").arg(name, mode);
+    const QString time = clock_();
+    history_->set_historyFile(line, time);
+    try {
+        history_->save_historyFile(line, time);
+    } catch (const std::exception& e) {
+        LOG_WARNING("IOSet::set_IOHistory: {}", e.what());
+    }
+}
+
+}  // namespace pendant
