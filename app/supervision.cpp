@@ -1,0 +1,120 @@
+#include "app/supervision.h"
+
+#include "common/gui_post.h"
+#include "device/app_log.h"
+#include "link/ssh_login.h"
+#include "teach/temp_teach_data.h"
+#include "ui/mainwindow.h"
+#include "ui/style.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+
+namespace pendant {
+
+Supervision::Supervision(MainWindow& window, const PendantSettings& settings, SupervisionHooks hooks)
+    : hooks_(std::move(hooks)) {
+    QPointer<MainWindow> win(&window);
+    StyleSheetSetup style;
+    style.form = &window;
+    style.statusLbl = window.statusLbl;
+    style.history = window.history();
+    style.msgbox = window.msgBox();
+    style.login = settings.login;
+    style.key_mode = [win] { return win ? win->I_CPU_MODE21.load() : 3; };
+    style.Action_home = [win] {
+        if (win) win->Action_home();
+    };
+    style.reset_toolbarStyle = [win] {
+        if (win) win->reset_toolbarStyle();
+    };
+    style.set_blank_width = [win](int width) {
+        if (!win) return;
+        if (auto* blank = win->findChild<QLabel*>(QStringLiteral("menuBlankLbl"))) blank->setFixedWidth(width);
+    };
+    style.set_io_model = hooks_.set_io_model;
+    style.set_robot_model = hooks_.set_robot_model;
+    style_ = std::make_unique<Style_sheet>(std::move(style));
+    Style_sheet* style_sheet = style_.get();
+    window.hooks().Login_Open = [style_sheet] { guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
+
+    VaroScreenSetup screen;
+    screen.form = &window;
+    screen.statusLbl = window.statusLbl;
+    screen.controllerStatusLbl = window.controllerStatusLbl;
+    screen.controllerResetBtn = window.controllerResetBtn;
+    screen.homeToolbar = window.home_toolbar();
+    screen.msgbox = window.msgBox();
+    screen.style = style_sheet;
+    screen.set_position = [win](const teach::RobotPosition& position) {
+        if (win && win->td) win->td->setCurPositionList(position);
+    };
+    screen.set_key_mode = [win](int mode) {
+        if (win) win->I_CPU_MODE21.store(mode);
+    };
+    screen.controller_reset = [win] {
+        if (win) win->controllerResetBtn_clicked();
+    };
+    screen.print_dateTime = hooks_.print_dateTime;
+    screen.show_encoder_resetter = hooks_.show_encoder_resetter;
+
+    screen_ = std::make_unique<VaroScreen>(std::move(screen));
+    poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_);
+    screen_->watch_liveness(poller_->shared());
+    alarm_ = std::make_unique<Alarm_Checker>(poller_->shared());
+    link_ = std::make_unique<Socket_Checker>(
+        settings,
+        [win] {
+            // Closing the main window ends the run; start-up then shows the terminate screen.
+            post_to_gui([win] {
+                if (win) win->close();
+            });
+        },
+        hooks_.link_probe);
+    if (hooks_.io_refresh != nullptr) io_ = std::make_unique<IO_Checker>(poller_->shared(), *hooks_.io_refresh);
+}
+
+Supervision::~Supervision() { shutdown(); }
+
+void Supervision::start(std::chrono::milliseconds poller_to_alarm) {
+    poller_->connect();
+    poller_->start();
+    QThread::msleep(static_cast<unsigned long>(poller_to_alarm.count()));
+    alarm_->start();
+    link_->connect();
+    link_->start();
+    if (io_) {
+        io_->start();
+    } else {
+        LOG_WARNING("I/O watcher not started: no I/O page refresh is installed");
+    }
+}
+
+void Supervision::shutdown() {
+    if (!poller_) return;
+    // Link watcher first: its end must not be taken for a lost link.
+    if (link_) {
+        link_->disconnect();
+        LOG_INFO("socket_checker disconnected well.");
+    }
+    poller_->disconnect();
+    LOG_INFO("ssh disconnected well.");
+    if (io_) io_->stop();
+    if (alarm_) alarm_->stop();
+    io_.reset();
+    alarm_.reset();
+    link_.reset();
+    poller_.reset();
+    screen_.reset();
+    style_.reset();
+}
+
+std::unique_ptr<Supervision> start_supervision(MainWindow& window, const PendantSettings& settings,
+                                               std::chrono::milliseconds poller_to_alarm, SupervisionHooks hooks) {
+    auto supervision = std::make_unique<Supervision>(window, settings, std::move(hooks));
+    supervision->start(poller_to_alarm);
+    return supervision;
+}
+
+}  // namespace pendant

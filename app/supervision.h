@@ -1,0 +1,71 @@
+// Start and end of supervision for the main window: the Style_sheet (login, model
+// environments, servo watcher), the status poller VARO and the alarm, link and I/O watchers,
+// created and started in the start-up order and stopped at shutdown.
+// Thread rules: GUI thread only.
+#pragma once
+
+#include "app/varo.h"
+#include "app/varo_screen.h"
+#include "app/watchers_alarm.h"
+#include "app/watchers_io.h"
+#include "app/watchers_link.h"
+#include "common/settings.h"
+#include "ui/style_sheet.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace pendant {
+
+class MainWindow;
+
+// What other components add when they are part of the program; each may be empty.
+struct SupervisionHooks {
+    std::function<void()> show_encoder_resetter;          // any thread (the wizard's carrier)
+    std::function<void()> print_dateTime;                 // GUI thread (settings page)
+    std::function<void(const QString&)> set_io_model;     // GUI thread: the main window's IOSet
+    std::function<void(const QString&)> set_robot_model;  // GUI thread: the jog engine
+    IoRefresh* io_refresh = nullptr;                      // the I/O watcher's own IOSet
+    LinkProbe link_probe;                                 // empty: the host's probe
+};
+
+class Supervision {
+public:
+    // Builds the Style_sheet on the window (installing its Login entry) and the four threads;
+    // nothing runs yet. Throws ui::FormError / SettingsError when they cannot be built.
+    Supervision(MainWindow& window, const PendantSettings& settings, SupervisionHooks hooks = {});
+    ~Supervision();
+    Supervision(const Supervision&) = delete;
+    Supervision& operator=(const Supervision&) = delete;
+
+    // Connects the poller's remote shell (filling the program lists) and starts it, waits
+    // `poller_to_alarm`, starts the alarm watcher, connects and starts the link watcher, starts
+    // the I/O watcher. Raises what a connect raises (start-up then ends on the terminate screen).
+    void start(std::chrono::milliseconds poller_to_alarm = std::chrono::seconds(1));
+    // Closes the poller's and the link watcher's remote shells (logging each) and stops all
+    // threads. Safe to call more than once.
+    void shutdown();
+
+    [[nodiscard]] Style_sheet& style() { return *style_; }
+    [[nodiscard]] VARO& poller() { return *poller_; }
+    [[nodiscard]] VaroScreen& screen() { return *screen_; }
+    [[nodiscard]] Alarm_Checker& alarm_checker() { return *alarm_; }
+    [[nodiscard]] Socket_Checker& socket_checker() { return *link_; }
+
+private:
+    SupervisionHooks hooks_;
+    std::unique_ptr<Style_sheet> style_;
+    std::unique_ptr<VaroScreen> screen_;
+    std::unique_ptr<VARO> poller_;
+    std::unique_ptr<Alarm_Checker> alarm_;
+    std::unique_ptr<Socket_Checker> link_;
+    std::unique_ptr<IO_Checker> io_;
+};
+
+// Builds and starts supervision for `window` (start-up's step after the main window shows).
+[[nodiscard]] std::unique_ptr<Supervision> start_supervision(MainWindow& window, const PendantSettings& settings,
+                                                             std::chrono::milliseconds poller_to_alarm,
+                                                             SupervisionHooks hooks = {});
+
+}  // namespace pendant

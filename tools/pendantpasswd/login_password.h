@@ -1,0 +1,24 @@
+// Setting a login level's password: the salted hash is written into the pendant's settings
+// file; the password itself is read from standard input and never stored or shown.
+#pragma once
+
+#include <QString>
+
+#include <istream>
+#include <optional>
+
+namespace pendant {
+
+// The settings key of a level ("user", "engineer", "expert"), or nothing for another name.
+[[nodiscard]] std::optional<QString> login_hash_key(const QString& level);
+
+// Hashes `password` and stores it as the level's hash in the settings file `path` (created
+// when missing); every other setting is left as it is. SettingsError for an unknown level, an
+// empty password or a file that cannot be written.
+void set_login_password(const QString& path, const QString& level, const QString& password);
+
+// Reads the new password from `in`: twice with the echo off when it is a terminal (both must
+// agree), else its first line. Empty when none was given.
+[[nodiscard]] QString read_new_password(std::istream& in, bool interactive);
+
+}  // namespace pendant
