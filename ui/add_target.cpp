@@ -6,10 +6,13 @@
 #include "ui/dialog_window.h"
 #include "ui/resource_paths.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidgetItem>
+
+#include <utility>
 
 namespace pendant {
 namespace {
@@ -73,8 +76,14 @@ void Add_Target_Dialog::AT_Open(const QString& display_name) {
     auto* jnt = form_.get<QRadioButton>(QStringLiteral("AT_Radiobtn_Jnt"));
     auto* linear = form_.get<QRadioButton>(QStringLiteral("AT_Radiobtn_Linear"));
     auto* ptp = form_.get<QRadioButton>(QStringLiteral("AT_Radiobtn_PTP"));
-    // The two pairs are independent choices, not one exclusive group of four.
-    for (QRadioButton* button : {pos, jnt, linear, ptp}) button->setAutoExclusive(false);
+    // Each pair is one choice of two, independent of the other pair wherever the form puts
+    // the four buttons: a tap on one button of a pair clears the other, and a tap on the
+    // chosen one keeps it chosen.
+    for (const auto& [first, second] : {std::pair{pos, jnt}, std::pair{linear, ptp}}) {
+        auto* pair = new QButtonGroup(dialog_);
+        pair->addButton(first);
+        pair->addButton(second);
+    }
     const std::int64_t type = whole_of(record, "DataType");
     if (type == 1) {
         pos->setChecked(true);
