@@ -3,15 +3,12 @@
 #include "link/rblib3_ids.h"
 #include "motion/jog.h"
 #include "motion/motion_link.h"
-#include "tests/motion/motion_sim.h"
-#include "ui/form_loader.h"
+#include "tests/motion/jog_form.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include <cstdlib>
 
 namespace {
 
@@ -19,26 +16,8 @@ using namespace pendant;
 using namespace std::chrono_literals;
 using pendant::test::wait_until;
 
-class JogWidgets : public pendant::test::MotionSim {
+class JogWidgets : public pendant::test::JogForm {
 protected:
-    void SetUp() override {
-        MotionSim::SetUp();
-        const QString forms = QString::fromLocal8Bit(std::getenv("PENDANT_SOURCE_DIR")) + QStringLiteral("/_uiFiles");
-        form = std::make_unique<ui::Form>(ui::Form::load(QStringLiteral("TP_9.ui"), nullptr, forms));
-        form->root()->show();
-        engine.reset();
-        jog_engine = std::make_unique<jog>(form->root(), &status, [] {}, form->root(), [] { return nullptr; }, &box,
-                                           nullptr, robot);
-        jog_engine->JOG_init();
-        QApplication::processEvents();
-        sim.clear_log();
-    }
-    void TearDown() override {
-        jog_engine.reset();
-        robot.reset();
-        MotionSim::TearDown();
-    }
-    QPushButton* button(const char* name) { return form->get<QPushButton>(QString::fromLatin1(name)); }
     // Holds +X until a few steps are queued.
     void hold_plus_x() {
         Q_EMIT button("tchXHighBtn")->pressed();
@@ -52,11 +31,6 @@ protected:
         std::this_thread::sleep_for(150ms);
         EXPECT_EQ(sim_position(), here);
     }
-
-    QLabel status;
-    ui::MsgBox box;
-    std::unique_ptr<ui::Form> form;
-    std::unique_ptr<jog> jog_engine;
 };
 
 TEST_F(JogWidgets, HoldingPlusXJogsAndReleasingStops) {
