@@ -15,6 +15,7 @@
 #include "device/app_log.h"
 #include "device/history.h"
 #include "device/history_view.h"
+#include "maintenance/encoder_resetter.h"
 #include "motion/jog_shared.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
@@ -26,6 +27,7 @@
 #include "ui/mainwindow_reset.h"
 #include "ui/mainwindow_style.h"
 #include "ui/resource_paths.h"
+#include "ui/setting_page.h"
 #include "ui/style.h"
 #include "ui/teaching_page_wiring.h"
 
@@ -56,8 +58,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // Stop the reset worker before the widgets its failure notice would reach go away.
+    // Stop the workers before the widgets and the message box they reach go away.
     controller_reset_.reset();
+    setting_page_.reset();
+    encoder_resetter_.reset();
     if (teach_data_) teach_data_->abort();
 }
 
@@ -74,7 +78,8 @@ void MainWindow::build() {
     run_hook(setup_.hooks.jog_setup, "jog set-up");
     run_hook(setup_.hooks.io_page_setup, "I/O page set-up");
     Main_init();
-    run_hook(setup_.hooks.setting_init, "settings page set-up");
+    setting_page_ = std::make_unique<SettingPage>(*this);
+    setting_page_->Setting_init();
 
     setWindowTitle(QStringLiteral("Teaching Pendant"));
     if (setup_.settings.on_pendant_hardware()) setWindowFlag(Qt::FramelessWindowHint, true);
@@ -144,10 +149,11 @@ void MainWindow::create_owned_objects() {
     history_ = std::make_unique<History>(history_view_for(widget<QPlainTextEdit>(QStringLiteral("historyLine"))),
                                          setup_.working_folder);
     // Created here, in this order, as their components join the program: the jog engine
-    // (form, status label, the teaching page's roll-back, this window, td, the MsgBox), the
-    // encoder reset wizard (this window), the Style_sheet (form, status label, roll-back, this
+    // (form, status label, the teaching page's roll-back, this window, td, the MsgBox), then
+    // the encoder reset wizard, the Style_sheet (form, status label, roll-back, this
     // window, jog engine, history) and the I/O controller IOSet (this window, form, status
     // label, history).
+    encoder_resetter_ = std::make_unique<EncoderResetter>(msg_box_);
     teach_data_ = std::make_unique<Teaching_data>(setup_.settings, setup_.working_folder);
     help_ = new ui::Help(actionHelp_, this);
     keypad_ = new ui::KeyPad(this);

@@ -45,6 +45,8 @@ class MsgBox;
 
 class ControllerReset;
 class DeferredPageSwitch;
+class EncoderResetter;
+class SettingPage;
 
 // What the page Parts plug into navigation and input routing. Each is optional: while a
 // page's own component is not installed, navigation shows the page without that step and the
@@ -56,7 +58,6 @@ struct PageHooks {
     std::function<void()> teaching_page_setup;      // construction: teaching page set-up
     std::function<void()> jog_setup;                // construction: jog set-up
     std::function<void()> io_page_setup;            // construction: I/O page set-up
-    std::function<void()> setting_init;             // construction: settings page set-up
     std::function<void(QWidget*)> open_posture_chooser;   // setPosture.ui
     std::function<void(QWidget*)> open_multiturn_editor;  // setCrossoverCounter.ui
     std::function<void(QWidget*)> open_tool_chooser;      // setTool.ui
@@ -106,6 +107,11 @@ public:
     [[nodiscard]] QMessageBox* error_notice() const { return error_notice_; }
     [[nodiscard]] History* history() const { return history_.get(); }
     [[nodiscard]] Teaching_data* TeachData() const { return teach_data_.get(); }
+    // The encoder reset wizard: the status poller shows it with
+    // encoder_resetter()->show_encoder_resetter.run() (any thread).
+    [[nodiscard]] EncoderResetter* encoder_resetter() const { return encoder_resetter_.get(); }
+    // The settings page; the status poller posts setting_page()->print_dateTime() every cycle.
+    [[nodiscard]] SettingPage* setting_page() const { return setting_page_.get(); }
     [[nodiscard]] ui::Help* help() const { return help_; }
     [[nodiscard]] ui::KeyPad* keypad() const { return keypad_; }
     [[nodiscard]] ui::Keyboard* keyboard() const { return keyboard_; }
@@ -230,6 +236,7 @@ private:
     ui::MsgBox* msg_box_ = nullptr;
     QMessageBox* error_notice_ = nullptr;
     std::unique_ptr<History> history_;
+    std::unique_ptr<EncoderResetter> encoder_resetter_;
     std::unique_ptr<Teaching_data> teach_data_;
     ui::Help* help_ = nullptr;
     ui::KeyPad* keypad_ = nullptr;
@@ -238,6 +245,7 @@ private:
     ui::Memo_Keyboard* memo_keyboard_ = nullptr;
     std::unique_ptr<DeferredPageSwitch> page_switch_;
     std::unique_ptr<ControllerReset> controller_reset_;
+    std::unique_ptr<SettingPage> setting_page_;
 };
 
 }  // namespace pendant

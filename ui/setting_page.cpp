@@ -1,0 +1,187 @@
+#include "ui/setting_page.h"
+
+#include "common/atomic_file.h"
+#include "device/app_log.h"
+#include "device/device.h"
+#include "device/history.h"
+#include "maintenance/package_check.h"
+#include "maintenance/version.h"
+#include "ui/clock_fields.h"
+#include "ui/mainwindow.h"
+#include "ui/style.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
+
+namespace pendant {
+namespace {
+
+const QString kAsInfoFile = QStringLiteral("asInfo.txt");
+const char* const kClockFields[] = {"yearEdit", "monthEdit", "dayEdit", "hourEdit", "minuteEdit", "secondEdit"};
+const char* const kAsInfoEditors[] = {"companyEditor", "emailEditor", "phoneEditor", "siteEditor"};
+const char* const kAsInfoDisplays[] = {"companyEdit", "emailEdit", "phoneEdit", "siteEdit"};
+
+}  // namespace
+
+SettingPage::SettingPage(MainWindow& window) : window_(window) {
+    speakerBtn_ = window_.widget<QPushButton>(QStringLiteral("speakerBtn"));
+    vibrationBtn_ = window_.widget<QPushButton>(QStringLiteral("vibrationBtn"));
+    ledRightBtn_ = window_.widget<QPushButton>(QStringLiteral("ledRightBtn"));
+    dateTimeEdit_ = window_.widget<QLabel>(QStringLiteral("dateTimeEdit"));
+    updatePathLabel_ = window_.widget<QLabel>(QStringLiteral("updatePathLabel"));
+}
+
+SettingPage::~SettingPage() {
+    if (tool_worker_.joinable()) {
+        tool_worker_.request_stop();
+        if (tool_update_) tool_update_->abort();
+        tool_worker_.join();
+    }
+    if (installer_) {
+        LOG_WARNING("SettingPage: the package installer was still running at shutdown and is stopped");
+        installer_->disconnect(this);
+    }
+}
+
+void SettingPage::Setting_init() {
+    connect(speakerBtn_, &QPushButton::pressed, this, &SettingPage::pressed_speaker_Btn);
+    connect(speakerBtn_, &QPushButton::released, this, &SettingPage::released_speaker_Btn);
+    connect(vibrationBtn_, &QPushButton::pressed, this, &SettingPage::pressed_vibration_Btn);
+    connect(vibrationBtn_, &QPushButton::released, this, &SettingPage::released_vibration_Btn);
+    connect(ledRightBtn_, &QPushButton::pressed, this, &SettingPage::pressed_ledRight_Btn);
+    connect(ledRightBtn_, &QPushButton::released, this, &SettingPage::released_ledRight_Btn);
+    connect(window_.widget<QPushButton>(QStringLiteral("asInfoEditBtn")), &QPushButton::clicked, this,
+            &SettingPage::set_asInfo);
+    connect(window_.widget<QPushButton>(QStringLiteral("dateTimeEditBtn")), &QPushButton::clicked, this,
+            &SettingPage::set_asTime);
+    connect(window_.widget<QPushButton>(QStringLiteral("updateDirBtn")), &QPushButton::clicked, this,
+            &SettingPage::set_updateDirectory);
+    connect(window_.widget<QPushButton>(QStringLiteral("updateOKBtn")), &QPushButton::clicked, this,
+            &SettingPage::clicked_startUpdate_Btn);
+    for (QPushButton* button : {speakerBtn_, vibrationBtn_, ledRightBtn_}) button->setCheckable(true);
+}
+
+// The device buttons look on (IO_On) while checked; a click of a checkable button toggles it
+// before `released` arrives, so each handler sets the state it needs itself.
+void SettingPage::device_button(QPushButton* button, bool pressed, const char* status_text) {
+    button->setChecked(pressed);
+    if (pressed && window_.statusLbl != nullptr) window_.statusLbl->setText(QString::fromLatin1(status_text));
+}
+
+void SettingPage::pressed_speaker_Btn() { device_button(speakerBtn_, true, "speaker ON"); }
+
+void SettingPage::released_speaker_Btn() {
+    device_button(speakerBtn_, false, nullptr);
+    try {
+        device().Buzzer_Sound();
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage::released_speaker_Btn: {}", e.what());
+    }
+}
+
+void SettingPage::pressed_vibration_Btn() {
+    device_button(vibrationBtn_, true, "vibration ON");
+    device().Vibration_ON();
+}
+
+void SettingPage::released_vibration_Btn() {
+    device_button(vibrationBtn_, false, nullptr);
+    device().Vibration_OFF();
+}
+
+void SettingPage::pressed_ledRight_Btn() {
+    device_button(ledRightBtn_, true, "ledRight ON");
+    device().Servo_ON();
+}
+
+void SettingPage::released_ledRight_Btn() {
+    device_button(ledRightBtn_, false, nullptr);
+    device().Servo_OFF();
+}
+
+void SettingPage::print_dateTime() {
+    try {
+        Device& dev = device();
+        if (dev.is_pendant()) {
+            dateTimeEdit_->setText(dev.RTC1307_TimeRead());
+        } else {
+            dateTimeEdit_->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd   hh:mm:ss")));
+        }
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage::print_dateTime: {}", e.what());
+    }
+}
+
+void SettingPage::set_asTime() {
+    try {
+        std::array<QString, 6> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = window_.widget<QLineEdit>(QString::fromLatin1(kClockFields[i]))->text();
+        }
+        ui::MsgBox* box = window_.msgBox();
+        // The question comes before any check, so the operator answers for what was typed.
+        const bool yes = box->Popup_MsgBox_Choice(QStringLiteral("Time set"), QStringLiteral("Do you want to set the time?")) ==
+                         QMessageBox::Yes;
+        const ui::ClockFieldCheck check = ui::check_clock_fields(texts);
+        if (!check.ok) {
+            box->Popup_MsgBox(QStringLiteral("Date/Time error!"), check.error_text);
+            return;
+        }
+        if (!yes) return;
+        box->Popup_MsgBox(QStringLiteral("Time Set"), QStringLiteral("Time Setup Ok"));
+        const auto& v = check.values;
+        LOG_INFO("set time {}-{}-{} {}:{}:{}", v[0], v[1], v[2], v[3], v[4], v[5]);
+        try {
+            device().RTC1307_TimeWrite(v[0], v[1], v[2], v[3], v[4], v[5]);
+            device().RobotRTC_Set();
+            LOG_INFO("time ok");
+        } catch (const std::exception& e) {
+            LOG_WARNING("SettingPage::set_asTime: the clocks were not set: {}", e.what());
+            box->Popup_MsgBox(QStringLiteral("Date/Time error!"), QStringLiteral("Please check the Date/Time!"));
+        }
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage::set_asTime: {}", e.what());
+    }
+}
+
+void SettingPage::set_asInfo() {
+    try {
+        QStringList texts;
+        for (const char* name : kAsInfoEditors) texts << window_.widget<QLineEdit>(QString::fromLatin1(name))->text();
+        if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("A/S Info set"), QStringLiteral("Do you want to set Info?")) !=
+            QMessageBox::Yes) {
+            return;
+        }
+        QByteArray content;
+        for (const QString& text : texts) content += text.toUtf8() + '\n';
+        try {
+            write_file_atomically(QDir(window_.working_folder()).filePath(kAsInfoFile), content);
+        } catch (const FileWriteError& e) {
+            LOG_WARNING("SettingPage::set_asInfo: the after-sales information is not stored: {}", e.what());
+            return;
+        }
+        for (int i = 0; i < 4; ++i) window_.widget<QLabel>(QString::fromLatin1(kAsInfoDisplays[i]))->setText(texts.at(i));
+        LOG_INFO("as Info set ok");
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage::set_asInfo: {}", e.what());
+    }
+}
+
+void SettingPage::write_history(const QString& entry) {
+    History* history = window_.history();
+    if (history == nullptr) return;
+    try {
+        history->set_historyFile(entry, update_time_);
+        history->save_historyFile(entry, update_time_);
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage: history line \"{}\" not saved: {}", entry.toStdString(), e.what());
+    }
+}
+
+QString SettingPage::status_time() const { return device().RTC1307_TimeRead(); }
+
+}  // namespace pendant
