@@ -38,6 +38,12 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     style_ = std::make_unique<Style_sheet>(std::move(style));
     Style_sheet* style_sheet = style_.get();
     window.hooks().Login_Open = [style_sheet] { guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
+    // The login fields are typed through the on-screen keyboard, like every other field.
+    for (const char* field : {"ID_QLine", "PW_QLine"}) {
+        if (auto* line = style_->login_dialog()->findChild<QWidget*>(QString::fromLatin1(field))) {
+            window.route_input(line);
+        }
+    }
 
     VaroScreenSetup screen;
     screen.form = &window;
@@ -93,13 +99,13 @@ void Supervision::start(std::chrono::milliseconds poller_to_alarm) {
 
 void Supervision::shutdown() {
     if (!poller_) return;
-    // Link watcher first: its end must not be taken for a lost link.
+    poller_->disconnect();
+    LOG_INFO("ssh disconnected well.");
+    // A link watcher stopped here does not take its end for a lost link.
     if (link_) {
         link_->disconnect();
         LOG_INFO("socket_checker disconnected well.");
     }
-    poller_->disconnect();
-    LOG_INFO("ssh disconnected well.");
     if (io_) io_->stop();
     if (alarm_) alarm_->stop();
     io_.reset();

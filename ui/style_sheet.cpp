@@ -54,14 +54,8 @@ void guarded(const char* place, const std::function<void()>& handler) {
     }
 }
 
-template <class T>
-T* Style_sheet::find(const QString& name) const {
-    T* found = setup_.form ? setup_.form->findChild<T*>(name) : nullptr;
-    if (found == nullptr) {
-        throw ui::FormError("Style_sheet: the main form has no " + std::string(T::staticMetaObject.className()) +
-                            " named " + name.toStdString());
-    }
-    return found;
+void Style_sheet::throw_missing(const QString& name, const char* kind) const {
+    throw ui::FormError("Style_sheet: the main form has no " + std::string(kind) + " named " + name.toStdString());
 }
 
 Style_sheet::Style_sheet(StyleSheetSetup setup) : setup_(std::move(setup)) {

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,6 @@ class QLineEdit;
 class QMessageBox;
 class QRadioButton;
 class QStackedWidget;
-class QWidget;
 
 namespace pendant {
 
@@ -93,7 +93,12 @@ public:
 
 private:
     template <class T>
-    T* find(const QString& name) const;
+    T* find(const QString& name) const {
+        T* found = setup_.form ? setup_.form->template findChild<T*>(name) : nullptr;
+        if (found == nullptr) throw_missing(name, T::staticMetaObject.className());
+        return found;
+    }
+    [[noreturn]] void throw_missing(const QString& name, const char* kind) const;
     void write_history(const QString& entry, const QString& time);
     [[nodiscard]] QString now_text() const;
     [[nodiscard]] int key_mode() const;

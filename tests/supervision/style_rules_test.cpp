@@ -65,8 +65,8 @@ TEST(Environments, EnabledGroupsAndServoSets) {
     EXPECT_EQ(servo_set("HXK").size(), 31);
     EXPECT_EQ(servo_set("MVY"), servo_set("HXK"));
     // SCARA and delta: Ry, Rx, J5 and J6 stay out of the servo set.
-    for (const QString& name : {"tchRyHighBtn", "tchRxLowBtn", "tchJ5HighBtn", "tchJ6LowBtn", "tchMoveToEncReset"}) {
-        EXPECT_FALSE(servo_set("HXM").contains(name)) << name.toStdString();
+    for (const char* name : {"tchRyHighBtn", "tchRxLowBtn", "tchJ5HighBtn", "tchJ6LowBtn", "tchMoveToEncReset"}) {
+        EXPECT_FALSE(servo_set("HXM").contains(name)) << name;
     }
     EXPECT_TRUE(servo_set("HXN").contains("tchMoveToHome"));
     EXPECT_EQ(servo_set("TQW"), (QStringList{"tchJ1HighBtn", "tchJ1LowBtn", "tchJ2HighBtn", "tchJ2LowBtn",

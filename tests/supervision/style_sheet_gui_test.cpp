@@ -56,16 +56,32 @@ protected:
     template <class T>
     T* w(const char* name) {
         T* found = form.root()->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
+        if (found == nullptr) throw std::runtime_error(std::string("main form has no ") + name);
         return found;
     }
-    void log_in(QRadioButton* level, const QString& id, const QString& password) {
-        level->setChecked(true);
-        style->login_dialog()->findChild<QLineEdit*>("ID_QLine")->setText(id);
-        style->login_dialog()->findChild<QLineEdit*>("PW_QLine")->setText(password);
-        style->login_dialog()->findChild<QPushButton*>("Login_Button")->click();
+    QDialog& dialog() {
+        QDialog* d = style->login_dialog();
+        if (d == nullptr) throw std::runtime_error("no login dialog");
+        return *d;
     }
-    QRadioButton* radio(const char* name) { return style->login_dialog()->findChild<QRadioButton*>(name); }
+    template <class T>
+    T& in_dialog(const char* name) {
+        T* found = dialog().findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) throw std::runtime_error(std::string("login dialog has no ") + name);
+        return *found;
+    }
+    QMessageBox& failure_box() {
+        QMessageBox* box = style->login_failure_box();
+        if (box == nullptr) throw std::runtime_error("no login failure box");
+        return *box;
+    }
+    void log_in(QRadioButton& level, const QString& id, const QString& password) {
+        level.setChecked(true);
+        in_dialog<QLineEdit>("ID_QLine").setText(id);
+        in_dialog<QLineEdit>("PW_QLine").setText(password);
+        in_dialog<QPushButton>("Login_Button").click();
+    }
+    QRadioButton& radio(const char* name) { return in_dialog<QRadioButton>(name); }
     QStringList history_entries() {
         QFile file(history->file_path(1));
         if (!file.open(QIODevice::ReadOnly)) return {};
@@ -88,13 +104,13 @@ protected:
 
 TEST_F(StyleSheetForm, AnotherLevelsPasswordIsRefusedAndNeverWritten) {
     style->Login_Open();
-    EXPECT_TRUE(style->login_dialog()->isVisible());
+    EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), "loginPage");
     EXPECT_FALSE(w<QAction>("actionHome")->isEnabled());
     log_in(radio("User_check"), "admin", "expert-pw");
     EXPECT_EQ(ui::login_check.load(), 0);
-    EXPECT_TRUE(style->login_failure_box()->isVisible());
-    EXPECT_TRUE(style->login_dialog()->isVisible());
+    EXPECT_TRUE(failure_box().isVisible());
+    EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(history_entries(), QStringList{"login failed USER admin"});
     QFile file(history->file_path(1));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -105,7 +121,7 @@ TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) 
     style->Login_Open();
     log_in(radio("Expert_check"), "admin", "expert-pw");
     EXPECT_EQ(ui::login_check.load(), 1);
-    EXPECT_FALSE(style->login_dialog()->isVisible());
+    EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(w<QFrame>("settingFrame_2")->height(), 281);
     EXPECT_EQ(w<QLabel>("modeName")->text(), "EXPERT");
     EXPECT_EQ(w<QLabel>("accountLabel2")->text(), "admin");
@@ -114,7 +130,7 @@ TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) 
     EXPECT_EQ(w<QAction>("actionLogin")->text(), "Logout");
     EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), "mainPage");
     // The password does not stay in the dialog for the next person.
-    EXPECT_TRUE(style->login_dialog()->findChild<QLineEdit*>("PW_QLine")->text().isEmpty());
+    EXPECT_TRUE(in_dialog<QLineEdit>("PW_QLine").text().isEmpty());
 
     style->Login_Open();  // logged in: the entry logs out (key switch in teach)
     EXPECT_EQ(ui::login_check.load(), 0);

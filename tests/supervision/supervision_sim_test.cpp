@@ -308,7 +308,11 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     poller.connect();
     poller.start();
 
-    auto text = [&](const char* name) { return form.root()->findChild<QLabel*>(name)->text(); };
+    auto text = [&](const char* name) {
+        auto* label = form.root()->findChild<QLabel*>(name);
+        if (label == nullptr) throw std::runtime_error(std::string("main form has no ") + name);
+        return label->text();
+    };
     ASSERT_TRUE(test::wait_until([&] { return text("varoModelName") == "HXK0605P"; }));
     EXPECT_EQ(text("serialNum"), "SIM-000001");
     EXPECT_EQ(text("MCSVersion"), "V153, 20240501");
