@@ -191,16 +191,16 @@ TEST_F(StyleSheetForm, EnvironmentsAndTheServoWatcherFollowEachChange) {
 
     ui::isServoOn.store(true);
     ui::ServoFlag.store(0);
-    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 1 && w<QPushButton>("tchXHighBtn")->isEnabled(); }));
+    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 1 && w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    EXPECT_TRUE(w<QPushButton>("tchXHighBtn")->isEnabled());
     EXPECT_TRUE(w<QPushButton>("tchJ4HighBtn")->isEnabled());
-    EXPECT_TRUE(w<QLabel>("tchXYdisableLbl")->isHidden());
     // SCARA: with the servo on, Ry, Rx, J5 and J6 stay disabled.
     EXPECT_FALSE(w<QPushButton>("tchRyHighBtn")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("tchJ5HighBtn")->isEnabled());
 
     ui::isServoOn.store(false);
-    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 2 && !w<QPushButton>("tchXHighBtn")->isEnabled(); }));
-    EXPECT_FALSE(w<QLabel>("tchXYdisableLbl")->isHidden());
+    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 2 && !w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    EXPECT_FALSE(w<QPushButton>("tchXHighBtn")->isEnabled());
     // An unchanged state changes nothing.
     EXPECT_EQ(style->update_tchBtnEnable(false, 2, "HXM"), ServoSetChange::None);
 }
