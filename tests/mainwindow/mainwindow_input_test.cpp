@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <memory>
 #include <string>
 
 #include "tests/mainwindow/mainwindow_test_fixture.h"
@@ -24,8 +25,6 @@ struct RoutingCase {
     QPoint keypad_position{};
 };
 
-std::ostream& operator<<(std::ostream& out, const RoutingCase& c) { return out << c.field; }
-
 const RoutingCase kRoutingCases[] = {
     {"Tch_Target_X", false, Opens::Keypad, {420, 193}},
     {"Tch_Target_J6", false, Opens::Keypad, {420, 193}},
@@ -40,14 +39,25 @@ const RoutingCase kRoutingCases[] = {
     {"Tch_Select_Tool", false, Opens::Tool},
 };
 
-class InputRoutingTest : public MainWindowTest, public ::testing::WithParamInterface<RoutingCase> {};
+class InputRoutingTest : public MainWindowTest {
+protected:
+    void check(const RoutingCase& c);
+};
 
-TEST_P(InputRoutingTest, PressOpensTheRightDialog) {
-    const RoutingCase& c = GetParam();
+TEST_F(InputRoutingTest, PressOpensTheRightDialog) {
+    for (const RoutingCase& c : kRoutingCases) {
+        SCOPED_TRACE(c.field);
+        check(c);
+    }
+}
+
+void InputRoutingTest::check(const RoutingCase& c) {
     MainWindow& w = window();
     QLineEdit* field = nullptr;
+    std::unique_ptr<QLineEdit> made;
     if (c.made_by_test) {
-        field = new QLineEdit(w.centralWidget());
+        made = std::make_unique<QLineEdit>(w.centralWidget());
+        field = made.get();
         field->setObjectName(QString::fromLatin1(c.field));
         w.route_input(field);
     } else {
@@ -103,9 +113,6 @@ TEST_P(InputRoutingTest, PressOpensTheRightDialog) {
     EXPECT_EQ(field->text(), QStringLiteral("12.5"));
 }
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, InputRoutingTest, ::testing::ValuesIn(kRoutingCases),
-                         [](const ::testing::TestParamInfo<RoutingCase>& test) { return std::string(test.param.field); });
-
 using MemoRoutingTest = MainWindowTest;
 
 TEST_F(MemoRoutingTest, MemoKeyboardEditsACopyAndOnlyOkChangesTheMemo) {
@@ -137,11 +144,11 @@ TEST_F(MemoRoutingTest, MemoKeyboardEditsACopyAndOnlyOkChangesTheMemo) {
 
 TEST_F(MemoRoutingTest, OtherEventsPassThrough) {
     MainWindow& w = window();
-    auto* field = new QLineEdit(w.centralWidget());
+    const auto field = std::make_unique<QLineEdit>(w.centralWidget());
     field->setObjectName(QStringLiteral("dlgTchToolX"));
-    w.route_input(field);
+    w.route_input(field.get());
     // A key press is not a press of the field: no dialog opens and the field takes the key.
-    QTest::keyClick(field, Qt::Key_7);
+    QTest::keyClick(field.get(), Qt::Key_7);
     EXPECT_EQ(field->text(), QStringLiteral("7"));
 }
 

@@ -37,8 +37,6 @@ struct NavigationCase {
     const char* mode = "advanced";
 };
 
-std::ostream& operator<<(std::ostream& out, const NavigationCase& c) { return out << c.name; }
-
 const std::vector<NavigationCase>& navigation_cases() {
     static const std::vector<NavigationCase> cases = {
         {"home_after_construction", "", {}, "mainPage", "", "", false, true, {"actionHome"}, "home"},
@@ -75,7 +73,7 @@ const std::vector<NavigationCase>& navigation_cases() {
     return cases;
 }
 
-class NavigationTest : public MainWindowTest, public ::testing::WithParamInterface<NavigationCase> {
+class NavigationTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
@@ -85,6 +83,8 @@ protected:
         window().hooks().refresh_target_position = [this] { ++refreshes_; };
         window().hooks().fill_viewer_table = [this] { ++fills_; };
     }
+
+    void check(const NavigationCase& c);
 
     void step(const std::string& name) {
         MainWindow& w = window();
@@ -106,8 +106,17 @@ protected:
     int fills_ = 0;
 };
 
-TEST_P(NavigationTest, EntriesLeaveTheirPagesAndStates) {
-    const NavigationCase& c = GetParam();
+TEST_F(NavigationTest, EntriesLeaveTheirPagesAndStates) {
+    for (const NavigationCase& c : navigation_cases()) {
+        SCOPED_TRACE(c.name);
+        reset_window();
+        redraws_ = refreshes_ = fills_ = 0;
+        check(c);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void NavigationTest::check(const NavigationCase& c) {
     MainWindow& w = window();
     w.check_jog_view = QString::fromLatin1(c.start_state);
     w.mode = QString::fromLatin1(c.mode);
@@ -137,9 +146,6 @@ TEST_P(NavigationTest, EntriesLeaveTheirPagesAndStates) {
     EXPECT_EQ(redraws_, c.redraws);
     EXPECT_EQ(fills_, c.fills);
 }
-
-INSTANTIATE_TEST_SUITE_P(MainWindow, NavigationTest, ::testing::ValuesIn(navigation_cases()),
-                         [](const ::testing::TestParamInfo<NavigationCase>& test) { return test.param.name; });
 
 using MainWindowConstructionTest = MainWindowTest;
 
