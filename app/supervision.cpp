@@ -22,16 +22,20 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     style.history = window.history();
     style.msgbox = window.msgBox();
     style.login = settings.login;
-    style.key_mode = [win] { return win ? win->I_CPU_MODE21.load() : 3; };
+    style.key_mode = [win] {
+        const MainWindow* w = win.data();
+        return w != nullptr ? w->I_CPU_MODE21.load() : 3;
+    };
     style.Action_home = [win] {
-        if (win) win->Action_home();
+        if (MainWindow* w = win.data()) w->Action_home();
     };
     style.reset_toolbarStyle = [win] {
-        if (win) win->reset_toolbarStyle();
+        if (MainWindow* w = win.data()) w->reset_toolbarStyle();
     };
     style.set_blank_width = [win](int width) {
-        if (!win) return;
-        if (auto* blank = win->findChild<QLabel*>(QStringLiteral("menuBlankLbl"))) blank->setFixedWidth(width);
+        MainWindow* w = win.data();
+        if (w == nullptr) return;
+        if (auto* blank = w->findChild<QLabel*>(QStringLiteral("menuBlankLbl"))) blank->setFixedWidth(width);
     };
     style.set_io_model = hooks_.set_io_model;
     style.set_robot_model = hooks_.set_robot_model;
@@ -54,13 +58,15 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     screen.msgbox = window.msgBox();
     screen.style = style_sheet;
     screen.set_position = [win](const teach::RobotPosition& position) {
-        if (win && win->td) win->td->setCurPositionList(position);
+        MainWindow* w = win.data();
+        if (w == nullptr) return;
+        if (teach::tempTeachData* td = w->td.get()) td->setCurPositionList(position);
     };
     screen.set_key_mode = [win](int mode) {
-        if (win) win->I_CPU_MODE21.store(mode);
+        if (MainWindow* w = win.data()) w->I_CPU_MODE21.store(mode);
     };
     screen.controller_reset = [win] {
-        if (win) win->controllerResetBtn_clicked();
+        if (MainWindow* w = win.data()) w->controllerResetBtn_clicked();
     };
     screen.print_dateTime = hooks_.print_dateTime;
     screen.show_encoder_resetter = hooks_.show_encoder_resetter;
@@ -74,7 +80,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
         [win] {
             // Closing the main window ends the run; start-up then shows the terminate screen.
             post_to_gui([win] {
-                if (win) win->close();
+                if (MainWindow* w = win.data()) w->close();
             });
         },
         hooks_.link_probe);
