@@ -27,6 +27,7 @@ PosList::PosList(QWidget* form, teach::tempTeachData* td, const QString& file_na
     if (td_ == nullptr) return;
     table_ = find_in<QTableWidget>(form, "tchFileTblWgt_View");
     file_edit_ = find_in<QLineEdit>(form, "tchFileNameEdit");
+    viewer_file_edit_ = form->findChild<QLineEdit*>(QStringLiteral("viewerFileNameEdit"));
     DispTchFileTblWgt_View();
 }
 
@@ -66,9 +67,15 @@ void PosList::DispTchFileTblWgt_View() {
     table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
 
+    const QString look = QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; "
+                                        "color: #000000; background: transparent; border: none;");
     file_edit_->setText(file_name_);
-    file_edit_->setStyleSheet(QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; "
-                                             "color: #000000; background: transparent; border: none;"));
+    file_edit_->setStyleSheet(look);
+    // The viewer page carries its own copy of the name beside its title.
+    if (viewer_file_edit_ != nullptr) {
+        viewer_file_edit_->setText(file_name_);
+        viewer_file_edit_->setStyleSheet(look);
+    }
 }
 
 }  // namespace pendant

@@ -27,6 +27,7 @@ public:
 private:
     QTableWidget* table_ = nullptr;
     QLineEdit* file_edit_ = nullptr;
+    QLineEdit* viewer_file_edit_ = nullptr;
     teach::tempTeachData* td_;
     QString file_name_;
 };

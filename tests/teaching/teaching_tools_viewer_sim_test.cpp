@@ -157,6 +157,7 @@ protected:
         ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
         table = w<QTableWidget>("tchFileTblWgt_View");
         ASSERT_EQ(table->rowCount(), 8);
+        EXPECT_EQ(w<QLineEdit>("viewerFileNameEdit")->text(), QStringLiteral("pick"));
     }
     int row_of(const QString& name) const {
         const auto found = table->findItems(name, Qt::MatchExactly);
