@@ -7,7 +7,25 @@
 #include "ui/teaching_page.h"
 #include "ui/viewer_page.h"
 
+#include "device/app_log.h"
+
 namespace pendant {
+
+namespace {
+
+// The window calls these from its timers and filters: an error ends only that call.
+template <class F>
+auto caught(const char* place, F work) {
+    return [place, work](auto&&... args) {
+        try {
+            work(args...);
+        } catch (const std::exception& e) {
+            LOG_WARNING("{}: {}", place, e.what());
+        }
+    };
+}
+
+}  // namespace
 
 TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&window) {
     setObjectName(QStringLiteral("teachingPages"));
@@ -25,16 +43,17 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     panel_->apply_looks();
 
     PageHooks& hooks = window.hooks();
+    // The set-ups run inside the window's construction, which reports their failure itself.
     hooks.teaching_page_setup = [this] {
         teaching_->setup();
         viewer_->setup();
         io_->Tch_IO_init();
     };
     hooks.io_page_setup = [this] { io_->IO_init(); };
-    hooks.redraw_position_table = [this] { teaching_->DispTchFileTblWgt(); };
-    hooks.refresh_target_position = [this] { teaching_->Teach_Set_TargetPosition(); };
-    hooks.fill_viewer_table = [this] { viewer_->PosList_fill(); };
-    hooks.open_tool_chooser = [this](QWidget*) { panel_->open_tool_chooser(); };
+    hooks.redraw_position_table = caught("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });
+    hooks.refresh_target_position = caught("Teach_Set_TargetPosition", [this] { teaching_->Teach_Set_TargetPosition(); });
+    hooks.fill_viewer_table = caught("PosList", [this] { viewer_->PosList_fill(); });
+    hooks.open_tool_chooser = caught("open_tool_chooser", [this](QWidget*) { panel_->open_tool_chooser(); });
 }
 
 TeachingPages::~TeachingPages() = default;
