@@ -2,13 +2,16 @@
 
 #include "app/init_window.h"
 #include "app/startup_address.h"
+#include "app/supervision.h"
 #include "app/startup_terminate.h"
 #include "device/app_log.h"
 #include "device/device.h"
 #include "link/rblib3.h"
 #include "motion/jog_shared.h"
 #include "ui/fonts.h"
+#include "maintenance/encoder_resetter.h"
 #include "ui/mainwindow.h"
+#include "ui/setting_page.h"
 #include "ui/resource_paths.h"
 
 #include <QApplication>
@@ -93,12 +96,16 @@ void Startup::start() {
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
-    // The status poller VARO (given the main window), the alarm watcher Alarm_Checker (main
-    // window, poller), the link watcher Socket_Checker (main window) and the I/O watcher
-    // IO_Checker (main window, poller) are created and started here once they are part of
-    // the program: the poller's shell connected and the poller started, then
-    // timings.poller_to_alarm later the alarm watcher, the link watcher with its shell, and
-    // the I/O watcher.
+    // The status poller, then after timings.poller_to_alarm the alarm, link and I/O watchers.
+    SupervisionHooks hooks;
+    MainWindow* window = window_.get();
+    hooks.show_encoder_resetter = [window] {
+        if (window->encoder_resetter() != nullptr) window->encoder_resetter()->show_encoder_resetter.run();
+    };
+    hooks.print_dateTime = [window] {
+        if (window->setting_page() != nullptr) window->setting_page()->print_dateTime();
+    };
+    supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
 
 int Startup::run_event_loop() {
@@ -124,18 +131,20 @@ void Startup::release_and_disconnect() {
             const CommandResult result = robot->rel_permission();
             if (result.sent()) LOG_INFO("robot permission released well.");
         }
-        // The status poller's remote shell ("ssh disconnected well.") and the link watcher's
-        // ("socket_checker disconnected well.") are closed here once those threads exist.
+        // Closes the poller's and the link watcher's remote shells and logs each.
+        if (supervision_) supervision_->shutdown();
     } catch (const std::exception& e) {
         LOG_WARNING("shutdown: {}", e.what());
     }
 }
 
 void Startup::stop_everything() {
-    // Threads first (the window's workers, the init thread, device waits), then the channel.
+    // Threads first (supervision, the window's workers, the init thread, device waits), then
+    // the channel. The device stops first so an alert that is sounding is cut short.
+    device().stop();
+    supervision_.reset();
     window_.reset();
     init_.reset();
-    device().stop();
     if (const std::shared_ptr<Robot> robot = rb.exchange(nullptr)) robot->close();
     rb_opened.store(false);
 }

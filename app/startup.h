@@ -19,6 +19,7 @@ class QEventLoop;
 namespace pendant {
 
 class MainWindow;
+class Supervision;
 class TerminateScreen;
 class initWindow;
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TerminateScreen> terminate_;
     std::unique_ptr<initWindow> init_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Supervision> supervision_;
     QPointer<QEventLoop> loop_;
 };
 
