@@ -41,6 +41,9 @@ TEST(Robotctl, PrintsTheExactRequestWithoutConnecting) {
     const ToolRun linear = robotctl({"--print-request", "--linear-joints", "jntmove", "90", "0", "0", "0", "0", "-45",
                                  "10", "0.4", "0.4"});
     EXPECT_EQ(linear.out, "{\"cmd\": 5, \"params\": [[90.0, 0.0, 0.0, 0.0, 0.0, -45.0], 10.0, 0.4, 0.4]}\n");
+    const ToolRun chained = robotctl({"--print-request", "acq_permission", "+", "asyncm", "1", "+", "mark"});
+    EXPECT_EQ(chained.exit_code, 0) << chained.err;
+    EXPECT_EQ(chained.out, "{\"cmd\": 24, \"params\": []}\n{\"cmd\": 10, \"params\": [1]}\n{\"cmd\": 13, \"params\": []}\n");
 }
 
 TEST(Robotctl, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
@@ -56,6 +59,9 @@ TEST(Robotctl, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
              {{"--print-request", "slspeed", "fast"}, "spd must be a number, not 'fast'"},
              {{"--port", "70000", "nop"}, "--port must be a number from 1 to 65535"},
              {{"--bogus", "nop"}, "unknown option --bogus"},
+             {{"--print-request", "nop", "+"}, "no method after the last +"},
+             {{"--print-request", "nop", "+", "+", "nop"}, "no method before +"},
+             {{"--print-request", "nop", "+", "syssts"}, "syssts takes 1 argument, 0 given"},
          }) {
         const ToolRun run = robotctl(c.arguments);
         EXPECT_EQ(run.exit_code, 2) << c.message;
@@ -93,6 +99,12 @@ TEST(Robotctl, PrintsResultsAndTheControllersTextForAFailure) {
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.out, "[false, 3, 15]\n");
     EXPECT_NE(refused.err.find("Emergency Stop \n(or Enable Switch disabled) "), std::string::npos) << refused.err;
+
+    // Chained commands share one channel and stop at the first failure.
+    const ToolRun chained = robotctl({"--host", "127.0.0.1", "--port", port, "acq_permission", "+", "mark", "+",
+                                      "cpmove", "0", "0", "0", "0", "0", "0", "0", "0", "10", "1", "1", "+", "nop"});
+    EXPECT_EQ(chained.exit_code, 1);
+    EXPECT_EQ(chained.out, "[true]\n[true, 500.0, 0.0, 0.0, 180.0, 0.0, 0.0, 7]\n[false, 3, 15]\n");
 
     // Host and port from the settings file when not given.
     test::TempDir dir;

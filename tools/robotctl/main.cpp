@@ -1,4 +1,5 @@
-// robotctl: sends one command to the controller's command channel, or prints its request.
+// robotctl: sends commands to the controller's command channel over one connection, or prints
+// their requests.
 #include "app/err.h"
 #include "common/settings.h"
 #include "device/app_log.h"
@@ -44,11 +45,14 @@ int send_command(const robotctl::Invocation& inv) {
         std::cerr << "robotctl: " << robot.last_connect_error() << "\n";
         return kExitUsageOrConnection;
     }
-    const CommandResult result = robot.call(inv.command->id, inv.args);
-    std::cout << result.to_json() << std::endl;
-    if (result.ok()) return kExitSuccess;
-    std::cerr << "robotctl: " << command_error_text(result) << "\n";
-    return result.sent() ? kExitRefused : kExitUsageOrConnection;
+    for (const robotctl::Step& step : inv.steps) {
+        const CommandResult result = robot.call(step.command->id, step.args);
+        std::cout << result.to_json() << std::endl;
+        if (result.ok()) continue;
+        std::cerr << "robotctl: " << step.command->method << ": " << command_error_text(result) << "\n";
+        return result.sent() ? kExitRefused : kExitUsageOrConnection;
+    }
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -61,8 +65,10 @@ int main(int argc, char** argv) {
             return kExitSuccess;
         }
         if (inv.print_request) {
-            std::cout << encode_request(inv.command->id, build_params(*inv.command, inv.args, inv.linear_joints))
-                      << std::endl;
+            for (const robotctl::Step& step : inv.steps) {
+                std::cout << encode_request(step.command->id, build_params(*step.command, step.args, inv.linear_joints))
+                          << std::endl;
+            }
             return kExitSuccess;
         }
         log_to_stderr();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
 
 namespace pendant::robotctl {
 namespace {
@@ -65,6 +66,27 @@ CommandArg parse_argument(const CommandSpec& spec, const ArgSpec& slot, const st
     return value;
 }
 
+namespace {
+
+Step parse_step(std::span<const std::string> words) {
+    if (words.empty()) throw UsageError(std::string("no method before ") + kStepSeparator);
+    Step step;
+    step.command = find_command(words[0]);
+    if (step.command == nullptr) throw UsageError("unknown method '" + words[0] + "' (see robotctl --help)");
+    const std::size_t given = words.size() - 1;
+    if (given != step.command->arg_count()) {
+        throw UsageError(std::string(step.command->method) + " takes " + count_of_arguments(step.command->arg_count()) +
+                         ", " + std::to_string(given) + " given: " + step.command->usage());
+    }
+    std::size_t i = 1;
+    for (const auto& group : step.command->groups) {
+        for (const auto& slot : group.args) step.args.push_back(parse_argument(*step.command, slot, words[i++]));
+    }
+    return step;
+}
+
+}  // namespace
+
 Invocation parse_command_line(const std::vector<std::string>& arguments) {
     Invocation inv;
     std::size_t i = 0;
@@ -93,17 +115,12 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
         throw UsageError("--linear-joints goes with --print-request; when connected the controller decides it");
     }
     if (i == arguments.size()) throw UsageError("no method given (see robotctl --help)");
-    inv.command = find_command(arguments[i]);
-    if (inv.command == nullptr) throw UsageError("unknown method '" + arguments[i] + "' (see robotctl --help)");
-    ++i;
-
-    const std::size_t given = arguments.size() - i;
-    if (given != inv.command->arg_count()) {
-        throw UsageError(std::string(inv.command->method) + " takes " + count_of_arguments(inv.command->arg_count()) +
-                         ", " + std::to_string(given) + " given: " + inv.command->usage());
-    }
-    for (const auto& group : inv.command->groups) {
-        for (const auto& slot : group.args) inv.args.push_back(parse_argument(*inv.command, slot, arguments[i++]));
+    while (i < arguments.size()) {
+        std::size_t end = i;
+        while (end < arguments.size() && arguments[end] != kStepSeparator) ++end;
+        inv.steps.push_back(parse_step(std::span(arguments).subspan(i, end - i)));
+        i = end + 1;
+        if (end + 1 == arguments.size()) throw UsageError(std::string("no method after the last ") + kStepSeparator);
     }
     return inv;
 }
@@ -113,14 +130,17 @@ std::string help_text() {
         "robotctl: send one command to the robot controller's command channel.\n"
         "\n"
         "usage:\n"
-        "  robotctl [--settings FILE] [--host H] [--port P] METHOD [ARG ...]\n"
-        "  robotctl --print-request [--linear-joints] METHOD [ARG ...]\n"
+        "  robotctl [--settings FILE] [--host H] [--port P] METHOD [ARG ...] [+ METHOD [ARG ...]] ...\n"
+        "  robotctl --print-request [--linear-joints] METHOD [ARG ...] [+ METHOD [ARG ...]] ...\n"
         "  robotctl --help\n"
         "\n"
         "Opens the channel, sends METHOD with its arguments and prints the result list as one\n"
-        "line of JSON. Host and port default to the pendant's settings file (--settings, else\n"
-        "$PENDANT_SETTINGS, else ./pendant.ini). Closing the channel releases the robot\n"
-        "permission, so each call is on its own. --print-request prints the request text\n"
+        "line of JSON. Commands joined by a lone + run in order over the same channel, one result\n"
+        "line each, and stop at the first failure; closing the channel releases the robot\n"
+        "permission, so a motion needs its acq_permission in the same call, for example:\n"
+        "  robotctl acq_permission + asyncm 1 + cpmove 400 0 400 180 0 180 7 0 100 0.4 0.4 + mark\n"
+        "Host and port default to the pendant's settings file (--settings, else\n"
+        "$PENDANT_SETTINGS, else ./pendant.ini). --print-request prints the request texts\n"
         "instead of sending it; --linear-joints writes joint values as the controllers with\n"
         "linear joint support take them.\n"
         "\n"

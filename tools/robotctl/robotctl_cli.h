@@ -17,6 +17,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One command of the command line with its arguments, in the pendant's units, checked
+// against the command's layout.
+struct Step {
+    const CommandSpec* command = nullptr;
+    std::vector<CommandArg> args;
+};
+
+// The word that separates the commands of one invocation: they run in order over one
+// channel, so the robot permission taken by one is still held by the next.
+inline constexpr const char* kStepSeparator = "+";
+
 struct Invocation {
     bool help = false;
     bool print_request = false;
@@ -24,8 +35,7 @@ struct Invocation {
     std::optional<std::string> host;
     std::optional<int> port;
     std::optional<std::string> settings_file;
-    const CommandSpec* command = nullptr;
-    std::vector<CommandArg> args;  // in the pendant's units, checked against the command's layout
+    std::vector<Step> steps;  // at least one unless help
 };
 
 // Reads argv[1...]; raises UsageError for anything it cannot use.
