@@ -65,32 +65,4 @@ void Alarm_Checker::check_once() {
     }
 }
 
-void Alarm_Checker::start() {
-    if (thread_.joinable()) return;
-    running_.store(true);
-    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
-}
-
-void Alarm_Checker::stop() {
-    if (!thread_.joinable()) return;
-    thread_.request_stop();
-    thread_.join();
-}
-
-void Alarm_Checker::run(std::stop_token stop) {
-    std::stop_callback wake(stop, [this] { wait_cv_.notify_all(); });
-    try {
-        while (!stop.stop_requested()) {
-            check_once();
-            std::unique_lock lock(wait_mutex_);
-            wait_cv_.wait_for(lock, stop, kCycle, [] { return false; });
-        }
-    } catch (const std::exception& e) {
-        if (!stop.stop_requested()) LOG_WARNING("main-Alarm_Checker:{}", e.what());
-    } catch (...) {
-        LOG_WARNING("main-Alarm_Checker:unknown error");
-    }
-    running_.store(false);
-}
-
 }  // namespace pendant

@@ -4,6 +4,7 @@
 // Thread rules: start() and stop() from one thread; the check functions are pure.
 #pragma once
 
+#include "app/periodic_worker.h"
 #include "app/varo_pass.h"
 
 #include <chrono>
@@ -48,9 +49,9 @@ public:
     Alarm_Checker(const Alarm_Checker&) = delete;
     Alarm_Checker& operator=(const Alarm_Checker&) = delete;
 
-    void start();
-    void stop();
-    [[nodiscard]] bool running() const { return running_.load(); }
+    void start() { worker_.start(); }
+    void stop() { worker_.stop(); }
+    [[nodiscard]] bool running() const { return worker_.running(); }
 
     // One cycle without its wait; throws what the queue depth query throws.
     void check_once();
@@ -59,16 +60,12 @@ public:
     [[nodiscard]] static std::int64_t rb_queue_depth();
 
 private:
-    void run(std::stop_token stop);
     void alarm(const char* text);
 
     const VaroShared& poller_;
     Alert alert_;
     QueueDepth queue_depth_;
-    std::atomic<bool> running_{false};
-    std::mutex wait_mutex_;
-    std::condition_variable_any wait_cv_;
-    std::jthread thread_;
+    PeriodicWorker worker_{"Alarm_Checker", kCycle, [this] { check_once(); }};  // last: stops first
 };
 
 }  // namespace pendant

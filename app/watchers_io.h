@@ -4,6 +4,7 @@
 // must post its widget changes to the GUI thread.
 #pragma once
 
+#include "app/periodic_worker.h"
 #include "app/varo_pass.h"
 
 #include <QString>
@@ -42,22 +43,18 @@ public:
     IO_Checker(const IO_Checker&) = delete;
     IO_Checker& operator=(const IO_Checker&) = delete;
 
-    void start();
-    void stop();
-    [[nodiscard]] bool running() const { return running_.load(); }
+    void start() { worker_.start(); }
+    void stop() { worker_.stop(); }
+    [[nodiscard]] bool running() const { return worker_.running(); }
 
     // One refresh without its wait; throws what the refresh throws.
     void check_once();
 
 private:
-    void run(std::stop_token stop);
 
     const VaroShared& poller_;
     IoRefresh& refresh_;
-    std::atomic<bool> running_{false};
-    std::mutex wait_mutex_;
-    std::condition_variable_any wait_cv_;
-    std::jthread thread_;
+    PeriodicWorker worker_{"IO_Checker", kCycle, [this] { check_once(); }};  // last: stops first
 };
 
 }  // namespace pendant
