@@ -4,6 +4,7 @@
 // Thread rules: one thread uses a VersionUpdate at a time; abort() may be called from any thread.
 #pragma once
 
+#include "common/pendant_version.h"
 #include "common/settings.h"
 #include "link/ssh_session.h"
 
@@ -49,7 +50,6 @@ struct VersionCheckResult {
 
 class VersionUpdate {
 public:
-    static constexpr const char* kPendantVersion = "1.0.4.0";
     static constexpr const char* kControllerVersionFile = "/opt/k730/tools/TP_version";
     // What a controller without a version file is taken to hold.
     static constexpr const char* kNoVersion = "1.0.0.0";

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/pendant_version.h"
 #include "common/settings.h"
 #include "ui/input_target.h"
 
@@ -76,7 +77,7 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr int SCREEN_WIDTH = 1280;
     static constexpr int SCREEN_HEIGHT = 800;
-    static constexpr const char* VERSION = "1.0.4.0";
+    static constexpr const char* VERSION = kPendantVersion;
 
     // Builds the window. A missing or malformed template teach file "org" raises (start-up
     // then ends on the terminate screen); any later construction failure is logged and the

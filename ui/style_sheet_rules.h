@@ -3,6 +3,7 @@
 // environment's enabled jog controls, each model's servo set, and the login levels.
 #pragma once
 
+#include "common/pendant_version.h"
 #include "common/settings.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 
 namespace pendant {
 
-inline constexpr const char* kPendantVersion = "1.0.4.0";
 inline constexpr int kLowestMcsVersion = 124;
 
 // One robot model of the main page's model display.
