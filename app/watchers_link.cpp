@@ -1,6 +1,7 @@
 #include "app/watchers_link.h"
 
 #include "common/shell_quote.h"
+#include "common/stoppable_sleep.h"
 #include "device/app_log.h"
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
@@ -11,18 +12,8 @@
 #include <QProcess>
 #include <QTcpSocket>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace pendant {
 namespace {
-
-void sleep_for(std::chrono::milliseconds duration, const std::stop_token& stop) {
-    std::mutex mutex;
-    std::condition_variable_any cv;
-    std::unique_lock lock(mutex);
-    cv.wait_for(lock, stop, duration, [] { return false; });
-}
 
 bool command_port_answers(const QString& host, int port, const std::stop_token& stop) {
     QTcpSocket socket;
@@ -81,7 +72,7 @@ LinkProbe link_probe_for(const PendantSettings& settings) {
     const int port = settings.command_port;
     return [host, port](const std::stop_token& stop) {
         if (!command_port_answers(host, port, stop)) return false;
-        sleep_for(std::chrono::seconds(1), stop);
+        sleep_for(stop, std::chrono::seconds(1));
         return !stop.stop_requested();
     };
 #endif
@@ -133,7 +124,7 @@ void Socket_Checker::start_watchdog(const std::stop_token& stop) {
     const std::string address = reported_address(settings_).toStdString();
     const std::string answer = shell_->first_line(kWatchdogScript + " " + shell_quote(address));
     LOG_INFO("Socket_Checker: watchdog started for {}: {}", address, answer);
-    sleep_for(std::chrono::milliseconds(100), stop);
+    sleep_for(stop, std::chrono::milliseconds(100));
     shell_->close();
 }
 

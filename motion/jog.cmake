@@ -3,7 +3,6 @@
 add_library(pendant_motion STATIC
     ${CMAKE_CURRENT_LIST_DIR}/motion_values.cpp
     ${CMAKE_CURRENT_LIST_DIR}/motion_link.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stoppable_sleep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/jog_motion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hold_arming.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reference_motion.cpp

@@ -1,11 +1,11 @@
 #include "motion/jog_motion.h"
 
 #include "common/python_float.h"
+#include "common/stoppable_sleep.h"
 #include "device/app_log.h"
 #include "motion/jog_shared.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
-#include "motion/stoppable_sleep.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 #include "motion/path_check.h"
 
+#include "common/stoppable_sleep.h"
 #include "device/app_log.h"
 #include "motion/jog_shared.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
-#include "motion/stoppable_sleep.h"
 
 #include <chrono>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "motion/stoppable_sleep.h"
+#include "common/stoppable_sleep.h"
 
 #include <condition_variable>
 #include <mutex>
