@@ -19,6 +19,7 @@ class QEventLoop;
 namespace pendant {
 
 class MainWindow;
+class IoRefresh;
 class Supervision;
 class TerminateScreen;
 class initWindow;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<TerminateScreen> terminate_;
     std::unique_ptr<initWindow> init_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<IoRefresh> io_refresh_;  // the I/O watcher's view of the window's IOSet
     std::unique_ptr<Supervision> supervision_;
     QPointer<QEventLoop> loop_;
 };

@@ -35,3 +35,10 @@ target_link_libraries(pendant_jog
 add_library(pendant_add_target STATIC ${CMAKE_SOURCE_DIR}/ui/add_target.cpp)
 target_include_directories(pendant_add_target PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pendant_add_target PUBLIC pendant_ui pendant_teach pendant_motion PRIVATE pendant_warnings)
+
+# The jog engine built into the main window's teaching page.
+add_library(pendant_window_jog STATIC ${CMAKE_CURRENT_LIST_DIR}/window_jog.cpp)
+target_include_directories(pendant_window_jog PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pendant_window_jog
+    PUBLIC pendant_jog pendant_add_target pendant_mainwindow
+    PRIVATE pendant_warnings)

@@ -75,6 +75,7 @@ public:
 
     // Shared state: the teaching page sets `mode`, reads `last_pitch_mode` and `pitch_mode`.
     [[nodiscard]] JogState& state() { return state_; }
+    [[nodiscard]] const JogState& state() const { return state_; }
     [[nodiscard]] MoveToMotion& move_to() { return move_to_; }
     [[nodiscard]] PathCheckMotion& path_check() { return path_; }
     [[nodiscard]] HoldArming& arming() { return arming_; }

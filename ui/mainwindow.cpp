@@ -59,6 +59,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // Stop the workers before the widgets and the message box they reach go away.
+    jog_.reset();
     controller_reset_.reset();
     setting_page_.reset();
     encoder_resetter_.reset();
@@ -148,11 +149,9 @@ void MainWindow::create_owned_objects() {
 
     history_ = std::make_unique<History>(history_view_for(widget<QPlainTextEdit>(QStringLiteral("historyLine"))),
                                          setup_.working_folder);
-    // Created here, in this order, as their components join the program: the jog engine
-    // (form, status label, the teaching page's roll-back, this window, td, the MsgBox), then
-    // the encoder reset wizard, the Style_sheet (form, status label, roll-back, this
-    // window, jog engine, history) and the I/O controller IOSet (this window, form, status
-    // label, history).
+    // The jog engine takes the motion permission before the window goes on; the Style_sheet
+    // follows with supervision, after the window shows.
+    if (setup_.make_jog) jog_ = setup_.make_jog(*this);
     encoder_resetter_ = std::make_unique<EncoderResetter>(msg_box_);
     teach_data_ = std::make_unique<Teaching_data>(setup_.settings, setup_.working_folder);
     help_ = new ui::Help(actionHelp_, this);
@@ -160,7 +159,7 @@ void MainWindow::create_owned_objects() {
     keyboard_ = new ui::Keyboard(this);
     keyboard_qline_ = new ui::Keyboard_qline(this);
     memo_keyboard_ = new ui::Memo_Keyboard(memoEdit_, this);
-    install_teaching_pages(*this);
+    install_teaching_pages(*this, jog_.get());
 }
 
 void MainWindow::order_pages() {

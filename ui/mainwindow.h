@@ -19,6 +19,7 @@
 #include "common/pendant_version.h"
 #include "common/settings.h"
 #include "ui/input_target.h"
+#include "ui/teach_panel_link.h"
 
 class QAction;
 class QLabel;
@@ -46,6 +47,7 @@ class MsgBox;
 
 class ControllerReset;
 class DeferredPageSwitch;
+class MainWindow;
 class EncoderResetter;
 class SettingPage;
 
@@ -69,6 +71,9 @@ struct MainWindowSetup {
     PendantSettings settings;
     QString working_folder = QDir::currentPath();  // holds org, memo.txt, asInfo.txt, history files
     PageHooks hooks;                               // installed before the page set-ups run
+    // Builds the jog engine for the window (and installs its hooks); empty: no jog engine, the
+    // teach panel then keeps its own speed and pitch values.
+    std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog;
 };
 
 class MainWindow : public QMainWindow {
@@ -108,6 +113,8 @@ public:
     [[nodiscard]] QMessageBox* error_notice() const { return error_notice_; }
     [[nodiscard]] History* history() const { return history_.get(); }
     [[nodiscard]] Teaching_data* TeachData() const { return teach_data_.get(); }
+    // The jog engine as the teaching page sees it (null when the window has none).
+    [[nodiscard]] JogPanelLink* jog_link() const { return jog_.get(); }
     // The encoder reset wizard: the status poller shows it with
     // encoder_resetter()->show_encoder_resetter.run() (any thread).
     [[nodiscard]] EncoderResetter* encoder_resetter() const { return encoder_resetter_.get(); }
@@ -237,6 +244,7 @@ private:
     ui::MsgBox* msg_box_ = nullptr;
     QMessageBox* error_notice_ = nullptr;
     std::unique_ptr<History> history_;
+    std::unique_ptr<JogPanelLink> jog_;
     std::unique_ptr<EncoderResetter> encoder_resetter_;
     std::unique_ptr<Teaching_data> teach_data_;
     ui::Help* help_ = nullptr;
