@@ -10,7 +10,7 @@ add_library(pendant_startup STATIC
 set_target_properties(pendant_startup PROPERTIES AUTOMOC ON)
 target_include_directories(pendant_startup PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pendant_startup
-    PUBLIC pendant_supervision_start pendant_mainwindow pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
+    PUBLIC pendant_supervision_start pendant_mainwindow pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
            Qt5::Widgets
     PRIVATE pendant_warnings)
 
@@ -19,5 +19,6 @@ target_link_libraries(pendant_startup
 add_executable(TP ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(TP PRIVATE pendant_startup pendant_warnings)
 set_target_properties(TP PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PENDANT_STAGE_DIR}/dist)
-add_dependencies(TP pendant_stage_resources pendant_teach_org)
+# The start-up tool check copies the staged controller tools from the working folder.
+add_dependencies(TP pendant_stage_resources pendant_teach_org controller_tools k730shm)
 install(TARGETS TP RUNTIME DESTINATION dist)

@@ -1,7 +1,9 @@
 #include "app/init_window.h"
 
+#include "common/stoppable_sleep.h"
 #include "device/app_log.h"
 #include "link/rblib3.h"
+#include "maintenance/version.h"
 #include "motion/jog_shared.h"
 #include "ui/resource_paths.h"
 
@@ -17,8 +19,12 @@ constexpr const char* kInterrupted = "start-up was interrupted";
 
 }  // namespace
 
-initWindow::initWindow(PendantSettings settings, StartupTimings timings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), timings_(timings), form_(ui::Form::load(QStringLiteral("init.ui"))) {
+initWindow::initWindow(PendantSettings settings, StartupTimings timings, QString working_folder, QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      timings_(timings),
+      working_folder_(std::move(working_folder)),
+      form_(ui::Form::load(QStringLiteral("init.ui"))) {
     QDialog* screen = dialog();
     screen->setWindowTitle(QStringLiteral("VARO Wizard"));
     screen->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -74,10 +80,11 @@ void initWindow::close_from_thread() {
         Qt::QueuedConnection);
 }
 
-bool initWindow::pause(std::stop_token stop, std::chrono::milliseconds duration) {
-    std::unique_lock lock(pause_mutex_);
-    pause_cv_.wait_for(lock, stop, duration, [] { return false; });
-    return !stop.stop_requested();
+void initWindow::check_controller_tools(std::stop_token stop) {
+    VersionUpdate update(settings_, working_folder_);
+    // A shutdown during the check or the copies shuts the remote shell down, which ends them.
+    std::stop_callback wake(stop, [&update] { update.abort(); });
+    check_and_update_tools(update, [this](const QString& line) { append(line); });
 }
 
 void initWindow::thread_init(std::stop_token stop) {
@@ -97,21 +104,20 @@ void initWindow::thread_init(std::stop_token stop) {
                 append(QString::fromLatin1(INIT_KEEP_TRYING));
                 if (!opened) LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());
             }
-            if (!pause(stop, timings_.open_retry)) throw std::runtime_error(kInterrupted);
+            if (!sleep_for(stop, timings_.open_retry)) throw std::runtime_error(kInterrupted);
         }
 
-        if (!pause(stop, timings_.after_open)) throw std::runtime_error(kInterrupted);
+        if (!sleep_for(stop, timings_.after_open)) throw std::runtime_error(kInterrupted);
         append(QString::fromLatin1(INIT_OPENED));
-        // The controller tool version check (VersionUpdate: "Checking Version : ...", the update
-        // with "Updating Version : ..." when the versions differ) runs here once the software
-        // update component is part of the program.
-        if (!pause(stop, timings_.before_closing_line)) throw std::runtime_error(kInterrupted);
+        check_controller_tools(stop);
+        if (!sleep_for(stop, timings_.before_closing_line)) throw std::runtime_error(kInterrupted);
         append(QString::fromLatin1(INIT_CLOSING));
-        if (!pause(stop, timings_.before_close)) throw std::runtime_error(kInterrupted);
+        if (!sleep_for(stop, timings_.before_close)) throw std::runtime_error(kInterrupted);
     } catch (const std::exception& e) {
         LOG_WARNING("init thread: {}", e.what());
         std::lock_guard lock(failure_mutex_);
-        failure_ = e.what();
+        // A shutdown that cut a remote step short says so, not which step it cut.
+        failure_ = stop.stop_requested() ? std::string(kInterrupted) : std::string(e.what());
     }
     close_from_thread();
 }

@@ -1,6 +1,7 @@
 // initWindow: the start-up screen (init.ui) and its init thread, which creates the shared
-// command-channel client rb, opens it (retrying once a second), and writes its progress on
-// the screen. The screen closes itself when the thread ends.
+// command-channel client rb, opens it (retrying once a second), brings the controller-side tools
+// to this pendant's version, and writes its progress on the screen. The screen closes itself
+// when the thread ends.
 // Thread rules: construct, exec() and destroy in the GUI thread; the init thread only posts
 // its lines and the closing to the GUI thread, and writes rb and rb_opened.
 #pragma once
@@ -13,8 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,8 +35,9 @@ class initWindow : public QObject {
     Q_OBJECT
 
 public:
-    // Loads and styles the init form and starts the init thread.
-    initWindow(PendantSettings settings, StartupTimings timings, QObject* parent = nullptr);
+    // Loads and styles the init form and starts the init thread. `working_folder` holds the
+    // local tool files and version file of the tool check.
+    initWindow(PendantSettings settings, StartupTimings timings, QString working_folder, QObject* parent = nullptr);
     ~initWindow() override;  // stops the init thread (waking its waits) and joins it
     initWindow(const initWindow&) = delete;
     initWindow& operator=(const initWindow&) = delete;
@@ -59,20 +59,19 @@ public:
 
 private:
     void thread_init(std::stop_token stop);
-    // Sleeps `duration` unless `stop` is requested first; false when stopped.
-    bool pause(std::stop_token stop, std::chrono::milliseconds duration);
+    // The controller tool version check and, when the versions differ, the tool update.
+    void check_controller_tools(std::stop_token stop);
     void close_from_thread();
 
     PendantSettings settings_;
     StartupTimings timings_;
+    QString working_folder_;
     ui::Form form_;
     QTextEdit* text_edit_ = nullptr;
     QStringList lines_;
     mutable std::mutex failure_mutex_;
     std::optional<std::string> failure_;
     bool closed_ = false;  // the init thread has asked to close the form (GUI thread)
-    std::mutex pause_mutex_;
-    std::condition_variable_any pause_cv_;
     std::jthread thread_;  // last: stopped and joined before the members it uses go
 };
 

@@ -81,7 +81,7 @@ void Startup::start() {
         wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);
     }
 
-    init_ = std::make_unique<initWindow>(settings, timings);
+    init_ = std::make_unique<initWindow>(settings, timings, working_folder_);
     if (options_.on_init_window) options_.on_init_window(*init_);
     if (end_requested_) init_->stop();
     init_->exec();

@@ -1,8 +1,10 @@
-// The whole start-up sequence in-process against the simulator: the init screen's lines, the
-// main window, shutdown with the permission release, and the terminate screen's text after a
-// normal end and after each kind of start-up error.
+// The whole start-up sequence in-process against the simulator: the init screen's lines (with
+// the controller tool check and update), the main window, shutdown with the permission release,
+// and the terminate screen's text after a normal end and after each kind of start-up error.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -16,11 +18,22 @@
 #include "app/startup_terminate.h"
 #include "link/rblib3.h"
 #include "link/rblib3_ids.h"
+#include "maintenance/version.h"
 #include "motion/jog_shared.h"
 #include "tests/support/gui_harness.h"
 
 namespace pendant::test {
 namespace {
+
+const QString kOpening = QStringLiteral("Opening Robot... 127.0.0.1");
+const QString kOpened = QString::fromLatin1(INIT_OPENED);
+const QString kSameTools = QStringLiteral("Checking Version : ") + QLatin1String(kPendantVersion);
+const QString kClosing = QString::fromLatin1(INIT_CLOSING);
+
+QByteArray contents_of(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 // What a run showed: the main window closes as soon as it is shown, the terminate screen's
 // text is read and its close button pressed.
@@ -38,6 +51,14 @@ protected:
         sim_.request({{"op", "reset"}});
         settings_ = sim_settings();
         tree_ = std::make_unique<RunTree>();
+    }
+    // The controller's tools stay at this pendant's version for the next test.
+    void TearDown() override { set_controller_tools_version(kPendantVersion); }
+
+    void set_controller_tools_version(const QByteArray& version) {
+        QFile file(sim_.sandbox(QString::fromLatin1(VersionUpdate::kControllerVersionFile)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(version);
     }
 
     StartupOptions options(RunRecord& record) {
@@ -77,9 +98,7 @@ TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScree
     sim_.clear_log();
     const RunRecord record = run();
     EXPECT_TRUE(record.main_window_shown);
-    EXPECT_EQ(record.init_lines, (QStringList{QStringLiteral("Opening Robot... 127.0.0.1"),
-                                              QStringLiteral("Robot is Opened Successfully."),
-                                              QStringLiteral("KVP will start soon.. Please Wait!")}));
+    EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened, kSameTools, kClosing}));
     EXPECT_TRUE(record.terminate_shown);
     EXPECT_EQ(record.terminate_text, QString());
     EXPECT_EQ(record.result, 0);
@@ -112,6 +131,45 @@ TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Error! Unable to open rblib."));
     EXPECT_EQ(record.result, 0);
+}
+
+TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
+    tree_->link_tool_files();
+    set_controller_tools_version("1.0.3.0");
+    const RunRecord record = run();
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened, QStringLiteral("Checking Version : 1.0.3.0"),
+                                              QStringLiteral("Updating Version : 1.0.4.0"), kClosing}));
+    QStringList puts;
+    for (const auto& entry : sim_.log(QStringLiteral("sftp"))) {
+        const QJsonObject e = entry.toObject();
+        if (e.value(QStringLiteral("op")).toString() == QLatin1String("put")) puts << e.value(QStringLiteral("path")).toString();
+    }
+    QStringList expected_puts;
+    for (const ToolFile& file : tool_files(UpdatePaths::for_platform(false, tree_->working_folder()))) {
+        const QString remote = QString::fromStdString(file.remote_path);
+        expected_puts << remote;
+        EXPECT_EQ(contents_of(sim_.sandbox(remote)), contents_of(file.local_path)) << file.remote_path;
+    }
+    EXPECT_EQ(puts, expected_puts);
+    EXPECT_EQ(contents_of(sim_.sandbox(QString::fromLatin1(VersionUpdate::kControllerVersionFile))), kPendantVersion);
+}
+
+TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
+    sim_.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
+    QString check_error;
+    try {
+        VersionUpdate update(settings_, tree_->working_folder());
+        update.version_check();
+    } catch (const std::exception& e) {
+        check_error = QString::fromStdString(e.what());
+    }
+    ASSERT_FALSE(check_error.isEmpty());
+
+    const RunRecord record = run();
+    EXPECT_FALSE(record.main_window_shown);
+    EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened}));
+    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : ") + check_error);
 }
 
 TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {
@@ -161,7 +219,7 @@ TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {
     QProcess late_sim;
     late_sim.setWorkingDirectory(qEnvironmentVariable("PENDANT_SOURCE_DIR"));
     late_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    initWindow init(settings_, StartupTimings::without_fixed_waits());
+    initWindow init(settings_, StartupTimings::without_fixed_waits(), tree_->working_folder());
     QTimer::singleShot(1500, &init, [&] {
         late_sim.start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral("-m"), QStringLiteral("sim"), QStringLiteral("--root"), sim_root.path(),
@@ -173,11 +231,10 @@ TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {
 
     EXPECT_FALSE(init.failure().has_value()) << init.failure().value_or("");
     const QStringList lines = init.lines();
-    ASSERT_GE(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(lines.at(0), QStringLiteral("Opening Robot... 127.0.0.1"));
+    ASSERT_GE(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.at(0), kOpening);
     EXPECT_EQ(lines.at(1), QStringLiteral("Keep Trying to Open Robot.."));
-    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Robot is Opened Successfully."));
-    EXPECT_EQ(lines.last(), QStringLiteral("KVP will start soon.. Please Wait!"));
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{kOpened, kSameTools, kClosing}));
     EXPECT_TRUE(rb_opened.load());
     if (const auto robot = rb.exchange(nullptr)) robot->close();
     rb_opened.store(false);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "link/rblib3.h"
+#include "maintenance/version.h"
 #include "motion/jog_shared.h"
 #include "ui/fonts.h"
 #include "ui/resource_paths.h"
@@ -54,6 +55,17 @@ RunTree::~RunTree() { QDir::setCurrent(previous_folder_); }
 QString RunTree::working_folder() const { return QDir(dir_.path()).filePath(QStringLiteral("dist")); }
 
 void RunTree::remove_org() const { QFile::remove(QDir(working_folder()).filePath(QStringLiteral("org"))); }
+
+void RunTree::link_tool_files() const {
+    const UpdatePaths staged =
+        UpdatePaths::for_platform(false, QDir(required_env("PENDANT_STAGE_DIR")).filePath(QStringLiteral("dist")));
+    const UpdatePaths working = UpdatePaths::for_platform(false, working_folder());
+    for (QString UpdatePaths::*folder : {&UpdatePaths::tools_folder, &UpdatePaths::library_folder,
+                                         &UpdatePaths::package_folder, &UpdatePaths::start_script_folder}) {
+        const QString from = QDir::cleanPath(staged.*folder);
+        if (!QFile::link(from, QDir::cleanPath(working.*folder))) throw std::runtime_error("cannot link " + from.toStdString());
+    }
+}
 
 PendantSettings sim_settings() { return load_settings(required_env("PENDANT_SETTINGS")); }
 

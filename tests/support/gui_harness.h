@@ -34,6 +34,9 @@ public:
     [[nodiscard]] QString working_folder() const;
     // Removes the template teach file (start-up must then end on the terminate screen).
     void remove_org() const;
+    // Links the staged controller tool folders into the working folder, as the program's own
+    // working folder holds them, for runs whose tool check copies them to the controller.
+    void link_tool_files() const;
 
 private:
     TempDir dir_;
