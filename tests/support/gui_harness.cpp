@@ -90,7 +90,7 @@ CommandChannel::~CommandChannel() {
 }
 
 std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree) {
-    auto window = std::make_unique<MainWindow>(MainWindowSetup{settings, tree.working_folder(), {}});
+    auto window = std::make_unique<MainWindow>(MainWindowSetup{settings, tree.working_folder(), {}, {}});
     window->show();
     return window;
 }
