@@ -25,6 +25,9 @@ def profile_fraction(t, duration, ramp_up, ramp_down):
     if t >= duration:
         return 1.0
     cruise_time = duration - (ramp_up + ramp_down) / 2.0
+    if cruise_time <= 0.0:
+        # A motion to where the robot already is: only its ramps take time, nothing moves.
+        return t / duration
     v = 1.0 / cruise_time
     if t < ramp_up:
         return 0.5 * v * t * t / ramp_up

@@ -101,6 +101,14 @@ def test_synchronous_mode_answers_when_the_motion_has_run(sim):
     assert depth(c) == 0
 
 
+def test_a_motion_to_the_present_position_with_ramps_can_be_watched_while_it_runs(sim):
+    c = ready(sim.command())
+    here = c.call(JMARK)[1:]
+    assert c.call(JNTMOVE, here, 1.0, 0.4, 0.4) == [True]
+    assert c.call(JMARK)[1:] == pytest.approx(here, abs=1e-12)
+    assert wait_until(lambda: depth(c) == 0)
+
+
 def test_cpmove_moves_the_tool_and_mark_returns_the_new_pose(sim):
     c = ready(sim.command())
     pose = c.call(MARK)
