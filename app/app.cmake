@@ -10,7 +10,7 @@ add_library(pendant_startup STATIC
 set_target_properties(pendant_startup PROPERTIES AUTOMOC ON)
 target_include_directories(pendant_startup PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pendant_startup
-    PUBLIC pendant_supervision_start pendant_mainwindow pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
+    PUBLIC pendant_supervision_start pendant_mainwindow pendant_window_jog pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
            Qt5::Widgets
     PRIVATE pendant_warnings)
 

@@ -9,9 +9,13 @@
 #include "link/rblib3.h"
 #include "motion/jog_shared.h"
 #include "ui/fonts.h"
+#include "io/io_watcher_refresh.h"
 #include "maintenance/encoder_resetter.h"
+#include "motion/jog.h"
+#include "motion/window_jog.h"
 #include "ui/mainwindow.h"
 #include "ui/setting_page.h"
+#include "ui/teaching_page_wiring.h"
 #include "ui/resource_paths.h"
 
 #include <QApplication>
@@ -92,7 +96,7 @@ void Startup::start() {
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
     device().Device_init();
 
-    window_ = std::make_unique<MainWindow>(MainWindowSetup{settings, working_folder_, {}});
+    window_ = std::make_unique<MainWindow>(MainWindowSetup{settings, working_folder_, {}, make_window_jog});
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
@@ -104,6 +108,14 @@ void Startup::start() {
     };
     hooks.print_dateTime = [window] {
         if (window->setting_page() != nullptr) window->setting_page()->print_dateTime();
+    };
+    if (TeachingPages* pages = teaching_pages_of(*window)) {
+        io_refresh_ = std::make_unique<IoWatcherRefresh>(pages->io_refresh());
+        hooks.io_refresh = io_refresh_.get();
+        hooks.set_io_model = [pages](const QString& code) { pages->io().set_model(code); };
+    }
+    hooks.set_robot_model = [window](const QString& model_name) {
+        if (jog* engine = jog_engine_of(*window)) engine->set_robot_model(model_name);
     };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
@@ -143,6 +155,7 @@ void Startup::stop_everything() {
     // the channel. The device stops first so an alert that is sounding is cut short.
     device().stop();
     supervision_.reset();
+    io_refresh_.reset();
     window_.reset();
     init_.reset();
     if (const std::shared_ptr<Robot> robot = rb.exchange(nullptr)) robot->close();
