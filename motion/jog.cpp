@@ -108,6 +108,9 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
 
 jog::~jog() {
     threads_.reset();
+    // A channel that is no longer the process-wide one was given up as lost: closing it
+    // would send a permission release over a link that is gone.
+    if (rb.load() != robot_) return;
     try {
         robot_->close();
     } catch (const std::exception& e) {

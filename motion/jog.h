@@ -57,7 +57,8 @@ public:
     jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, QWidget* main_window,
         std::function<teach::tempTeachData*()> teach_data, ui::MsgBox* msgbox, History* history,
         std::shared_ptr<Robot> robot = rb.load());
-    // Stops the worker threads (the jog loop gives back its permission) and closes the channel.
+    // Stops the worker threads (the jog loop gives back its permission) and closes the channel
+    // unless it has been given up as lost (no longer the process-wide `rb`).
     ~jog() override;
     jog(const jog&) = delete;
     jog& operator=(const jog&) = delete;

@@ -73,7 +73,7 @@ struct MainWindowSetup {
     PageHooks hooks;                               // installed before the page set-ups run
     // Builds the jog engine for the window (and installs its hooks); empty: no jog engine, the
     // teach panel then keeps its own speed and pitch values.
-    std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog;
+    std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog{};
 };
 
 class MainWindow : public QMainWindow {
