@@ -19,6 +19,7 @@
 #include "ui/resource_paths.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -131,6 +132,18 @@ int Startup::run_event_loop() {
 void Startup::request_end() {
     end_requested_ = true;
     if (init_) init_->stop();
+    // An open message box or dialog runs its own event loop on top of the program's: close
+    // them, innermost first, so the program's loop can end. A question closed this way counts
+    // as answered No, so nothing starts moving on the way out.
+    for (int open = 0; window_ && window_->isVisible() && open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
     if (window_ && window_->isVisible()) window_->close();
     if (terminate_) terminate_->close_screen(0);
 }

@@ -3,6 +3,7 @@
 // and the terminate screen's text after a normal end and after each kind of start-up error.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "maintenance/version.h"
 #include "motion/jog_shared.h"
 #include "tests/support/gui_harness.h"
+#include "ui/style.h"
 
 namespace pendant::test {
 namespace {
@@ -123,6 +125,26 @@ TEST_F(StartupTest, NoReleaseWhenTheChannelWasAlreadyDropped) {
     EXPECT_FALSE(received_command_ids(sim_).contains(_REL_PERMISSION));
     EXPECT_EQ(record.terminate_text, QString());
     dropped.reset();
+}
+
+TEST_F(StartupTest, AnEndRequestClosesAnOpenMessageBoxAndEndsTheRun) {
+    RunRecord record;
+    StartupOptions o = options(record);
+    Startup* running = nullptr;
+    o.on_main_window = [&record, &running](MainWindow& window) {
+        record.main_window_shown = true;
+        // The operator has a notice open (its own modal loop) when the end is asked for.
+        QTimer::singleShot(0, &window, [&window] {
+            window.msgBox()->Popup_MsgBox(QStringLiteral("MoveTo"), QStringLiteral("Target Arrived"));
+        });
+        QTimer::singleShot(200, &window, [&running] { running->request_end(); });
+    };
+    Startup startup(std::move(o));
+    running = &startup;
+    record.result = startup.run();
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_EQ(record.result, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
