@@ -210,17 +210,16 @@ void VaroScreen::check_live() {
 
 void VaroScreen::show_program_lists(const std::vector<ProgramEntry>& programs, const ProgramEntry& default_entry) {
     post([this, programs, default_entry] {
-        const auto root_of = [](QTreeWidget* tree) {
-            if (tree->topLevelItemCount() == 0) tree->addTopLevelItem(new QTreeWidgetItem(tree));
-            return tree->topLevelItem(0);
-        };
-        QTreeWidgetItem* programs_root = root_of(lookup<QTreeWidget>(setup_.form, QStringLiteral("treeWidget")));
+        // The same flat list the teaching page's program refresh builds, listed in the
+        // numbered order already: a text sort would put "100." before "11.".
+        auto* program_tree = lookup<QTreeWidget>(setup_.form, QStringLiteral("treeWidget"));
+        program_tree->clear();
         for (const ProgramEntry& entry : programs) {
-            programs_root->addChild(new QTreeWidgetItem(QStringList{entry.number, entry.name}));
+            program_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{entry.number, entry.name}));
         }
-        // Listed in their numbered order already: a text sort would put "100." before "11.".
-        QTreeWidgetItem* default_root = root_of(lookup<QTreeWidget>(setup_.form, QStringLiteral("treeWidget_2")));
-        default_root->addChild(new QTreeWidgetItem(QStringList{default_entry.number, default_entry.name}));
+        auto* default_tree = lookup<QTreeWidget>(setup_.form, QStringLiteral("treeWidget_2"));
+        default_tree->clear();
+        default_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{default_entry.number, default_entry.name}));
     });
 }
 

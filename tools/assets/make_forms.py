@@ -350,14 +350,12 @@ def teaching_page():
         title("tchProgramTitle", (10, 0, 300, 48), "Robot programs"),
         radio("tchAdvanceModeBtn", (300, 8, 140, 34), "Advanced", checked=True),
         radio("tchNormalModeBtn", (450, 8, 130, 34), "Normal"),
-        W("QTreeWidget", "treeWidget", (10, 58, 570, 500), columns=["No", "File_Name"],
-          tree=[("Programs", [])]),
+        W("QTreeWidget", "treeWidget", (10, 58, 570, 500), columns=["No", "File_Name"]),
         button("tchNameEditBtn", (10, 566, 570, 60), "Open Teach File", enabled=False),
     ])
     default_page = page("tchPosPage", [
         title("tchDefaultTitle", (10, 0, 560, 48), "Default teach data"),
-        W("QTreeWidget", "treeWidget_2", (10, 58, 570, 500), columns=["No", "File_Name"],
-          tree=[("Default", [])]),
+        W("QTreeWidget", "treeWidget_2", (10, 58, 570, 500), columns=["No", "File_Name"]),
         button("tchNameEditBtn_2", (10, 566, 570, 60), "Open Teach File", enabled=False),
     ])
     pos_box = stack("tchPosBox", (0, 66, 590, 640),
