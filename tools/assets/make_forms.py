@@ -834,7 +834,7 @@ def keyboard_keys(top, left=15, key=90, gap=8, enter=True, esc=True, ok_cancel=F
         for c, ch in enumerate(row):
             kids.append(button("keyboard_pushButton_" + ch, (indent + c * pitch, y, key, 68), ch))
     y_bs = top
-    kids.append(button("keyboard_pushButton_bs", (left + 10 * pitch, y_bs, key + 2 * 0 + 70, 68),
+    kids.append(button("keyboard_pushButton_bs", (left + 10 * pitch, y_bs, key + 10, 68),
                        "Back"))
     y3 = top + 3 * (68 + gap)
     kids.append(button("keyboard_pushButton_dot", (left + 8 * pitch, y3, key, 68), "."))
