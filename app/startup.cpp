@@ -118,6 +118,8 @@ void Startup::start() {
     hooks.set_robot_model = [window](const QString& model_name) {
         if (jog* engine = jog_engine_of(*window)) engine->set_robot_model(model_name);
     };
+    hooks.link_probe = options_.link_probe;
+    hooks.link_lost = [this, host = settings.controller_host] { end_on_lost_link(host); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
 
@@ -132,6 +134,12 @@ int Startup::run_event_loop() {
 void Startup::request_end() {
     end_requested_ = true;
     if (init_) init_->stop();
+    close_open_dialogs();
+    if (window_ && window_->isVisible()) window_->close();
+    if (terminate_) terminate_->close_screen(0);
+}
+
+void Startup::close_open_dialogs() {
     // An open message box or dialog runs its own event loop on top of the program's: close
     // them, innermost first, so the program's loop can end. A question closed this way counts
     // as answered No, so nothing starts moving on the way out.
@@ -144,8 +152,12 @@ void Startup::request_end() {
             modal->close();
         }
     }
-    if (window_ && window_->isVisible()) window_->close();
-    if (terminate_) terminate_->close_screen(0);
+}
+
+void Startup::end_on_lost_link(const QString& host) {
+    message_ = QStringLiteral("Exception : the link to the controller %1 was lost").arg(host);
+    close_open_dialogs();
+    if (window_) window_->close();
 }
 
 void Startup::release_and_disconnect() {

@@ -3,6 +3,8 @@
 // which tests and the run command watch the screens as they appear.
 #pragma once
 
+#include "app/watchers_link.h"
+
 #include "common/settings.h"
 
 #include <QString>
@@ -44,6 +46,7 @@ struct StartupOptions {
     std::optional<PendantSettings> settings;  // given: used instead of reading the settings file
     std::optional<StartupTimings> timings;    // given: used instead of the settings file's [test]
     AddressSource address_source;           // empty: run "hostname -I"
+    LinkProbe link_probe;                   // empty: the host's probe of the controller
     QString working_folder;                 // empty: the current folder
 
     // Called in the GUI thread as each screen appears (tests drive the screens from here).

@@ -77,10 +77,14 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     alarm_ = std::make_unique<Alarm_Checker>(poller_->shared());
     link_ = std::make_unique<Socket_Checker>(
         settings,
-        [win] {
+        [win, link_lost = hooks_.link_lost] {
             // Closing the main window ends the run; start-up then shows the terminate screen.
-            post_to_gui([win] {
-                if (MainWindow* w = win.data()) w->close();
+            post_to_gui([win, link_lost] {
+                if (link_lost) {
+                    link_lost();
+                } else if (MainWindow* w = win.data()) {
+                    w->close();
+                }
             });
         },
         hooks_.link_probe);

@@ -28,6 +28,9 @@ struct SupervisionHooks {
     std::function<void(const QString&)> set_robot_model;  // GUI thread: the jog engine
     IoRefresh* io_refresh = nullptr;                      // the I/O watcher's own IOSet
     LinkProbe link_probe;                                 // empty: the host's probe
+    // GUI thread: the link watcher lost the controller; ends the run. Empty: the main window
+    // is closed.
+    std::function<void()> link_lost;
 };
 
 class Supervision {

@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 #include "app/init_window.h"
@@ -145,6 +147,24 @@ TEST_F(StartupTest, AnEndRequestClosesAnOpenMessageBoxAndEndsTheRun) {
     EXPECT_TRUE(record.main_window_shown);
     EXPECT_EQ(record.result, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(StartupTest, ALostLinkEndsOnTheTerminateScreenSayingSoEvenWithABoxOpen) {
+    std::atomic<bool> link_up{true};
+    const RunRecord record = run([&link_up](StartupOptions& o) {
+        o.link_probe = [&link_up](const std::stop_token&) {
+            QThread::msleep(20);
+            return link_up.load();
+        };
+        o.on_main_window = [&link_up](MainWindow& window) {
+            QTimer::singleShot(0, &window, [&window] {
+                window.msgBox()->Popup_MsgBox(QStringLiteral("MoveTo"), QStringLiteral("Target Arrived"));
+            });
+            QTimer::singleShot(200, &window, [&link_up] { link_up = false; });
+        };
+    });
+    EXPECT_TRUE(record.terminate_shown);
+    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : the link to the controller 127.0.0.1 was lost"));
 }
 
 TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
