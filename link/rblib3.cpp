@@ -250,14 +250,13 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
         if (!spec.silent_send_failure) LOG_WARNING("tx error");
         return CommandResult::not_sent();
     };
-    if (fd < 0 || !send_all(fd, request)) return send_failed();
-    std::string reply = receive_reply(fd);
-    if (spec.resend_while_empty) {
-        for (int resend = 0; reply.empty() && resend < kJntrmoveMaxResends; ++resend) {
-            LOG_WARNING("buffer is empty!!!!!");
-            if (!send_all(fd, request)) return send_failed();
-            reply = receive_reply(fd);
-        }
+    // One send and receive; the command that resends on an empty reply repeats them.
+    const int attempts = spec.resend_while_empty ? 1 + kJntrmoveMaxResends : 1;
+    std::string reply;
+    for (int attempt = 0; attempt < attempts && reply.empty(); ++attempt) {
+        if (attempt > 0) LOG_WARNING("buffer is empty!!!!!");
+        if (fd < 0 || !send_all(fd, request)) return send_failed();
+        reply = receive_reply(fd);
     }
     return chkRes(spec.id, reply, fd);
 }
