@@ -13,7 +13,7 @@
 #include "motion/jog.h"
 #include "motion/jog_constants.h"
 #include "motion/window_jog.h"
-#include "tests/support/gui_harness.h"
+#include "tests/mainwindow/mainwindow_test_fixture.h"
 #include "ui/mainwindow_page_switch.h"
 
 namespace pendant::test {
@@ -22,31 +22,15 @@ namespace {
 constexpr int kJntMove = 5;
 constexpr int kAbortM = 21;
 
-class MainWindowJogTest : public ::testing::Test {
+class MainWindowJogTest : public MainWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        sim_ = std::make_unique<SimControl>();
-        sim_->request({{"op", "reset"}});
-        settings_ = sim_settings();
-        tree_ = std::make_unique<RunTree>();
-        channel_ = std::make_unique<CommandChannel>(settings_);
-        window_ = std::make_unique<MainWindow>(MainWindowSetup{settings_, tree_->working_folder(), {}, make_window_jog});
-        window_->show();
-    }
-
-    static void TearDownTestSuite() {
-        window_.reset();
-        channel_.reset();
-        tree_.reset();
-        sim_.reset();
-    }
+    static void SetUpTestSuite() { build_suite(make_window_jog); }
 
     void SetUp() override {
-        ASSERT_TRUE(window_->construction_error().isEmpty()) << window_->construction_error().toStdString();
-        ASSERT_NE(jog_engine_of(*window_), nullptr);
-        sim_->clear_faults();
-        window_->Action_teaching();
-        ASSERT_TRUE(wait_until([] { return !window_->page_switch().pending(); }));
+        MainWindowTest::SetUp();
+        ASSERT_NE(jog_engine_of(window()), nullptr);
+        window().Action_teaching();
+        ASSERT_TRUE(wait_until([] { return !window().page_switch().pending(); }));
         sim_->clear_log();
     }
 
@@ -58,12 +42,6 @@ protected:
         const QJsonObject state = sim_->request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
         return state.value(QStringLiteral("queue_depth")).toInt();
     }
-
-    static inline std::unique_ptr<SimControl> sim_;
-    static inline PendantSettings settings_;
-    static inline std::unique_ptr<RunTree> tree_;
-    static inline std::unique_ptr<CommandChannel> channel_;
-    static inline std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowJogTest, HoldingAJointButtonMovesTheRobotAndReleasingStopsIt) {
@@ -81,16 +59,16 @@ TEST_F(MainWindowJogTest, HoldingAJointButtonMovesTheRobotAndReleasingStopsIt) {
 }
 
 TEST_F(MainWindowJogTest, AddTargetOnTheRecordPageAppendsTheTargetFields) {
-    auto* box = window_->widget<QStackedWidget>(QStringLiteral("tchPosBox"));
-    box->setCurrentWidget(window_->widget<QWidget>(QStringLiteral("tchReplacePage")));
-    auto* table = window_->widget<QTableWidget>(QStringLiteral("tchRecordTable"));
+    auto* box = window().widget<QStackedWidget>(QStringLiteral("tchPosBox"));
+    box->setCurrentWidget(window().widget<QWidget>(QStringLiteral("tchReplacePage")));
+    auto* table = window().widget<QTableWidget>(QStringLiteral("tchRecordTable"));
     table->setRowCount(0);
     const char* values[] = {"500", "10", "600", "180", "0", "180"};
     const char* fields[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
     for (int i = 0; i < 6; ++i) {
-        window_->widget<QLineEdit>(QString::fromLatin1(fields[i]))->setText(QString::fromLatin1(values[i]));
+        window().widget<QLineEdit>(QString::fromLatin1(fields[i]))->setText(QString::fromLatin1(values[i]));
     }
-    jog_engine_of(*window_)->state().mode = MODE_CPMOVE;
+    jog_engine_of(window())->state().mode = MODE_CPMOVE;
 
     press(QStringLiteral("tchAddTarget"));
     release(QStringLiteral("tchAddTarget"));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 
+#include <functional>
 #include <memory>
 
 #include "tests/support/gui_harness.h"
@@ -15,13 +16,18 @@ namespace pendant::test {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { build_suite(); }
+
+    // The simulator reset, a private run-time tree, the channel open and the window built
+    // (with the jog engine `make_jog` builds, if any).
+    static void build_suite(std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog = {}) {
         sim_ = std::make_unique<SimControl>();
         sim_->request({{"op", "reset"}});
         settings_ = sim_settings();
         tree_ = std::make_unique<RunTree>();
         channel_ = std::make_unique<CommandChannel>(settings_);
-        window_ = build_main_window(settings_, *tree_);
+        window_ = std::make_unique<MainWindow>(MainWindowSetup{settings_, tree_->working_folder(), {}, std::move(make_jog)});
+        window_->show();
     }
 
     static void TearDownTestSuite() {
