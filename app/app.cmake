@@ -1,18 +1,16 @@
 # Start-up and shutdown (library, so tests can run the sequence in-process) and the program TP.
-add_library(pendant_startup STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/startup_options.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/startup_address.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/startup_terminate.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/startup_signals.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/startup_screenshots.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/init_window.cpp)
-set_target_properties(pendant_startup PROPERTIES AUTOMOC ON)
-target_include_directories(pendant_startup PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(pendant_startup
-    PUBLIC pendant_supervision_start pendant_mainwindow pendant_window_jog pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
-           Qt5::Widgets
-    PRIVATE pendant_warnings)
+pendant_add_library(pendant_startup AUTOMOC
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/startup_options.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/startup_address.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/startup_terminate.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/startup_signals.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/startup_screenshots.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/init_window.cpp
+    PUBLIC_LIBS
+        pendant_supervision_start pendant_mainwindow pendant_window_jog pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
+        Qt5::Widgets)
 
 # The program is built straight into the staged working folder: <stage>/dist/TP beside the
 # data files, with the forms, images and fonts one folder up, as on the pendant.

@@ -13,17 +13,18 @@ set(PENDANT_TEACH_FORMAT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/teach_old_layout.cpp
     CACHE INTERNAL "Teach file format sources without Qt")
 
-add_library(pendant_teach STATIC
-    ${PENDANT_TEACH_FORMAT_SOURCES}
-    ${CMAKE_CURRENT_LIST_DIR}/kovateach_KVP.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pendant_clock.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/temp_teach_data.cpp)
-target_include_directories(pendant_teach PUBLIC ${CMAKE_SOURCE_DIR})
+# The teach file format with the teach data model on top.
+pendant_add_library(pendant_teach
+    SOURCES
+        ${PENDANT_TEACH_FORMAT_SOURCES}
+        ${CMAKE_CURRENT_LIST_DIR}/kovateach_KVP.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/pendant_clock.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/temp_teach_data.cpp
+    PUBLIC_LIBS pendant_common pendant_applog Qt5::Core)
 # RapidJSON is header-only; Debian's package config names only its include folder.
 if(NOT RAPIDJSON_INCLUDE_DIRS STREQUAL "/usr/include")
     target_include_directories(pendant_teach SYSTEM PUBLIC ${RAPIDJSON_INCLUDE_DIRS})
 endif()
-target_link_libraries(pendant_teach PUBLIC pendant_common pendant_applog Qt5::Core PRIVATE pendant_warnings)
 
 # The template teach file: staged into the working folder of the staged tree and installed.
 set(PENDANT_TEACH_ORG_STAGED ${PENDANT_STAGE_DIR}/dist/org)

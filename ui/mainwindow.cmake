@@ -1,18 +1,16 @@
 # The main window: construction, navigation, input routing, controller reset, memo.
-add_library(pendant_mainwindow STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_style.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_navigation.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_page_switch.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_input.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_memo.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mainwindow_reset.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/clock_fields.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/setting_page.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/setting_page_update.cpp)
-set_target_properties(pendant_mainwindow PROPERTIES AUTOMOC ON)
-target_include_directories(pendant_mainwindow PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(pendant_mainwindow
-    PUBLIC pendant_ui pendant_teach pendant_teaching pendant_history pendant_remote pendant_common
-           pendant_applog pendant_motion_shared rblib3 pendant_maintenance pendant_device Qt5::Widgets
-    PRIVATE pendant_warnings)
+pendant_add_library(pendant_mainwindow AUTOMOC
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_style.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_navigation.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_page_switch.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_input.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_memo.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/mainwindow_reset.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/clock_fields.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/setting_page.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/setting_page_update.cpp
+    PUBLIC_LIBS
+        pendant_ui pendant_teach pendant_teaching pendant_history pendant_remote pendant_common
+        pendant_applog pendant_motion_shared rblib3 pendant_maintenance pendant_device Qt5::Widgets)
