@@ -145,7 +145,8 @@ void read_teach_entries(const rapidjson::Value& entries, TeachTable& table) {
 void read_offsets(const rapidjson::Value& offsets, std::string_view member, TeachTable& table) {
     rapidjson::SizeType place = 0;
     for (const auto& offset : offsets.GetArray()) {
-        const std::string where = "\"" + std::string(member) + "\" item " + std::to_string(place);
+        std::string where = "\"";
+        where.append(member).append("\" item ").append(std::to_string(place));
         const std::size_t row = append_default_row(table, offset_record_defaults());
         table.set(row, LBLSourceIndex, TeachCell::from_json(require_member(offset, "index", where)));
         const rapidjson::Value& data = require_array_member(offset, "data", where);
