@@ -7,14 +7,55 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace pendant::teach {
 namespace {
 
-// NaN and infinities are numbers in teach files; without full precision RapidJSON reads
-// many ordinary reals a unit in the last place off.
-constexpr unsigned kTeachParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
+// NaN and infinities are numbers in teach files. Numbers reach the handler as text and are
+// converted there: RapidJSON's own full-precision conversion is undefined for a zero with a
+// large exponent ("0e56"), and without full precision it reads many ordinary reals a unit in
+// the last place off; std::from_chars rounds correctly and has neither problem.
+constexpr unsigned kTeachParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+// The JSON number `text` as the event RapidJSON would send for it: whole numbers as the
+// smallest of Uint, Int, Uint64, Int64 that holds them, everything else as a correctly
+// rounded Double (an exponent beyond the double range gives 0 or an infinity, as strtod).
+template <typename Handler>
+bool number_event(std::string_view text, Handler& handler) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const bool whole = text.find_first_of(".eEIN") == std::string_view::npos;
+    if (whole) {
+        if (text.front() == '-') {
+            std::int64_t value = 0;
+            if (std::from_chars(first, last, value).ec == std::errc()) {
+                return value >= std::numeric_limits<int>::min() ? handler.Int(static_cast<int>(value))
+                                                                 : handler.Int64(value);
+            }
+        } else {
+            std::uint64_t value = 0;
+            if (std::from_chars(first, last, value).ec == std::errc()) {
+                return value <= std::numeric_limits<unsigned>::max() ? handler.Uint(static_cast<unsigned>(value))
+                                                                     : handler.Uint64(value);
+            }
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) {
+        value = std::strtod(std::string(text).c_str(), nullptr);
+    } else if (error != std::errc() || end != last) {
+        return false;  // RapidJSON has checked the syntax; anything else is not a number
+    }
+    return handler.Double(value);
+}
 
 // Passes the parser's events to the document, but stops the parse (before the parser
 // recurses further) when containers nest deeper than MAX_TEACH_JSON_DEPTH.
@@ -29,8 +70,8 @@ public:
     bool Int64(std::int64_t value) { return document_.Int64(value); }
     bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
     bool Double(double value) { return document_.Double(value); }
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
-        return document_.RawNumber(text, length, copy);
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+        return number_event(std::string_view(text, length), *this);
     }
     bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }

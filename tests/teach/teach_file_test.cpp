@@ -74,6 +74,31 @@ TEST(TeachFileText, TrickyCellsAreWrittenExactlyAsPythonWritesThem) {
     EXPECT_NE(text.find("\"frame_offset\": [],"), std::string::npos);
 }
 
+TEST(TeachFileText, NumbersKeepTheirJsonKindAndAreRoundedCorrectly) {
+    const rapidjson::Document numbers = parse_teach_json(
+        "[0e56, -0e-400, 1e-400, 123.456, 0.1, 4294967295, 4294967296, -2147483648, -2147483649,"
+        " 18446744073709551616, NaN, -Infinity, 5e-324]",
+        "numbers");
+    ASSERT_EQ(numbers.Size(), 13u);
+    EXPECT_TRUE(numbers[0].IsDouble());
+    EXPECT_EQ(numbers[0].GetDouble(), 0.0);
+    EXPECT_EQ(numbers[1].GetDouble(), 0.0);
+    EXPECT_EQ(numbers[2].GetDouble(), 0.0);
+    EXPECT_EQ(numbers[3].GetDouble(), 123.456);
+    EXPECT_EQ(numbers[4].GetDouble(), 0.1);
+    EXPECT_TRUE(numbers[5].IsUint());
+    EXPECT_FALSE(numbers[6].IsUint());
+    EXPECT_TRUE(numbers[6].IsUint64());
+    EXPECT_TRUE(numbers[7].IsInt());
+    EXPECT_FALSE(numbers[8].IsInt());
+    EXPECT_TRUE(numbers[8].IsInt64());
+    EXPECT_TRUE(numbers[9].IsDouble());
+    EXPECT_EQ(numbers[9].GetDouble(), 18446744073709551616.0);
+    EXPECT_TRUE(std::isnan(numbers[10].GetDouble()));
+    EXPECT_EQ(numbers[11].GetDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(numbers[12].GetDouble(), std::numeric_limits<double>::denorm_min());
+}
+
 TEST(TeachFileText, VersionSelectsTheLayoutAndKeepsItsJsonType) {
     struct Case {
         const char* version;
