@@ -75,7 +75,7 @@ protected:
             if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) home_before_[name] = file.readAll();
             home_names_before_ << name;
         }
-        window = std::make_unique<MainWindow>(MainWindowSetup{settings, dir.path(), {}});
+        window = std::make_unique<MainWindow>(MainWindowSetup{settings, dir.path(), {}, make_jog()});
         ASSERT_EQ(window->construction_error().toStdString(), "");
         pages = teaching_pages_of(*window);
         ASSERT_NE(pages, nullptr);
@@ -100,6 +100,9 @@ protected:
         rb_opened.store(false);
         if (robot) robot->close();
     }
+
+    // The window's jog engine factory: none, so the teach panel keeps its own values.
+    virtual std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog() { return {}; }
 
     template <class T>
     T* w(const char* name) const { return window->widget<T>(QLatin1String(name)); }
