@@ -1,10 +1,9 @@
 #include "app/init_window.h"
 
 #include "common/stoppable_sleep.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 #include "maintenance/version.h"
-#include "motion/jog_shared.h"
 #include "ui/resource_paths.h"
 
 #include <QDialog>
@@ -19,8 +18,10 @@ constexpr const char* kInterrupted = "start-up was interrupted";
 
 }  // namespace
 
-initWindow::initWindow(PendantSettings settings, StartupTimings timings, QString working_folder, QObject* parent)
+initWindow::initWindow(ControllerLink& link, PendantSettings settings, StartupTimings timings, QString working_folder,
+                       QObject* parent)
     : QObject(parent),
+      link_(link),
       settings_(std::move(settings)),
       timings_(timings),
       working_folder_(std::move(working_folder)),
@@ -92,14 +93,14 @@ void initWindow::thread_init(std::stop_token stop) {
         const std::string host = settings_.controller_host.toStdString();
         append(QString::fromLatin1(INIT_OPENING) + settings_.controller_host);
         auto robot = std::make_shared<Robot>(host, settings_.command_port);
-        rb.store(robot);
-        rb_opened.store(false);
+        link_.rb.store(robot);
+        link_.rb_opened.store(false);
 
         bool opened = robot->open();
-        rb_opened.store(opened);
+        link_.rb_opened.store(opened);
         for (int attempts = 1; !opened; ++attempts) {
             opened = robot->open();
-            rb_opened.store(opened);
+            link_.rb_opened.store(opened);
             if (attempts % 10 == 1) {
                 append(QString::fromLatin1(INIT_KEEP_TRYING));
                 if (!opened) LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());

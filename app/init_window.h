@@ -1,13 +1,14 @@
-// initWindow: the start-up screen (init.ui) and its init thread, which creates the shared
+// initWindow: the start-up screen (init.ui) and its init thread, which creates the link's
 // command-channel client rb, opens it (retrying once a second), brings the controller-side tools
 // to this pendant's version, and writes its progress on the screen. The screen closes itself
 // when the thread ends.
 // Thread rules: construct, exec() and destroy in the GUI thread; the init thread only posts
-// its lines and the closing to the GUI thread, and writes rb and rb_opened.
+// its lines and the closing to the GUI thread, and writes the link's rb and rb_opened.
 #pragma once
 
 #include "app/startup_options.h"
 #include "common/settings.h"
+#include "link/controller_link.h"
 #include "ui/form_loader.h"
 
 #include <QObject>
@@ -36,8 +37,10 @@ class initWindow : public QObject {
 
 public:
     // Loads and styles the init form and starts the init thread. `working_folder` holds the
-    // local tool files and version file of the tool check.
-    initWindow(PendantSettings settings, StartupTimings timings, QString working_folder, QObject* parent = nullptr);
+    // local tool files and version file of the tool check; `link` receives the opened client and
+    // must outlive this object.
+    initWindow(ControllerLink& link, PendantSettings settings, StartupTimings timings, QString working_folder,
+               QObject* parent = nullptr);
     ~initWindow() override;  // stops the init thread (waking its waits) and joins it
     initWindow(const initWindow&) = delete;
     initWindow& operator=(const initWindow&) = delete;
@@ -63,6 +66,7 @@ private:
     void check_controller_tools(std::stop_token stop);
     void close_from_thread();
 
+    ControllerLink& link_;
     PendantSettings settings_;
     StartupTimings timings_;
     QString working_folder_;

@@ -3,7 +3,7 @@
 // (the watchers are not restarted). Thread rules: start/stop from one owning thread.
 #pragma once
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <atomic>
 #include <chrono>

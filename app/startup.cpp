@@ -4,10 +4,9 @@
 #include "app/startup_address.h"
 #include "app/supervision.h"
 #include "app/startup_terminate.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 #include "ui/fonts.h"
 #include "io/io_watcher_refresh.h"
 #include "maintenance/encoder_resetter.h"
@@ -86,7 +85,7 @@ void Startup::start() {
         wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);
     }
 
-    init_ = std::make_unique<initWindow>(settings, timings, working_folder_);
+    init_ = std::make_unique<initWindow>(link_, settings, timings, working_folder_);
     if (options_.on_init_window) options_.on_init_window(*init_);
     if (end_requested_) init_->stop();
     init_->exec();
@@ -97,7 +96,8 @@ void Startup::start() {
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
     device().Device_init();
 
-    window_ = std::make_unique<MainWindow>(MainWindowSetup{settings, working_folder_, {}, make_window_jog});
+    window_ = std::make_unique<MainWindow>(
+        MainWindowSetup{{link_, motion_status_, session_}, settings, working_folder_, {}, make_window_jog});
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
@@ -164,7 +164,7 @@ void Startup::release_and_disconnect() {
     // Whatever fails here must not keep the terminate screen away: the first failure ends
     // this list, and the rest is left to the process end.
     try {
-        if (const std::shared_ptr<Robot> robot = rb.load()) {
+        if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
             const CommandResult result = robot->rel_permission();
             if (result.sent()) LOG_INFO("robot permission released well.");
         }
@@ -183,8 +183,8 @@ void Startup::stop_everything() {
     io_refresh_.reset();
     window_.reset();
     init_.reset();
-    if (const std::shared_ptr<Robot> robot = rb.exchange(nullptr)) robot->close();
-    rb_opened.store(false);
+    if (const std::shared_ptr<Robot> robot = link_.rb.exchange(nullptr)) robot->close();
+    link_.rb_opened.store(false);
 }
 
 }  // namespace pendant

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "app/startup_options.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
+#include "ui/session.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,6 +50,7 @@ public:
     [[nodiscard]] const QStringList& init_lines() const { return init_lines_; }
     [[nodiscard]] MainWindow* main_window() const { return window_.get(); }
     [[nodiscard]] TerminateScreen* terminate_screen() const { return terminate_.get(); }
+    [[nodiscard]] const ControllerLink& link() const { return link_; }
 
 private:
     void start();
@@ -63,6 +67,11 @@ private:
     QString message_;
     QStringList init_lines_;
     bool end_requested_ = false;
+    // The shared objects of the run, created once here and handed to every part that uses them;
+    // declared before the parts so that they outlive them.
+    ControllerLink link_;
+    MotionStatus motion_status_;
+    ui::Session session_;
     std::unique_ptr<TerminateScreen> terminate_;
     std::unique_ptr<initWindow> init_;
     std::unique_ptr<MainWindow> window_;

@@ -1,6 +1,6 @@
 #include "app/startup_address.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <QProcess>
 #include <QRegularExpression>

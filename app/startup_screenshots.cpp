@@ -1,7 +1,7 @@
 #include "app/startup_screenshots.h"
 
 #include "common/atomic_file.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <QApplication>
 #include <QBuffer>

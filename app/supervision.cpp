@@ -1,7 +1,7 @@
 #include "app/supervision.h"
 
 #include "common/gui_post.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/ssh_login.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
@@ -39,7 +39,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     };
     style.set_io_model = hooks_.set_io_model;
     style.set_robot_model = hooks_.set_robot_model;
-    style_ = std::make_unique<Style_sheet>(std::move(style));
+    style_ = std::make_unique<Style_sheet>(window.session(), std::move(style));
     Style_sheet* style_sheet = style_.get();
     window.hooks().Login_Open = [style_sheet] { guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
     // The login fields are typed through the on-screen keyboard, like every other field.
@@ -72,11 +72,11 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     screen.show_encoder_resetter = hooks_.show_encoder_resetter;
 
     screen_ = std::make_unique<VaroScreen>(std::move(screen));
-    poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_);
+    poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_, window.motion_status());
     screen_->watch_liveness(poller_->shared());
-    alarm_ = std::make_unique<Alarm_Checker>(poller_->shared());
+    alarm_ = std::make_unique<Alarm_Checker>(poller_->shared(), window.link(), window.motion_status());
     link_ = std::make_unique<Socket_Checker>(
-        settings,
+        settings, window.link(),
         [win, link_lost = hooks_.link_lost] {
             // Closing the main window ends the run; start-up then shows the terminate screen.
             post_to_gui([win, link_lost] {

@@ -1,14 +1,14 @@
 #include "app/varo.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant {
 
-VARO::VARO(RemoteLogin login, VaroSink& sink)
+VARO::VARO(RemoteLogin login, VaroSink& sink, MotionStatus& motion)
     : login_(std::move(login)),
       sink_(sink),
       shell_(std::make_unique<SshSession>(login_)),
-      pass_(std::make_unique<VaroPass>(sink_, shared_, [this](std::chrono::milliseconds d) { pause(d); })) {}
+      pass_(std::make_unique<VaroPass>(sink_, shared_, motion, [this](std::chrono::milliseconds d) { pause(d); })) {}
 
 VARO::~VARO() { disconnect(); }
 

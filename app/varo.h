@@ -23,8 +23,8 @@ public:
     inline static const std::string kStatusCommand = "python /opt/k730/tools/read_position.py";
     static constexpr std::chrono::milliseconds kPassWait{100};
 
-    // `sink` must outlive the poller.
-    VARO(RemoteLogin login, VaroSink& sink);
+    // `sink` and `motion` must outlive the poller.
+    VARO(RemoteLogin login, VaroSink& sink, MotionStatus& motion);
     ~VARO();
     VARO(const VARO&) = delete;
     VARO& operator=(const VARO&) = delete;

@@ -1,6 +1,6 @@
 #include "app/varo_display.h"
 
-#include "app/err.h"
+#include "link/err.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,6 @@
 #include "app/varo_pass.h"
 
-#include "device/app_log.h"
-#include "motion/jog_shared.h"
+#include "common/app_log.h"
 
 namespace pendant {
 
@@ -29,20 +28,20 @@ void VaroPass::run(const StatusRecord& record) {
     }
 
     if (last_emo_ == 0 && record.emo == 1) {
-        flag_stsmsg.store(true);
-        stsmsg.store(std::make_shared<const std::string>(kEmergencyText.toStdString()));
+        motion_.flag_stsmsg.store(true);
+        motion_.set_stsmsg(kEmergencyText.toStdString());
         sink_.show_status_message(kEmergencyText);
         last_emo_ = record.emo;
         pause_(kEmergencyHold);
     } else {
-        flag_stsmsg.store(false);
+        motion_.flag_stsmsg.store(false);
         last_emo_ = record.emo;
     }
 
     // Clears the status line on the 6th quiet pass and then every 5th, so short messages stay readable.
-    if (!flag_stsmsg.load()) {
+    if (!motion_.flag_stsmsg.load()) {
         if (message_counter_ > 4) {
-            stsmsg.store(std::make_shared<const std::string>());
+            motion_.set_stsmsg({});
             sink_.show_status_message(QString());
             message_counter_ = 0;
         }

@@ -7,6 +7,7 @@
 
 #include "app/varo_display.h"
 #include "app/varo_record.h"
+#include "motion/motion_status.h"
 
 #include <QString>
 
@@ -109,8 +110,8 @@ public:
     // poll period stays the same on every host.
     static constexpr std::chrono::milliseconds kLoadMeasure{100};
 
-    VaroPass(VaroSink& sink, VaroShared& shared, VaroPause pause)
-        : sink_(sink), shared_(shared), pause_(std::move(pause)) {}
+    VaroPass(VaroSink& sink, VaroShared& shared, MotionStatus& motion, VaroPause pause)
+        : sink_(sink), shared_(shared), motion_(motion), pause_(std::move(pause)) {}
 
     // Handles one record; anything the sink throws ends the pass with that error.
     void run(const StatusRecord& record);
@@ -125,6 +126,7 @@ private:
 
     VaroSink& sink_;
     VaroShared& shared_;
+    MotionStatus& motion_;
     VaroPause pause_;
     int lamp_state_ = kLampUnset;
     int last_emo_ = 1;  // an emergency stop already active at start is not announced

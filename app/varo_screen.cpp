@@ -1,6 +1,6 @@
 #include "app/varo_screen.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "ui/form_loader.h"
 #include "ui/style.h"
@@ -82,7 +82,7 @@ void VaroScreen::set_servo(bool on) {
     } else {
         device().Servo_OFF();
     }
-    Style_sheet::setServo(on);
+    if (setup_.style != nullptr) setup_.style->setServo(on);
 }
 
 void VaroScreen::show_status_message(const QString& text) {
@@ -103,7 +103,7 @@ void VaroScreen::hand_over_model(const ModelHandover& identity) {
         setup_.style->check_Version(identity.model_name, identity.version);
     });
     // Releases the servo watcher once the identification is posted.
-    ui::ServoFlag.store(0);
+    if (setup_.style != nullptr) setup_.style->session().ServoFlag.store(0);
 }
 
 void VaroScreen::print_date_time() {

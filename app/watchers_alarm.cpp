@@ -1,9 +1,8 @@
 #include "app/watchers_alarm.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 
 #include <stdexcept>
 
@@ -19,15 +18,17 @@ bool check_spdLimit(bool flag, bool servo_on, bool moving) { return !(flag && se
 
 bool check_JntAngleLimit(bool flag, bool servo_on, bool moving) { return !(flag && servo_on && moving); }
 
-Alarm_Checker::Alarm_Checker(const VaroShared& poller, Alert alert, QueueDepth queue_depth)
+Alarm_Checker::Alarm_Checker(const VaroShared& poller, ControllerLink& link, MotionStatus& motion, Alert alert,
+                             QueueDepth queue_depth)
     : poller_(poller),
+      motion_(motion),
       alert_(alert ? std::move(alert) : Alert([] { device().Device_Toggle(); })),
-      queue_depth_(queue_depth ? std::move(queue_depth) : QueueDepth(&Alarm_Checker::rb_queue_depth)) {}
+      queue_depth_(queue_depth ? std::move(queue_depth) : QueueDepth([&link] { return rb_queue_depth(link); })) {}
 
 Alarm_Checker::~Alarm_Checker() { stop(); }
 
-std::int64_t Alarm_Checker::rb_queue_depth() {
-    const std::shared_ptr<Robot> robot = rb.load();
+std::int64_t Alarm_Checker::rb_queue_depth(ControllerLink& link) {
+    const std::shared_ptr<Robot> robot = link.rb.load();
     if (!robot) throw std::runtime_error("the command channel is gone (link to the controller lost)");
     const CommandResult result = robot->syssts(5);
     if (result.size() != 2) {
@@ -37,7 +38,7 @@ std::int64_t Alarm_Checker::rb_queue_depth() {
 }
 
 void Alarm_Checker::alarm(const char* text) {
-    stsmsg.store(std::make_shared<const std::string>(text));
+    motion_.set_stsmsg(text);
     alert_();
 }
 
@@ -46,22 +47,22 @@ void Alarm_Checker::check_once() {
     const auto servo_on = [this] { return poller_.svon.load() == 1; };
 
     const SingularCheck singular =
-        check_singular(flags.singular, servo_on(), ret_moving.load(), ret_jnt_moving.load());
+        check_singular(flags.singular, servo_on(), motion_.ret_moving.load(), motion_.ret_jnt_moving.load());
     if (singular.alert) alarm(kSingularText);
-    ret_singular.store(singular.ret_singular);
-    near_singular.store(singular.near_singular);
+    motion_.ret_singular.store(singular.ret_singular);
+    motion_.near_singular.store(singular.near_singular);
 
-    const bool speed_ok = check_spdLimit(flags.speed_limit, servo_on(), ret_moving.load());
+    const bool speed_ok = check_spdLimit(flags.speed_limit, servo_on(), motion_.ret_moving.load());
     if (!speed_ok) alarm(kSpeedLimitText);
-    ret_spdlimit.store(speed_ok);
+    motion_.ret_spdlimit.store(speed_ok);
 
-    const bool angle_ok = check_JntAngleLimit(flags.angle_limit, servo_on(), ret_moving.load());
+    const bool angle_ok = check_JntAngleLimit(flags.angle_limit, servo_on(), motion_.ret_moving.load());
     if (!angle_ok) alarm(kAngleLimitText);
-    ret_anglimit.store(angle_ok);
+    motion_.ret_anglimit.store(angle_ok);
 
     if (queue_depth_() == 0) {
-        ret_moving.store(false);
-        ret_jnt_moving.store(false);
+        motion_.ret_moving.store(false);
+        motion_.ret_jnt_moving.store(false);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "app/periodic_worker.h"
 #include "app/varo_pass.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -42,9 +44,11 @@ public:
     // The controller's motion queue depth; throws when it cannot be read.
     using QueueDepth = std::function<std::int64_t()>;
 
-    // Reads the poller's flags; alerts through the pendant devices and asks the shared command
-    // client `rb` for the queue depth unless other functions are given (tests).
-    explicit Alarm_Checker(const VaroShared& poller, Alert alert = {}, QueueDepth queue_depth = {});
+    // Reads the poller's flags and writes the alarm and moving flags of `motion`; alerts through
+    // the pendant devices and asks the link's command client for the queue depth unless other
+    // functions are given (tests). `link` and `motion` must outlive the watcher.
+    Alarm_Checker(const VaroShared& poller, ControllerLink& link, MotionStatus& motion, Alert alert = {},
+                  QueueDepth queue_depth = {});
     ~Alarm_Checker();
     Alarm_Checker(const Alarm_Checker&) = delete;
     Alarm_Checker& operator=(const Alarm_Checker&) = delete;
@@ -56,13 +60,14 @@ public:
     // One cycle without its wait; throws what the queue depth query throws.
     void check_once();
 
-    // syssts kind 5 over `rb`: exactly the flag and the depth, or an error.
-    [[nodiscard]] static std::int64_t rb_queue_depth();
+    // syssts kind 5 over the link's `rb`: exactly the flag and the depth, or an error.
+    [[nodiscard]] static std::int64_t rb_queue_depth(ControllerLink& link);
 
 private:
     void alarm(const char* text);
 
     const VaroShared& poller_;
+    MotionStatus& motion_;
     Alert alert_;
     QueueDepth queue_depth_;
     PeriodicWorker worker_{"Alarm_Checker", kCycle, [this] { check_once(); }};  // last: stops first

@@ -1,6 +1,6 @@
 #include "app/watchers_io.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant {
 

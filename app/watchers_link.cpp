@@ -2,10 +2,9 @@
 
 #include "common/shell_quote.h"
 #include "common/stoppable_sleep.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
-#include "motion/jog_shared.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -87,8 +86,9 @@ QString Socket_Checker::reported_address(const PendantSettings& settings) {
     return QStringLiteral("127.0.0.1");
 }
 
-Socket_Checker::Socket_Checker(PendantSettings settings, LinkLost on_link_lost, LinkProbe probe)
+Socket_Checker::Socket_Checker(PendantSettings settings, ControllerLink& link, LinkLost on_link_lost, LinkProbe probe)
     : settings_(std::move(settings)),
+      link_(link),
       on_link_lost_(std::move(on_link_lost)),
       probe_(probe ? std::move(probe) : link_probe_for(settings_)) {}
 
@@ -145,7 +145,7 @@ void Socket_Checker::run(std::stop_token stop) {
     }
     if (!stop.stop_requested()) {
         // The link is gone: nobody may use the command client any more, and the run ends.
-        rb.store(nullptr);
+        link_.rb.store(nullptr);
         try {
             if (on_link_lost_) on_link_lost_();
         } catch (const std::exception& e) {

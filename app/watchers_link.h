@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/settings.h"
+#include "link/controller_link.h"
 #include "link/ssh_session.h"
 
 #include <QString>
@@ -37,9 +38,10 @@ public:
     inline static const std::string kWatchdogScript = "/opt/k730/tools/socket_checker.sh";
     using LinkLost = std::function<void()>;
 
-    // `on_link_lost` runs once when the link is lost (not at shutdown). Without a probe the
-    // host's own (link_probe_for) is used.
-    Socket_Checker(PendantSettings settings, LinkLost on_link_lost, LinkProbe probe = {});
+    // `on_link_lost` runs once when the link is lost (not at shutdown), after the link's client
+    // has been emptied. Without a probe the host's own (link_probe_for) is used. `link` must
+    // outlive the watcher.
+    Socket_Checker(PendantSettings settings, ControllerLink& link, LinkLost on_link_lost, LinkProbe probe = {});
     ~Socket_Checker();
     Socket_Checker(const Socket_Checker&) = delete;
     Socket_Checker& operator=(const Socket_Checker&) = delete;
@@ -60,6 +62,7 @@ private:
     void start_watchdog(const std::stop_token& stop);
 
     PendantSettings settings_;
+    ControllerLink& link_;
     LinkLost on_link_lost_;
     LinkProbe probe_;
     std::unique_ptr<SshSession> shell_;

@@ -1,6 +1,6 @@
 #include "device.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/pendant_load.h"
 #include "link/ssh_session.h"
 

@@ -1,6 +1,6 @@
 #include "sound_player.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <QFile>
 #include <SDL.h>

@@ -1,10 +1,9 @@
 // IOSet: bit access through ioctrl, the address maps and the history line.
 #include "io/IO_Control.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/history.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 #include "teach/pendant_clock.h"
 #include "ui/form_loader.h"
 
@@ -46,8 +45,8 @@ void io::apply_model_maps(std::string_view model) {
     }
 }
 
-IOSet::IOSet(QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock)
-    : form_(form), statusLbl_(statusLbl), history_(history), clock_(std::move(clock)),
+IOSet::IOSet(ControllerLink& link, QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock)
+    : link_(link), form_(form), statusLbl_(statusLbl), history_(history), clock_(std::move(clock)),
       model_(std::make_shared<const QString>()) {
     if (!clock_) clock_ = [] { return QString::fromStdString(teach::pendant_clock_text()); };
     previous_di_.fill('\0');
@@ -68,7 +67,7 @@ IOSet::IOSet(QWidget* form, QLabel* statusLbl, History* history, std::function<Q
 IOSet::~IOSet() = default;
 
 std::array<std::uint32_t, 2> IOSet::read_window(int word) {
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = link_.rb.load();
     if (!robot) throw IoError("I/O read of word " + std::to_string(word) + ": no command channel to the controller");
     const CommandResult result = robot->ioctrl(word, kAllOnes, kAllOnes, kAllOnes, kAllOnes);
     if (!result.ok() || result.size() < 3) {
@@ -106,7 +105,7 @@ bool IOSet::dout(int a, const std::string& pattern) {
         return false;
     }
     const io::WindowWrite write = io::window_write(a, bits);
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = link_.rb.load();
     if (!robot) {
         LOG_WARNING("IO write at {}: no command channel to the controller", a);
         return false;

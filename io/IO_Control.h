@@ -7,6 +7,7 @@
 #pragma once
 
 #include "io/io_bits.h"
+#include "link/controller_link.h"
 #include "io/io_maps.h"
 
 #include <QPointer>
@@ -46,7 +47,8 @@ public:
     // `form` is the main form's top widget (its I/O and teaching pages are looked up there);
     // `statusLbl` and `history` may be null (the refresh instance needs neither). `clock` gives
     // the time text of history lines (default: the pendant clock).
-    IOSet(QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock = {});
+    // `link` must outlive this object.
+    IOSet(ControllerLink& link, QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock = {});
     ~IOSet();
     IOSet(const IOSet&) = delete;
     IOSet& operator=(const IOSet&) = delete;
@@ -106,6 +108,7 @@ private:
     void set_check_later(QAbstractButton* button, bool on);
     [[nodiscard]] std::array<std::uint32_t, 2> read_window(int word);
 
+    ControllerLink& link_;
     QPointer<QWidget> form_;
     QPointer<QLabel> statusLbl_;
     History* history_;

@@ -2,7 +2,7 @@
 // button and the teaching page's output paging (GUI thread).
 #include "io/IO_Control.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/form_loader.h"
 
 #include <QAbstractButton>

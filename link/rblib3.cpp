@@ -1,6 +1,6 @@
 #include "link/rblib3.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

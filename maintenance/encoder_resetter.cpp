@@ -1,8 +1,7 @@
 #include "maintenance/encoder_resetter.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -29,8 +28,9 @@ QString result_style(bool ok) {
 
 }  // namespace
 
-EncoderResetter::EncoderResetter(ui::MsgBox* msg_box)
-    : MsgBox(msg_box), form_(ui::Form::load(QStringLiteral("encoder_resetter.ui"))) {
+EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
+    : link_(link),
+      MsgBox(msg_box), form_(ui::Form::load(QStringLiteral("encoder_resetter.ui"))) {
     dialog_ = qobject_cast<QDialog*>(form_.root());
     dialog_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     dialog_->setWindowModality(Qt::ApplicationModal);
@@ -65,8 +65,8 @@ EncoderResetter::~EncoderResetter() {
     }
 }
 
-EncoderResetter::Servo EncoderResetter::read_servo() {
-    const std::shared_ptr<Robot> robot = rb.load();
+EncoderResetter::Servo EncoderResetter::read_servo() const {
+    const std::shared_ptr<Robot> robot = link_.rb.load();
     if (!robot) return Servo::Undetermined;
     const CommandResult reply = robot->ioctrl(kServoWord, 0, kAllBits, 0, kAllBits);
     if (!reply.ok() || reply.size() < 2 || !reply.at(1).is_integer()) return Servo::Undetermined;
@@ -103,7 +103,7 @@ void EncoderResetter::targetOKBtn_clicked() {
             return;
         }
         show_result(svoffLbl_, QStringLiteral("Servo Off : OK!"), true);
-        const std::shared_ptr<Robot> robot = rb.load();
+        const std::shared_ptr<Robot> robot = link_.rb.load();
         if (robot && robot->encrst(target_bitmask).ok()) {
             LOG_INFO("EncoderResetter: encoders reset for joint mask {}", target_bitmask);
             set_frame_height(kHeightWaitServoOn);
@@ -141,7 +141,7 @@ void EncoderResetter::adjustOKBtn_clicked() {
         }
         adjustOKBtn_->setEnabled(false);
         int outcome = 1;
-        if (const std::shared_ptr<Robot> robot = rb.load()) {
+        if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
             const CommandResult offsets = robot->calcplsoffset(3, target_bitmask);
             if (!offsets.ok()) {
                 outcome = offsets.error_key() == std::pair{3, 22} ? 3 : 1;
@@ -169,7 +169,7 @@ void EncoderResetter::adjustOKBtn_clicked() {
 }
 
 bool EncoderResetter::servo_off() {
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = link_.rb.load();
     if (!robot || !robot->acq_permission().ok()) {
         message(QStringLiteral("Unable to get permission."));
         return false;

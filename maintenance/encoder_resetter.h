@@ -5,6 +5,7 @@
 // which any thread may call; the servo-on watcher thread reaches the screen only through them.
 #pragma once
 
+#include "link/controller_link.h"
 #include "ui/form_loader.h"
 #include "ui/style.h"
 
@@ -44,7 +45,8 @@ public:
     // Loads the form (a top-level dialog owned by the wizard) and wires its buttons and the two
     // carriers; messages go through `msg_box`, which must outlive the wizard. FormError when the
     // form is unusable.
-    explicit EncoderResetter(ui::MsgBox* msg_box);
+    // `link` must outlive the wizard.
+    EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box);
     // Stops the servo-on watcher and waits for it.
     ~EncoderResetter() override;
     EncoderResetter(const EncoderResetter&) = delete;
@@ -63,7 +65,7 @@ public:
     [[nodiscard]] bool watcher_started() const { return watcher_.joinable(); }
 
     // Servo state from I/O word 128 through the shared command client.
-    [[nodiscard]] static Servo read_servo();
+    [[nodiscard]] Servo read_servo() const;
 
 public slots:
     void targetJ1Btn_clicked() { target_clicked(1); }
@@ -94,6 +96,7 @@ private:
     // Waits while the screen keeps handling events.
     static void wait_with_events(std::chrono::milliseconds duration);
 
+    ControllerLink& link_;
     ui::MsgBox* MsgBox;
     ui::Form form_;
     QDialog* dialog_ = nullptr;  // owned by form_

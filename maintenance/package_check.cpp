@@ -1,6 +1,6 @@
 #include "maintenance/package_check.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <QDir>
 #include <QFile>

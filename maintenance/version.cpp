@@ -2,7 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/shell_quote.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/ssh_file_copy.h"
 #include "link/ssh_login.h"
 

@@ -1,6 +1,6 @@
 #include "motion/hold_release_guard.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "common/gui_post.h"
 #include "common/python_float.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
@@ -88,7 +88,7 @@ std::shared_ptr<Robot> require_robot(std::shared_ptr<Robot> robot) {
 
 jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, QWidget* main_window,
          std::function<teach::tempTeachData*()> teach_data, ui::MsgBox* msgbox, History* history,
-         std::shared_ptr<Robot> robot)
+         ControllerLink& link, MotionStatus& status)
     : form_(form),
       statusLbl_(statusLbl),
       rollbackTeachTargetWidget_(std::move(rollbackTeachTargetWidget)),
@@ -96,21 +96,22 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
       teach_data_(std::move(teach_data)),
       msgbox_(msgbox),
       history_(history),
-      robot_(require_robot(std::move(robot))),
+      link_(link),
+      robot_(require_robot(link.rb.load())),
       arming_(state_, *this),
-      jog_motion_(robot_, state_, *this),
-      reference_(robot_, state_, *this, arming_),
-      move_to_(robot_, state_, *this, reference_),
-      path_(robot_, state_, *this, arming_) {
+      jog_motion_(robot_, state_, status, *this),
+      reference_(robot_, state_, status, *this, arming_),
+      move_to_(robot_, state_, status, *this, reference_),
+      path_(robot_, state_, status, *this, arming_) {
     jog_motion_.start_up({});
     threads_ = std::make_unique<MotionThreads>(jog_motion_, path_, arming_, state_);
 }
 
 jog::~jog() {
     threads_.reset();
-    // A channel that is no longer the process-wide one was given up as lost: closing it
-    // would send a permission release over a link that is gone.
-    if (rb.load() != robot_) return;
+    // A channel that is no longer the link's was given up as lost: closing it would send a
+    // permission release over a link that is gone.
+    if (link_.rb.load() != robot_) return;
     try {
         robot_->close();
     } catch (const std::exception& e) {

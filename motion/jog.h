@@ -11,7 +11,8 @@
 #include "motion/hold_arming.h"
 #include "motion/hold_release_guard.h"
 #include "motion/jog_motion.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
 #include "motion/jog_state.h"
 #include "motion/motion_threads.h"
 #include "motion/motion_view.h"
@@ -52,13 +53,15 @@ public:
     // `form`: the main form holding the teaching page's widgets; `statusLbl`: the main
     // window's status label; `rollbackTeachTargetWidget`: the teaching page's roll-back of the
     // target fields; `teach_data`: the main window's current teach data (may give null);
-    // `history`: the operation history (may be null). Takes the motion permission (asking again
-    // once a second), sends the start-up commands and starts the three worker threads.
+    // `history`: the operation history (may be null); `link`: the command client it drives
+    // (taken once, here); `status`: the motion status flags it shares with the supervision
+    // threads. Takes the motion permission (asking again once a second), sends the start-up
+    // commands and starts the three worker threads. `link` and `status` must outlive the engine.
     jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, QWidget* main_window,
         std::function<teach::tempTeachData*()> teach_data, ui::MsgBox* msgbox, History* history,
-        std::shared_ptr<Robot> robot = rb.load());
+        ControllerLink& link, MotionStatus& status);
     // Stops the worker threads (the jog loop gives back its permission) and closes the channel
-    // unless it has been given up as lost (no longer the process-wide `rb`).
+    // unless it has been given up as lost (no longer the link's `rb`).
     ~jog() override;
     jog(const jog&) = delete;
     jog& operator=(const jog&) = delete;
@@ -171,6 +174,7 @@ private:
     std::function<teach::tempTeachData*()> teach_data_;
     QPointer<ui::MsgBox> msgbox_;
     History* history_;
+    ControllerLink& link_;
     std::shared_ptr<Robot> robot_;
     std::function<void(bool)> speed_pitch_look_;
     std::function<void(int)> tool_set_open_;

@@ -2,8 +2,7 @@
 
 #include "common/python_float.h"
 #include "common/stoppable_sleep.h"
-#include "device/app_log.h"
-#include "motion/jog_shared.h"
+#include "common/app_log.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
@@ -30,8 +29,8 @@ Pose pose_of(const std::array<double, 6>& c, int posture, int coord) {
 
 }  // namespace
 
-JogMotion::JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view)
-    : robot_(std::move(robot)), state_(state), view_(view) {}
+JogMotion::JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view)
+    : robot_(std::move(robot)), state_(state), status_(status), view_(view) {}
 
 bool JogMotion::start_up(std::stop_token stop) {
     while (!robot_->acq_permission().ok()) {
@@ -112,7 +111,7 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
         for (std::size_t i = 0; i < 3; ++i) step[i] = increments[i] * state_.pitch_cp * 0.5;
         for (std::size_t i = 3; i < 6; ++i) step[i] = increments[i] * state_.pitch_cp * 2;
         double speed = rotates(step) ? PITCH_CP_SPD_ROT : PITCH_CP_SPD;
-        if (!near_singular) speed *= LOW_SPEED_FACTOR;
+        if (!status_.near_singular) speed *= LOW_SPEED_FACTOR;
         if (!state_.tool_selected) {
             const CartesianReading& now = *reading.curpos;
             std::array<double, 6> target{};
@@ -122,12 +121,12 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
             result = robot_->trmove(delta_of(step), speed, 0.2, 0.2);
         }
     }
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (result.ok()) {
-        const std::string text = accepted_motion_text(joint ? "Singular Point" : "Close to Singular Point", "MOVE");
+        const std::string text = accepted_motion_text(status_, joint ? "Singular Point" : "Close to Singular Point", "MOVE");
         if (text == "MOVE") {
-            ret_moving = true;
-            if (joint) ret_jnt_moving = true;
+            status_.ret_moving = true;
+            if (joint) status_.ret_jnt_moving = true;
         }
         view_.show_status(text);
     } else {
@@ -149,7 +148,7 @@ std::string JogMotion::jog_released(int slider_value) {
     }
     std::string label = change_jog_speed(slider_value);
     std::this_thread::sleep_for(50ms);
-    flag_stsmsg = false;
+    status_.flag_stsmsg = false;
     view_.history("jog", "Button", "Released");
     return label;
 }
@@ -186,7 +185,7 @@ void JogMotion::rbmotion(std::stop_token stop) {
 
 void JogMotion::send_loop_step(const JogRequest& request, int count) {
     const bool joint = request.mode == MODE_JNTMOVE;
-    const double factor = alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
+    const double factor = status_.alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
     CommandResult result = CommandResult::not_sent();
     if (joint) {
         Joints target{};
@@ -203,18 +202,18 @@ void JogMotion::send_loop_step(const JogRequest& request, int count) {
             result = robot_->trmove(delta_of(request.increments), speed, 0.0, 0.0);
         }
     }
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (result.ok()) {
-        if (!ret_singular) {
+        if (!status_.ret_singular) {
             view_.show_status("Close to Singular Point\n(low speed mode)");
-        } else if (!ret_anglimit) {
+        } else if (!status_.ret_anglimit) {
             view_.show_status("Close to Angle Limit\n(low speed mode)");
-        } else if (!ret_spdlimit) {
+        } else if (!status_.ret_spdlimit) {
             view_.show_status("Speed Limit\n(low speed mode)");
         } else {
             view_.show_status("JOG MOVE");
-            ret_moving = true;
-            if (joint) ret_jnt_moving = true;
+            status_.ret_moving = true;
+            if (joint) status_.ret_jnt_moving = true;
         }
         return;
     }

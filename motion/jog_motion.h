@@ -6,6 +6,7 @@
 #pragma once
 
 #include "link/rblib3.h"
+#include "motion/motion_status.h"
 #include "motion/jog_state.h"
 #include "motion/motion_view.h"
 
@@ -19,7 +20,7 @@ namespace pendant {
 
 class JogMotion {
 public:
-    JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view);
+    JogMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view);
 
     // Takes the motion permission (asking again once a second until given or `stop`), then
     // asyncm(1), passm(1), changetool(0), slspeed(move_pose_spd), rel_permission.
@@ -53,6 +54,7 @@ private:
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;
+    MotionStatus& status_;
     MotionView& view_;
     // True only after a pitch press completed: its step runs to its end at release. Any other
     // press, also one that failed midway, is stopped at release.

@@ -1,7 +1,6 @@
 #include "motion/motion_link.h"
 
-#include "app/err.h"
-#include "motion/jog_shared.h"
+#include "link/err.h"
 
 namespace pendant {
 namespace {
@@ -61,13 +60,11 @@ bool is_unreachable(const CommandResult& result) {
     return key && key->first == 3 && key->second == 12;
 }
 
-std::string accepted_motion_text(std::string_view singular_text, std::string_view moving) {
-    if (!ret_singular) return std::string(singular_text);
-    if (!ret_anglimit) return "Angle Limit";
-    if (!ret_spdlimit) return "Speed Limit";
+std::string accepted_motion_text(const MotionStatus& status, std::string_view singular_text, std::string_view moving) {
+    if (!status.ret_singular) return std::string(singular_text);
+    if (!status.ret_anglimit) return "Angle Limit";
+    if (!status.ret_spdlimit) return "Speed Limit";
     return std::string(moving);
 }
-
-bool alarm_flags_clear() { return ret_singular && ret_anglimit && ret_spdlimit; }
 
 }  // namespace pendant

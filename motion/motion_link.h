@@ -5,6 +5,7 @@
 
 #include "link/rblib3.h"
 #include "motion/jog_state.h"
+#include "motion/motion_status.h"
 
 #include <optional>
 #include <string>
@@ -29,8 +30,7 @@ void abort_exchange(Robot& robot);
 
 // Status label text of an accepted motion: `singular_text` while ret_singular is down, else
 // "Angle Limit" or "Speed Limit" while those are down, else `moving`.
-[[nodiscard]] std::string accepted_motion_text(std::string_view singular_text, std::string_view moving);
-// True while no alarm flag (singular, angle limit, speed limit) is down.
-[[nodiscard]] bool alarm_flags_clear();
+[[nodiscard]] std::string accepted_motion_text(const MotionStatus& status, std::string_view singular_text,
+                                               std::string_view moving);
 
 }  // namespace pendant

@@ -1,7 +1,7 @@
 #include "motion/motion_threads.h"
 
 #include "common/stoppable_sleep.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 #include <chrono>
 #include <exception>

@@ -1,7 +1,6 @@
 #include "motion/move_to.h"
 
-#include "device/app_log.h"
-#include "motion/jog_shared.h"
+#include "common/app_log.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
@@ -27,9 +26,9 @@ PoseMt pose_mt_of(const CartesianReading& p, bool use_cc) {
 
 }  // namespace
 
-MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference,
+MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, ReferenceMotion& reference,
                            std::size_t history_capacity)
-    : robot_(std::move(robot)), state_(state), view_(view), reference_(reference), history_capacity_(history_capacity) {}
+    : robot_(std::move(robot)), state_(state), status_(status), view_(view), reference_(reference), history_capacity_(history_capacity) {}
 
 int MoveToMotion::move_kind() const {
     const int kind = state_.moveto_mode;
@@ -104,19 +103,19 @@ void MoveToMotion::record() {
 }
 
 bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear) {
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (!result.ok()) {
         robot_->abortm();
         view_.notice("ERR!", controller_message(result));
         return false;
     }
-    const std::string text = accepted_motion_text("Close to Singular Point", "MOVE");
+    const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
     view_.show_status(text);
     if (text == "MOVE") {
-        ret_moving = true;
-        if (joint) ret_jnt_moving = true;
+        status_.ret_moving = true;
+        if (joint) status_.ret_jnt_moving = true;
     }
-    if (linear && !ret_singular) {
+    if (linear && !status_.ret_singular) {
         if (result.error_key()) view_.notice("ERR!", controller_message(result));
         return false;
     }
@@ -183,7 +182,7 @@ void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
         LOG_WARNING("Exception from Teach_movetobutton_released: {}", e.what());
     }
     std::this_thread::sleep_for(50ms);
-    flag_stsmsg = false;
+    status_.flag_stsmsg = false;
 }
 
 void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
@@ -212,7 +211,7 @@ void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
     view_.history("back", "Button", "Released");
     if (ret_moveto_ == true) check_arrived_back(use_cc);
     std::this_thread::sleep_for(50ms);
-    flag_stsmsg = false;
+    status_.flag_stsmsg = false;
 }
 
 bool MoveToMotion::check_arrived_target(const TargetFieldTexts& fields) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link/rblib3.h"
+#include "motion/motion_status.h"
 #include "motion/jog_state.h"
 #include "motion/motion_view.h"
 #include "motion/reference_motion.h"
@@ -35,7 +36,7 @@ public:
 class MoveToMotion {
 public:
     // `history_capacity`: room of the move-back history (tests use a small one).
-    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, ReferenceMotion& reference,
+    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, ReferenceMotion& reference,
                  std::size_t history_capacity = MOVE_BACK_HISTORY_SIZE);
 
     void Teach_movetobutton_pressed(const TargetFieldTexts& fields);
@@ -70,6 +71,7 @@ private:
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;
+    MotionStatus& status_;
     MotionView& view_;
     ReferenceMotion& reference_;
     CartesianReading target_pos_;

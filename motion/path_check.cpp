@@ -1,8 +1,7 @@
 #include "motion/path_check.h"
 
 #include "common/stoppable_sleep.h"
-#include "device/app_log.h"
-#include "motion/jog_shared.h"
+#include "common/app_log.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
@@ -25,9 +24,10 @@ std::array<double, 6> coords_of(const RecordRow& row) {
 
 }  // namespace
 
-PathCheckMotion::PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming)
+PathCheckMotion::PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming)
     : robot_(std::move(robot)),
       state_(state),
+      status_(status),
       view_(view),
       arming_(arming),
       rows_(std::make_shared<const std::vector<RecordRow>>()),
@@ -71,7 +71,7 @@ void PathCheckMotion::release_common(HoldButton button, int kind) {
         if (!cycle) state_.step_flag = false;
         state_.thread_flag = kind;
         state_.path_flag = false;
-        flag_stsmsg = false;
+        status_.flag_stsmsg = false;
         if (state_.ret_path_check != PassResult::Refused && state_.start_cnt > 0) check_arrived_path(kind);
     }
     if (state_.errcheck) {
@@ -277,7 +277,7 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
                                     state_.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();
         view_.show_status(controller_message(result));
@@ -287,10 +287,10 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
         state_.path_flag = false;
         return PassResult::Refused;
     }
-    const std::string text = accepted_motion_text("Close to Singular Point", "MOVE");
+    const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
     view_.show_status(text);
-    if (!ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
-    if (path == "Linear" || path == "PTP") ret_moving = true;
+    if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
+    if (path == "Linear" || path == "PTP") status_.ret_moving = true;
     state_.last_path_index = index;
     state_.path_index = index + 1;
     return PassResult::None;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "link/rblib3.h"
+#include "motion/motion_status.h"
 #include "motion/hold_arming.h"
 #include "motion/jog_constants.h"
 #include "motion/jog_state.h"
@@ -26,7 +27,7 @@ using RecordRow = std::array<std::string, RECORD_COLUMNS>;
 
 class PathCheckMotion {
 public:
-    PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming);
+    PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming);
 
     // The record table's rows, replaced whole by the GUI thread on every change of the table.
     void set_rows(std::vector<RecordRow> rows);
@@ -60,6 +61,7 @@ private:
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;
+    MotionStatus& status_;
     MotionView& view_;
     HoldArming& arming_;
     std::atomic<std::shared_ptr<const std::vector<RecordRow>>> rows_;

@@ -1,7 +1,6 @@
 #include "motion/reference_motion.h"
 
-#include "device/app_log.h"
-#include "motion/jog_shared.h"
+#include "common/app_log.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
@@ -15,8 +14,8 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
-ReferenceMotion::ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming)
-    : robot_(std::move(robot)), state_(state), view_(view), arming_(arming) {}
+ReferenceMotion::ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming)
+    : robot_(std::move(robot)), state_(state), status_(status), view_(view), arming_(arming) {}
 
 std::optional<Joints> ReferenceMotion::encreset_position_for(const std::string& model_name) {
     const std::string code = model_name.substr(0, 3);
@@ -78,9 +77,9 @@ bool ReferenceMotion::hand_align() {
                       double(align_val(now.coords[5])), now.posture, 1};
     const CommandResult result = robot_->cpmove(target, state_.move_cp_spd / 100000, 0.4, 0.4);
     robot_->rel_permission();
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (result.ok()) {
-        ret_moving = true;
+        status_.ret_moving = true;
         view_.show_status("HAND ALIGN");
         std::this_thread::sleep_for(10ms);
         return true;
@@ -106,9 +105,9 @@ void ReferenceMotion::reference_pressed(const Reference& ref, const std::optiona
     robot_->acq_permission();
     const CommandResult result = robot_->jntmove(*target, state_.jnt_spd, 0.4, 0.4);
     robot_->rel_permission();
-    flag_stsmsg = true;
+    status_.flag_stsmsg = true;
     if (result.ok()) {
-        view_.show_status(accepted_motion_text("Close to Singular Point", "Home Position.."));
+        view_.show_status(accepted_motion_text(status_, "Close to Singular Point", "Home Position.."));
         std::this_thread::sleep_for(10ms);
     } else {
         robot_->abortm();
@@ -127,7 +126,7 @@ void ReferenceMotion::reference_released(const Reference& ref, const std::option
         view_.notice(ref.arrived_title, ref.arrived_text);
     }
     std::this_thread::sleep_for(50ms);
-    flag_stsmsg = false;
+    status_.flag_stsmsg = false;
 }
 
 namespace {
@@ -180,7 +179,7 @@ void ReferenceMotion::Teach_MoveToHandAlign_released() {
         view_.notice("MoveTo Hand Alignment Position", "Arrived Hand Alignment Position");
     }
     std::this_thread::sleep_for(50ms);
-    flag_stsmsg = false;
+    status_.flag_stsmsg = false;
 }
 
 }  // namespace pendant

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "link/rblib3.h"
+#include "motion/motion_status.h"
 #include "motion/hold_arming.h"
 #include "motion/jog_state.h"
 #include "motion/motion_view.h"
@@ -17,7 +18,7 @@ namespace pendant {
 
 class ReferenceMotion {
 public:
-    ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionView& view, HoldArming& arming);
+    ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming);
 
     // The encoder-reset position of a model name (HXK with "P" or "N" as 8th character,
     // HXN); std::nullopt for every other model.
@@ -56,6 +57,7 @@ private:
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;
+    MotionStatus& status_;
     MotionView& view_;
     HoldArming& arming_;
     std::optional<Joints> encreset_position_;

@@ -1,6 +1,6 @@
 #include "motion/window_jog.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "motion/jog.h"
 #include "motion/jog_constants.h"
 #include "teach/temp_teach_data.h"
@@ -18,7 +18,8 @@ public:
     explicit JogEngineLink(MainWindow& window)
         : window_(window),
           engine_(window.centralWidget(), window.statusLbl, [&window] { rollback_target_fields(window); }, &window,
-                  [&window] { return window.td.get(); }, window.msgBox(), window.history()) {}
+                  [&window] { return window.td.get(); }, window.msgBox(), window.history(), window.link(),
+                  window.motion_status()) {}
 
     [[nodiscard]] jog& engine() { return engine_; }
 
@@ -36,9 +37,11 @@ public:
 
     void open_add_target_dialog() override {
         teach::tempTeachData* td = window_.td.get();
-        if (td == nullptr) return;
+        TeachingPages* pages = teaching_pages_of(window_);
+        if (td == nullptr || pages == nullptr) return;
         try {
-            Add_Target_Dialog dialog(window_.centralWidget(), *td, QString::fromStdString(*FILE_NAME.load()), &window_);
+            const QString record_name = QString::fromStdString(*pages->teaching().FILE_NAME.load());
+            Add_Target_Dialog dialog(window_.centralWidget(), *td, record_name, &window_);
             dialog.exec();
         } catch (const NoCurrentPositionRow& e) {
             // Nothing is chosen in the position table, so there is nothing to add.

@@ -1,7 +1,7 @@
 #include "teaching.h"
 
 #include "common/shell_quote.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "teach/kovateach_KVP.h"
 #include "teach/teach_document.h"
 

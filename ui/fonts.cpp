@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant::ui {
 

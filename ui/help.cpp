@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <array>
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/resource_paths.h"
 
 namespace pendant::ui {

@@ -12,11 +12,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/history.h"
 #include "device/history_view.h"
 #include "maintenance/encoder_resetter.h"
-#include "motion/jog_shared.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
 #include "ui/form_loader.h"
@@ -136,7 +135,7 @@ void MainWindow::create_status_label() {
 
 void MainWindow::wait_for_command_channel() {
     // Start-up opens the channel before it builds this window, so this normally passes at once.
-    for (int seconds = 0; !rb_opened.load(); ++seconds) {
+    for (int seconds = 0; !link().rb_opened.load(); ++seconds) {
         if (seconds % 10 == 0) LOG_INFO("MainWindow: waiting for the command channel to the controller");
         QThread::sleep(1);
     }
@@ -152,7 +151,7 @@ void MainWindow::create_owned_objects() {
     // The jog engine takes the motion permission before the window goes on; the Style_sheet
     // follows with supervision, after the window shows.
     if (setup_.make_jog) jog_ = setup_.make_jog(*this);
-    encoder_resetter_ = std::make_unique<EncoderResetter>(msg_box_);
+    encoder_resetter_ = std::make_unique<EncoderResetter>(link(), msg_box_);
     teach_data_ = std::make_unique<Teaching_data>(setup_.settings, setup_.working_folder);
     help_ = new ui::Help(actionHelp_, this);
     keypad_ = new ui::KeyPad(this);

@@ -19,6 +19,7 @@
 #include "common/pendant_version.h"
 #include "common/settings.h"
 #include "ui/input_target.h"
+#include "ui/shared_state.h"
 #include "ui/teach_panel_link.h"
 
 class QAction;
@@ -68,6 +69,7 @@ struct PageHooks {
 };
 
 struct MainWindowSetup {
+    SharedState state;  // the link, motion status and session every part of the window shares
     PendantSettings settings;
     QString working_folder = QDir::currentPath();  // holds org, memo.txt, asInfo.txt, history files
     PageHooks hooks;                               // installed before the page set-ups run
@@ -128,6 +130,9 @@ public:
     [[nodiscard]] DeferredPageSwitch& page_switch() const { return *page_switch_; }
     [[nodiscard]] PageHooks& hooks() { return setup_.hooks; }
     [[nodiscard]] const PendantSettings& settings() const { return setup_.settings; }
+    [[nodiscard]] ControllerLink& link() const { return setup_.state.link; }
+    [[nodiscard]] MotionStatus& motion_status() const { return setup_.state.motion; }
+    [[nodiscard]] ui::Session& session() const { return setup_.state.session; }
     [[nodiscard]] const QString& working_folder() const { return setup_.working_folder; }
 
     // The construction failure that stopped the build ("" when the window is complete).

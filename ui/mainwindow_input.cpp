@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/keyboard.h"
 #include "ui/keypad.h"
 

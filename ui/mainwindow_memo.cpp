@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "common/atomic_file.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant {
 namespace {

@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/mainwindow_page_switch.h"
 #include "ui/mainwindow_style.h"
 #include "ui/style.h"
@@ -57,7 +57,7 @@ void MainWindow::reset_menuStyle() {
     menu_->setStyleSheet(style::menu_bar_style());
     for (QAction* action : {actionHome_, actionTeaching_, actionSetting_}) action->setChecked(false);
     actionHome_->setIcon(style::menu_icon(QStringLiteral("home")));
-    const bool logged_in = ui::login_check.load() == 1;
+    const bool logged_in = session().login_check.load() == 1;
     actionTeaching_->setIcon(style::menu_icon(logged_in ? QStringLiteral("teaching") : QStringLiteral("teaching_disable")));
     actionSetting_->setIcon(style::menu_icon(logged_in ? QStringLiteral("setting") : QStringLiteral("setting_disable")));
 }

@@ -1,7 +1,7 @@
 #include "ui/mainwindow_reset.h"
 
 #include "common/gui_post.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/ssh_login.h"
 #include "link/ssh_session.h"
 #include "ui/mainwindow.h"

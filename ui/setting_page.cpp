@@ -1,7 +1,7 @@
 #include "ui/setting_page.h"
 
 #include "common/atomic_file.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "device/history.h"
 #include "maintenance/package_check.h"

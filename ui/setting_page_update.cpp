@@ -4,7 +4,7 @@
 #include "ui/setting_page.h"
 
 #include "common/gui_post.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "maintenance/package_check.h"
 #include "maintenance/version.h"
 #include "ui/mainwindow.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "common/gui_post.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant::ui {
 namespace {

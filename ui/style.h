@@ -76,13 +76,4 @@ protected:
 QMessageBox::StandardButton ask_question_and_wait(MsgBox* box, const QString& title, const QString& text,
                                                   std::stop_token stop);
 
-// UI state shared between the GUI thread and worker threads; each value is read and written
-// whole. Texts are replaced as a whole immutable string.
-inline std::atomic<int> login_check{0};  // 1 while an operator is logged in
-inline std::atomic<std::shared_ptr<const std::string>> Authority{std::make_shared<const std::string>()};
-inline std::atomic<std::shared_ptr<const std::string>> User_Name{std::make_shared<const std::string>()};
-inline std::atomic<int> ServoFlag{-1};  // servo watcher: -1 not ready, 0 ready, 1 on-set, 2 off-set
-inline std::atomic<bool> isServoOn{false};
-inline std::atomic<std::shared_ptr<const std::string>> MODEL{};  // model code; empty until identified
-
 }  // namespace pendant::ui

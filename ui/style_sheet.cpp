@@ -1,7 +1,7 @@
 #include "ui/style_sheet.h"
 
 #include "common/gui_post.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "device/history.h"
 #include "ui/form_loader.h"
@@ -58,7 +58,7 @@ void Style_sheet::throw_missing(const QString& name, const char* kind) const {
     throw ui::FormError("Style_sheet: the main form has no " + std::string(kind) + " named " + name.toStdString());
 }
 
-Style_sheet::Style_sheet(StyleSheetSetup setup) : setup_(std::move(setup)) {
+Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_(session), setup_(std::move(setup)) {
     actionHome_ = find<QAction>(QStringLiteral("actionHome"));
     actionLogin_ = find<QAction>(QStringLiteral("actionLogin"));
     actionTeaching_ = find<QAction>(QStringLiteral("actionTeaching"));
@@ -131,7 +131,7 @@ void Style_sheet::set_menu_entry(QAction* action, bool enabled, const QString& i
 
 // --- servo watcher ---
 
-void Style_sheet::setServo(bool on) { ui::isServoOn.store(on); }
+void Style_sheet::setServo(bool on) { session_.isServoOn.store(on); }
 
 void Style_sheet::set_opacity_tchbtn(double opacity) { apply_overlay_look(setup_.form, opacity); }
 
@@ -151,7 +151,7 @@ void apply_overlay_look(QWidget* form, double opacity) {
 ServoSetChange Style_sheet::update_tchBtnEnable(bool servo_on, int servo_flag, const QString& code) {
     const ServoSetChange change = servo_set_change(servo_on, servo_flag);
     if (change == ServoSetChange::None) return change;
-    ui::ServoFlag.store(change == ServoSetChange::ApplyOn ? 1 : 2);
+    session_.ServoFlag.store(change == ServoSetChange::ApplyOn ? 1 : 2);
     const bool on = change == ServoSetChange::ApplyOn;
     QPointer<QWidget> form = setup_.form;
     post_to_gui([form, on, code] {
@@ -168,16 +168,16 @@ ServoSetChange Style_sheet::update_tchBtnEnable(bool servo_on, int servo_flag, c
 
 void Style_sheet::thread_check_servo(std::stop_token stop) {
     try {
-        while (!stop.stop_requested() && ui::ServoFlag.load() != 0) sleep_for(std::chrono::milliseconds(300), stop);
+        while (!stop.stop_requested() && session_.ServoFlag.load() != 0) sleep_for(std::chrono::milliseconds(300), stop);
         if (stop.stop_requested()) return;
         QPointer<QWidget> form = setup_.form;
         post_to_gui([form] {
             if (form) apply_overlay_look(form, 0.8);
         });
-        while (!stop.stop_requested() && !ui::MODEL.load()) sleep_for(std::chrono::milliseconds(300), stop);
+        while (!stop.stop_requested() && !session_.MODEL.load()) sleep_for(std::chrono::milliseconds(300), stop);
         while (!stop.stop_requested()) {
-            const std::shared_ptr<const std::string> model = ui::MODEL.load();
-            const ServoSetChange change = update_tchBtnEnable(ui::isServoOn.load(), ui::ServoFlag.load(),
+            const std::shared_ptr<const std::string> model = session_.MODEL.load();
+            const ServoSetChange change = update_tchBtnEnable(session_.isServoOn.load(), session_.ServoFlag.load(),
                                                               QString::fromStdString(model ? *model : std::string()));
             sleep_for(std::chrono::milliseconds(change == ServoSetChange::None ? 200 : 100), stop);
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/settings.h"
+#include "ui/session.h"
 #include "ui/style_sheet_rules.h"
 
 #include <QPointer>
@@ -58,8 +59,8 @@ void guarded(const char* place, const std::function<void()>& handler);
 class Style_sheet {
 public:
     // Loads the login dialog, sets the model pictures and starts the servo watcher. Throws
-    // ui::FormError when a widget it needs is missing.
-    explicit Style_sheet(StyleSheetSetup setup);
+    // ui::FormError when a widget it needs is missing. `session` must outlive this object.
+    Style_sheet(ui::Session& session, StyleSheetSetup setup);
     ~Style_sheet();
     Style_sheet(const Style_sheet&) = delete;
     Style_sheet& operator=(const Style_sheet&) = delete;
@@ -86,7 +87,8 @@ public:
     [[nodiscard]] bool version_error() const { return version_error_; }
 
     // --- servo watcher ---
-    static void setServo(bool on);
+    void setServo(bool on);
+    [[nodiscard]] ui::Session& session() const { return session_; }
     // Applies the servo set once per change of the servo state; returns the change made.
     ServoSetChange update_tchBtnEnable(bool servo_on, int servo_flag, const QString& code);
     void set_opacity_tchbtn(double opacity);
@@ -106,6 +108,7 @@ private:
     void set_group(JogGroup group, GroupState state);
     void thread_check_servo(std::stop_token stop);
 
+    ui::Session& session_;
     StyleSheetSetup setup_;
     QPointer<QDialog> login_dialog_;
     QPointer<QMessageBox> failure_box_;

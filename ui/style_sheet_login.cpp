@@ -2,7 +2,7 @@
 // switch turning to auto.
 #include "ui/style_sheet.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/resource_paths.h"
 #include "ui/style.h"
 
@@ -25,7 +25,7 @@ constexpr int kBlankWidth = 205;
 void Style_sheet::Login_Open() {
     actionLogin_->setChecked(false);
     if (version_error_) return;  // nothing to log into: only the settings stay reachable
-    if (ui::login_check.load() == 0) {
+    if (session_.login_check.load() == 0) {
         const int mode = key_mode();
         if (mode == 3) {
             LOG_INFO("Action_login");
@@ -73,15 +73,15 @@ void Style_sheet::Login_Check() {
     pw_line_->clear();
     login_dialog_->close();
     LOG_INFO("{}", word.toStdString());
-    ui::Authority.store(std::make_shared<const std::string>(word.toStdString()));
-    ui::User_Name.store(std::make_shared<const std::string>(id.toStdString()));
+    session_.Authority.store(std::make_shared<const std::string>(word.toStdString()));
+    session_.User_Name.store(std::make_shared<const std::string>(id.toStdString()));
     write_history(QStringLiteral("login ") + word + QLatin1Char(' ') + id, time);
     find<QLabel>(QStringLiteral("modeName"))->setText(word);
     find<QLabel>(QStringLiteral("accountLabel2"))->setText(id);
     set_menu_entry(actionTeaching_, true, QStringLiteral("button_icon_menu_teaching.png"));
     set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
     find<QFrame>(QStringLiteral("settingFrame_2"))->setFixedHeight(setting_frame_height(level));
-    ui::login_check.store(1);
+    session_.login_check.store(1);
     if (setup_.set_blank_width) setup_.set_blank_width(kBlankWidth);
     actionLogin_->setIcon(QIcon(ui::image_path(QStringLiteral("Button_icon/button_icon_menu_home_logout.png"))));
     if (setup_.reset_toolbarStyle) setup_.reset_toolbarStyle();
@@ -96,8 +96,8 @@ void Style_sheet::check_logout(int mode) {
     set_menu_entry(actionSetting_, false, QStringLiteral("button_icon_menu_setting_disable.png"));
     find<QLabel>(QStringLiteral("modeName"))->setText(QStringLiteral("GUEST"));
     find<QLabel>(QStringLiteral("accountLabel2"))->setText(QStringLiteral("guest"));
-    const auto authority = ui::Authority.load();
-    const auto user = ui::User_Name.load();
+    const auto authority = session_.Authority.load();
+    const auto user = session_.User_Name.load();
     write_history(QStringLiteral("logout ") + QString::fromStdString(authority ? *authority : std::string()) +
                       QLatin1Char(' ') + QString::fromStdString(user ? *user : std::string()),
                   time);
@@ -105,13 +105,13 @@ void Style_sheet::check_logout(int mode) {
     if (setup_.set_blank_width) setup_.set_blank_width(kBlankWidth);
     actionLogin_->setIcon(QIcon(ui::image_path(QStringLiteral("Button_icon/button_icon_menu_home_login.png"))));
     actionLogin_->setText(QStringLiteral("Login"));
-    ui::login_check.store(0);
+    session_.login_check.store(0);
     if (version_error_) {
         // A pendant that does not support this controller keeps its settings (and so the
         // software update) reachable whatever the key switch does.
         set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
         actionLogin_->setEnabled(false);
-        ui::login_check.store(1);
+        session_.login_check.store(1);
         actionHome_->setEnabled(true);
         if (mode == 0 && setup_.Action_home) setup_.Action_home();
         close_login_dialog();

@@ -2,7 +2,7 @@
 // teach panel's jog controls, and the version check.
 #include "ui/style_sheet.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/history.h"
 #include "ui/resource_paths.h"
 #include "ui/style.h"
@@ -80,7 +80,7 @@ void Style_sheet::check_Version(const QString& model_name, const QString& versio
     actionLogin_->setEnabled(false);
     actionTeaching_->setEnabled(false);
     set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
-    ui::login_check.store(1);
+    session_.login_check.store(1);
     if (setup_.msgbox != nullptr) setup_.msgbox->popup_msgbox_show.run(QStringLiteral("Version Error!"), result.notice_text);
     if (setup_.statusLbl != nullptr) setup_.statusLbl->setText(QStringLiteral("Version Error!\n") + result.notice_text);
     LOG_WARNING("{}", result.history_line.toStdString());
@@ -89,7 +89,7 @@ void Style_sheet::check_Version(const QString& model_name, const QString& versio
 
 void Style_sheet::Activate_JogBtn(const QString& code) {
     LOG_INFO("{}", code.toStdString());
-    ui::MODEL.store(std::make_shared<const std::string>(code.toStdString()));
+    session_.MODEL.store(std::make_shared<const std::string>(code.toStdString()));
     if (!environment_for(code)) {
         LOG_INFO("Not defined...");
         return;

@@ -1,7 +1,7 @@
 // TeachPanel: move-mode radio rules, field looks and the panel's initial state.
 #include "ui/teach_panel.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/mainwindow.h"
 
 #include <QLabel>

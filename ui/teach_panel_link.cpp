@@ -1,15 +1,14 @@
 #include "ui/teach_panel_link.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/history.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 #include "teach/pendant_clock.h"
 
 namespace pendant {
 
 void PanelJogState::activateAsyncm() {
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = link_.rb.load();
     if (!robot) {
         LOG_WARNING("activateAsyncm: no command channel to the controller");
         return;

@@ -5,6 +5,8 @@
 // Thread rules: GUI thread only.
 #pragma once
 
+#include "link/controller_link.h"
+
 #include <QString>
 
 #include <array>
@@ -44,7 +46,7 @@ public:
 // log. Used until the window links its jog engine.
 class PanelJogState : public JogPanelLink {
 public:
-    explicit PanelJogState(History* history) : history_(history) {}
+    PanelJogState(ControllerLink& link, History* history) : link_(link), history_(history) {}
     void activateAsyncm() override;
     [[nodiscard]] bool last_pitch_mode() const override { return false; }
     [[nodiscard]] bool pitch_mode() const override { return false; }
@@ -60,6 +62,7 @@ public:
     void history(const QString& w1, const QString& w2, const QString& w3) override;
 
 private:
+    ControllerLink& link_;
     History* history_;
     bool cartesian_ = false;
     ToolOffsets tool_offset_{};

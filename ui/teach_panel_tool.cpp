@@ -2,9 +2,8 @@
 #include "ui/teach_panel.h"
 
 #include "common/python_float.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 #include "teach/temp_teach_data.h"
 #include "ui/dialog_window.h"
 #include "ui/mainwindow.h"
@@ -85,7 +84,7 @@ void TeachPanel::copy_tool_table_to_offsets() {
 }
 
 void TeachPanel::send_tool(int n) {
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = window_.link().rb.load();
     if (!robot) {
         LOG_WARNING("tool {}: no command channel to the controller", n);
         return;
@@ -100,7 +99,7 @@ void TeachPanel::send_tool(int n) {
 }
 
 void TeachPanel::set_no_tool() {
-    const std::shared_ptr<Robot> robot = rb.load();
+    const std::shared_ptr<Robot> robot = window_.link().rb.load();
     if (!robot) {
         LOG_WARNING("tool 0: no command channel to the controller");
         return;

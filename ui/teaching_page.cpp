@@ -1,7 +1,7 @@
 // TeachingPage: construction, set-up, signal wiring, file choice mode and selection.
 #include "ui/teaching_page.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teach_panel_link.h"

@@ -27,9 +27,6 @@ class MainWindow;
 class TeachPanel;
 class JogPanelLink;
 
-// Display name of the position row clicked last; the add-target dialog shows it.
-inline std::atomic<std::shared_ptr<const std::string>> FILE_NAME{std::make_shared<const std::string>()};
-
 class TeachingPage : public QObject {
     Q_OBJECT
 
@@ -48,6 +45,8 @@ public:
 
     // Page state.
     std::string getfname;  // teach file opened last
+    // Display name of the position row clicked last; the add-target dialog shows it.
+    std::atomic<std::shared_ptr<const std::string>> FILE_NAME{std::make_shared<const std::string>()};
     int PreMsg = 0;        // preprocessor code of the last opening
     rapidjson::Document Tdata;
     bool posclickChk = false;

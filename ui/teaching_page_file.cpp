@@ -1,7 +1,7 @@
 // TeachingPage: the program list and opening a teach file (preprocessor, download, new model).
 #include "ui/teaching_page.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/ssh_session.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"

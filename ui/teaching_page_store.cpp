@@ -1,6 +1,6 @@
 #include "ui/teaching_page_store.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"

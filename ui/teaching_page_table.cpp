@@ -1,7 +1,7 @@
 // TeachingPage: the position table, its display orders and choosing a record from it.
 #include "ui/teaching_page.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"

@@ -2,7 +2,7 @@
 #include "ui/teaching_page.h"
 
 #include "common/python_float.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
 #include "ui/style.h"

@@ -7,7 +7,7 @@
 #include "ui/teaching_page.h"
 #include "ui/viewer_page.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 
 namespace pendant {
 
@@ -30,7 +30,7 @@ auto caught(const char* place, F work) {
 TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&window) {
     setObjectName(QStringLiteral("teachingPages"));
     if (jog == nullptr) {
-        own_jog_ = std::make_unique<PanelJogState>(window.history());
+        own_jog_ = std::make_unique<PanelJogState>(window.link(), window.history());
         jog = own_jog_.get();
     }
     jog_ = jog;
@@ -38,8 +38,8 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     panel_ = new TeachPanel(window, *jog_, file_name);
     teaching_ = new TeachingPage(window, *panel_, *jog_);
     viewer_ = new ViewerPage(window, file_name);
-    io_ = std::make_unique<IOSet>(window.centralWidget(), window.statusLbl, window.history());
-    io_refresh_ = std::make_unique<IOSet>(window.centralWidget(), nullptr, nullptr);
+    io_ = std::make_unique<IOSet>(window.link(), window.centralWidget(), window.statusLbl, window.history());
+    io_refresh_ = std::make_unique<IOSet>(window.link(), window.centralWidget(), nullptr, nullptr);
     panel_->apply_looks();
 
     PageHooks& hooks = window.hooks();

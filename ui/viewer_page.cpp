@@ -1,7 +1,7 @@
 // ViewerPage: choosing, editing and saving cells of the viewer table.
 #include "ui/viewer_page.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "teach/pendant_clock.h"
 #include "teach/temp_teach_data.h"
 #include "ui/Position.h"

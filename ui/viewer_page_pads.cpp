@@ -1,6 +1,6 @@
 #include "ui/viewer_page_pads.h"
 
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "ui/dialog_window.h"
 #include "ui/form_loader.h"
 

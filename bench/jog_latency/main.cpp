@@ -7,7 +7,7 @@
 //
 // It starts its own simulator on free ports (through the simulator's CTest fixture script,
 // which reads its ready line) and stops it at the end.
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 #include "link/rblib3_ids.h"
 #include "motion/jog.h"
@@ -95,7 +95,10 @@ int bench(int presses, std::chrono::milliseconds hold) {
     form.root()->show();
     QLabel status;
     pendant::ui::MsgBox box;
-    pendant::jog engine(form.root(), &status, [] {}, form.root(), [] { return nullptr; }, &box, nullptr, robot);
+    pendant::ControllerLink link;
+    pendant::MotionStatus motion;
+    link.rb.store(robot);
+    pendant::jog engine(form.root(), &status, [] {}, form.root(), [] { return nullptr; }, &box, nullptr, link, motion);
     engine.JOG_init();
     form.get<QSlider>(QStringLiteral("tchPosSpd"))->setValue(100);
 

@@ -1,7 +1,7 @@
 // Round trip of syssts(5) through Robot against an in-process responder, measured next to a
 // raw socket ping-pong of the same request and reply bytes in the same run. Prints both and
 // the ratio; the client should add no more than 30 % to the raw round trip.
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 
 #include <arpa/inet.h>

@@ -7,7 +7,8 @@
 #include "app/watchers_alarm.h"
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -133,12 +134,14 @@ int main(int argc, char** argv) {
 
         auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
         if (!robot->open()) throw std::runtime_error("command channel: " + robot->last_connect_error());
-        rb.store(robot);
+        ControllerLink link;
+        MotionStatus motion;
+        link.rb.store(robot);
 
         PassClock clock;
-        VARO poller(login, clock);
+        VARO poller(login, clock, motion);
         poller.connect();
-        Alarm_Checker alarms(poller.shared(), [] {});
+        Alarm_Checker alarms(poller.shared(), link, motion, [] {});
         const double cpu_before = cpu_seconds();
         const auto started = Clock::now();
         poller.start();
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
         const double rss = resident_mib();
         alarms.stop();
         poller.disconnect();
-        rb.store(nullptr);
+        link.rb.store(nullptr);
 
         const std::vector<Clock::time_point> times = clock.times();
         std::vector<double> periods;

@@ -1,4 +1,4 @@
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

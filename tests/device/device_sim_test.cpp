@@ -1,5 +1,5 @@
 // Setting the controller's clock from the pendant's clock over the remote shell as root.
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/device.h"
 #include "link/ssh_session.h"
 #include "tests/device/memory_i2c_bus.h"

@@ -1,5 +1,5 @@
 #include "device/device.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "device/ds1307.h"
 #include "device/pendant_load.h"
 #include "tests/device/memory_i2c_bus.h"

@@ -1,5 +1,5 @@
 // The controller's error tables and the texts shown for keys they do not hold.
-#include "app/err.h"
+#include "link/err.h"
 
 #include <gtest/gtest.h>
 

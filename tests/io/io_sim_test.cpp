@@ -3,7 +3,6 @@
 #include "io_test_support.h"
 
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
 #include "tests/remote/sim_control.h"
 
 namespace pendant::test {
@@ -17,10 +16,10 @@ protected:
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
         ASSERT_TRUE(robot->open());
-        rb.store(robot);
+        link.rb.store(robot);
     }
     void TearDown() override {
-        rb.store(nullptr);
+        link.rb.store(nullptr);
         if (robot) robot->close();
         IoFormTest::TearDown();
     }

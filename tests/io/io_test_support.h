@@ -22,7 +22,7 @@ protected:
         StageTest::SetUp();
         form = std::make_unique<ui::Form>(ui::Form::load(QStringLiteral("TP_9.ui")));
         history = std::make_unique<History>(nullptr, dir.path());
-        io = std::make_unique<IOSet>(form->root(), &status, history.get(), [] { return QStringLiteral("2026-01-02 03:04:05"); });
+        io = std::make_unique<IOSet>(link, form->root(), &status, history.get(), [] { return QStringLiteral("2026-01-02 03:04:05"); });
         for (auto& s : io::DO_Status) s.store(0);
         for (auto& s : io::AO_Status) s.store(0);
         io->set_model(QStringLiteral("HXK"));
@@ -37,6 +37,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    ControllerLink link;
     TempDir dir;
     QLabel status;
     std::unique_ptr<ui::Form> form;

@@ -2,7 +2,7 @@
 // failure outcomes through the control port's fault injection.
 #include "link/rblib3.h"
 #include "maintenance/encoder_resetter.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
 #include "tests/remote/sim_control.h"
 #include "tests/maintenance/box_answerer.h"
 
@@ -26,15 +26,15 @@ protected:
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
         ASSERT_TRUE(robot->open());
-        rb.store(robot);
+        link.rb.store(robot);
         box = std::make_unique<ui::MsgBox>();
-        wizard = std::make_unique<EncoderResetter>(box.get());
+        wizard = std::make_unique<EncoderResetter>(link, box.get());
         sim.clear_log();
     }
     void TearDown() override {
         wizard.reset();
         box.reset();
-        rb.store(nullptr);
+        link.rb.store(nullptr);
         robot->close();
         sim.request({{"op", "reset"}});
     }
@@ -59,6 +59,7 @@ protected:
     }
 
     SimControl sim;
+    ControllerLink link;
     std::shared_ptr<Robot> robot;
     std::unique_ptr<ui::MsgBox> box;
     std::unique_ptr<EncoderResetter> wizard;
@@ -181,7 +182,7 @@ TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        wizard = std::make_unique<EncoderResetter>(box.get());
+        wizard = std::make_unique<EncoderResetter>(link, box.get());
         // The wizard holds the permission from its servo-off steps by now.
         ASSERT_TRUE(robot->acq_permission().ok());
         if (c.reset_first) {

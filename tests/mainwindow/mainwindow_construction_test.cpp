@@ -18,7 +18,7 @@ TEST(MainWindowPartialConstruction, UnreachableFileServiceStopsTheBuildButNotThe
     sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     std::unique_ptr<MainWindow> window;
     try {
-        window = build_main_window(settings, tree);
+        window = build_main_window(settings, tree, channel);
     } catch (...) {
         sim.clear_faults();
         throw;

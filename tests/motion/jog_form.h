@@ -26,8 +26,9 @@ protected:
         form = std::make_unique<ui::Form>(ui::Form::load(QStringLiteral("TP_9.ui"), nullptr, source_forms_dir()));
         form->root()->show();
         engine.reset();
+        link.rb.store(robot);
         jog_engine = std::make_unique<jog>(form->root(), &status, [] {}, form->root(), [] { return nullptr; }, &box,
-                                           history_.get(), robot);
+                                           history_.get(), link, motion_status);
         jog_engine->JOG_init();
         QApplication::processEvents();
         sim.clear_log();

@@ -2,6 +2,7 @@
 // tests of the motion operations: sim state, the received command log and polling waits.
 #pragma once
 
+#include "link/controller_link.h"
 #include "link/rblib3.h"
 #include "motion/hold_arming.h"
 #include "motion/jog_motion.h"
@@ -37,12 +38,13 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
 // The motion operations of one jog engine on one command channel.
 struct MotionEngine {
     explicit MotionEngine(const std::shared_ptr<Robot>& robot, std::size_t history_capacity = MOVE_BACK_HISTORY_SIZE)
-        : jog(robot, state, view),
-          reference(robot, state, view, arming),
-          move_to(robot, state, view, reference, history_capacity),
-          path(robot, state, view, arming) {}
+        : jog(robot, state, status, view),
+          reference(robot, state, status, view, arming),
+          move_to(robot, state, status, view, reference, history_capacity),
+          path(robot, state, status, view, arming) {}
 
     JogState state;
+    MotionStatus status;
     RecordingView view;
     HoldArming arming{state, view};
     JogMotion jog;
@@ -107,6 +109,8 @@ protected:
     }
 
     SimControl sim;
+    ControllerLink link;  // the jog engine's link (JogForm)
+    MotionStatus motion_status;  // the jog engine's motion status (JogForm)
     std::shared_ptr<Robot> robot;
     std::unique_ptr<MotionEngine> engine;
     std::unique_ptr<MotionThreads> threads;

@@ -1,9 +1,8 @@
 // The motion operations against the simulated controller: a held jog and its release, tool
 // jogs, refused steps, Move-to and Back with their arrival tests, the path check as Cycle and
 // Step, and the Home position.
-#include "app/err.h"
+#include "link/err.h"
 #include "link/rblib3_ids.h"
-#include "motion/jog_shared.h"
 #include "motion/motion_values.h"
 #include "tests/motion/motion_sim.h"
 
@@ -118,12 +117,12 @@ TEST_F(MotionSim, ARefusedStepEndsTheJogWhileTheButtonIsHeld) {
 
 TEST_F(MotionSim, LowSpeedModeWhileAnAlarmFlagIsDown) {
     start_threads();
-    ret_spdlimit = false;
+    engine->status.ret_spdlimit = false;
     engine->state.thread_flag = 0;
     engine->jog.jog_ready({2, 0, 0, 0, 0, 0}, MODE_CPMOVE, 100);
     ASSERT_TRUE(wait_until([&] { return !received(_CPMOVE).empty(); }, 2s));
     engine->jog.jog_released(100);
-    ret_spdlimit = true;
+    engine->status.ret_spdlimit = true;
     EXPECT_NEAR(received(_CPMOVE)[0].params[1].toDouble(), 0.05 * LOW_SPEED_FACTOR, 1e-12);
     const auto statuses = engine->view.read(&RecordingView::statuses);
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Speed Limit\n(low speed mode)"), statuses.end());

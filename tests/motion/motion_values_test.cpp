@@ -77,8 +77,9 @@ TEST(MotionValues, FieldsReadAsNumbersOrRaise) {
 // The speed and pitch settings; no controller is reached (the unopened client sends nothing).
 TEST(JogSpeed, SliderValuesGiveSpeedsAndPitchesWithTheirLabels) {
     JogState state;
+    MotionStatus status;
     test::RecordingView view;
-    JogMotion jog(std::make_shared<Robot>("127.0.0.1", 1), state, view);
+    JogMotion jog(std::make_shared<Robot>("127.0.0.1", 1), state, status, view);
     for (int p : {29, 47, 57, 58, 59, 94, 100, 1}) {
         EXPECT_EQ(jog.change_jog_speed(p), std::to_string(p));
         EXPECT_EQ(state.speed_percent, p);

@@ -1,6 +1,6 @@
 // The command channel against a scripted loopback server: the reply check, reading replies
 // across segments, open's version rule, many threads at once, and close().
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 #include "tests/rblib3/fake_controller.h"
 

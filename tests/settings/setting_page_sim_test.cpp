@@ -7,7 +7,7 @@
 #include "tests/maintenance/package_fixture.h"
 #include "tests/remote/sim_control.h"
 #include "tests/support/temp_dir.h"
-#include "motion/jog_shared.h"
+#include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"
 #include "ui/setting_page.h"
 
@@ -66,7 +66,7 @@ protected:
         parts.vibration = std::make_unique<RecordingPin>(&motor_on);
         parts.rtc_bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
         install_device(std::make_unique<Device>(device_settings, std::move(parts), work.path()));
-        rb_opened.store(true);
+        shared.link.rb_opened.store(true);
         open_window();
         sim.clear_log();
     }
@@ -79,7 +79,7 @@ protected:
 
     void open_window() {
         window.reset();
-        window = std::make_unique<MainWindow>(MainWindowSetup{settings, work.path(), {}});
+        window = std::make_unique<MainWindow>(MainWindowSetup{shared.state(), settings, work.path(), {}});
         ASSERT_TRUE(window->construction_error().isEmpty()) << window->construction_error().toStdString();
         window->show();
         page = window->setting_page();
@@ -140,6 +140,7 @@ protected:
     static std::unique_ptr<TestKey> key_;
     SimControl sim;
     TempDir work;
+    SharedObjects shared;
     PendantSettings settings;
     bool lamp_on = false;
     bool motor_on = false;

@@ -22,7 +22,7 @@
 #include "link/rblib3.h"
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
 #include "tests/support/gui_harness.h"
 #include "ui/style.h"
 
@@ -47,6 +47,7 @@ struct RunRecord {
     QString terminate_text;
     int result = -1;
     QStringList init_lines;
+    bool link_emptied = false;  // no client left and not opened after the run
 };
 
 class StartupTest : public ::testing::Test {
@@ -89,6 +90,7 @@ protected:
         Startup startup(std::move(o));
         record.result = startup.run();
         record.init_lines = startup.init_lines();
+        record.link_emptied = !startup.link().rb_opened.load() && startup.link().rb.load() == nullptr;
         return record;
     }
 
@@ -110,16 +112,15 @@ TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScree
     ASSERT_FALSE(commands.isEmpty());
     EXPECT_EQ(commands.first(), _VERSION);
     EXPECT_TRUE(commands.contains(_REL_PERMISSION));
-    EXPECT_FALSE(rb_opened.load());
-    EXPECT_EQ(rb.load(), nullptr);
+    EXPECT_TRUE(record.link_emptied);
 }
 
 TEST_F(StartupTest, NoReleaseWhenTheChannelWasAlreadyDropped) {
     std::shared_ptr<Robot> dropped;
-    on_main_window_ = [this, &dropped](MainWindow&) {
+    on_main_window_ = [this, &dropped](MainWindow& window) {
         // As the link watcher does on a lost link; the object is kept so that its own close
         // does not send a release either.
-        dropped = rb.exchange(nullptr);
+        dropped = window.link().rb.exchange(nullptr);
         sim_.clear_log();
     };
     const RunRecord record = run();
@@ -261,7 +262,8 @@ TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {
     QProcess late_sim;
     late_sim.setWorkingDirectory(qEnvironmentVariable("PENDANT_SOURCE_DIR"));
     late_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    initWindow init(settings_, StartupTimings::without_fixed_waits(), tree_->working_folder());
+    ControllerLink link;
+    initWindow init(link, settings_, StartupTimings::without_fixed_waits(), tree_->working_folder());
     QTimer::singleShot(1500, &init, [&] {
         late_sim.start(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral("-m"), QStringLiteral("sim"), QStringLiteral("--root"), sim_root.path(),
@@ -277,9 +279,8 @@ TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {
     EXPECT_EQ(lines.at(0), kOpening);
     EXPECT_EQ(lines.at(1), QStringLiteral("Keep Trying to Open Robot.."));
     EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{kOpened, kSameTools, kClosing}));
-    EXPECT_TRUE(rb_opened.load());
-    if (const auto robot = rb.exchange(nullptr)) robot->close();
-    rb_opened.store(false);
+    EXPECT_TRUE(link.rb_opened.load());
+    if (const auto robot = link.rb.exchange(nullptr)) robot->close();
 }
 
 }  // namespace

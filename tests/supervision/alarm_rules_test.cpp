@@ -1,7 +1,8 @@
 // The alarm watcher's rules: which flag combination alerts, and what the motion status flags
 // become, including the queue depth clearing the moving flags.
 #include "app/watchers_alarm.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
 
 #include <gtest/gtest.h>
 
@@ -38,62 +39,61 @@ TEST(AlarmRules, LimitsOnlyWhileMovingWithTheServoOn) {
 class AlarmCycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        ret_moving.store(false);
-        ret_jnt_moving.store(false);
-        stsmsg.store(std::make_shared<const std::string>());
         poller.svon.store(1);
     }
     VaroShared poller;
+    ControllerLink link;
+    MotionStatus motion;
     int alerts = 0;
     std::int64_t depth = 1;
-    Alarm_Checker checker{poller, [this] { ++alerts; }, [this] { return depth; }};
+    Alarm_Checker checker{poller, link, motion, [this] { ++alerts; }, [this] { return depth; }};
 };
 
 TEST_F(AlarmCycle, IdleRobotWithRaisedSpeedFlagGivesNoAlert) {
     poller.check_list.store({false, true, false});
     checker.check_once();
     EXPECT_EQ(alerts, 0);
-    EXPECT_TRUE(ret_spdlimit.load());
-    EXPECT_TRUE(ret_singular.load());
-    EXPECT_TRUE(near_singular.load());
+    EXPECT_TRUE(motion.ret_spdlimit.load());
+    EXPECT_TRUE(motion.ret_singular.load());
+    EXPECT_TRUE(motion.near_singular.load());
 }
 
 TEST_F(AlarmCycle, AlarmsDuringMotionAlertEachCycleTheyHold) {
-    ret_moving.store(true);
+    motion.ret_moving.store(true);
     poller.check_list.store({true, false, true});
     checker.check_once();
     checker.check_once();
     EXPECT_EQ(alerts, 4);
-    EXPECT_FALSE(ret_singular.load());
-    EXPECT_FALSE(near_singular.load());
-    EXPECT_FALSE(ret_anglimit.load());
-    EXPECT_TRUE(ret_spdlimit.load());
-    EXPECT_EQ(*stsmsg.load(), kAngleLimitText);
+    EXPECT_FALSE(motion.ret_singular.load());
+    EXPECT_FALSE(motion.near_singular.load());
+    EXPECT_FALSE(motion.ret_anglimit.load());
+    EXPECT_TRUE(motion.ret_spdlimit.load());
+    EXPECT_EQ(*motion.stsmsg.load(), kAngleLimitText);
 }
 
 TEST_F(AlarmCycle, SingularDuringAJointMotionIsNotAnAlarm) {
-    ret_moving.store(true);
-    ret_jnt_moving.store(true);
+    motion.ret_moving.store(true);
+    motion.ret_jnt_moving.store(true);
     poller.check_list.store({true, false, false});
     checker.check_once();
     EXPECT_EQ(alerts, 0);
-    EXPECT_TRUE(ret_singular.load());
-    EXPECT_FALSE(near_singular.load());
+    EXPECT_TRUE(motion.ret_singular.load());
+    EXPECT_FALSE(motion.near_singular.load());
 }
 
 TEST_F(AlarmCycle, EmptyQueueClearsBothMovingFlags) {
-    ret_moving.store(true);
-    ret_jnt_moving.store(true);
+    motion.ret_moving.store(true);
+    motion.ret_jnt_moving.store(true);
     checker.check_once();
-    EXPECT_TRUE(ret_moving.load());
+    EXPECT_TRUE(motion.ret_moving.load());
     depth = 0;
     checker.check_once();
-    EXPECT_FALSE(ret_moving.load());
-    EXPECT_FALSE(ret_jnt_moving.load());
+    EXPECT_FALSE(motion.ret_moving.load());
+    EXPECT_FALSE(motion.ret_jnt_moving.load());
 }
 
 TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
-    Alarm_Checker failing(poller, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
+    Alarm_Checker failing(poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
     failing.start();
     for (int i = 0; i < 100 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(failing.running());

@@ -1,6 +1,6 @@
 // The status record: all 33 fields with their bit fields, the display formats, the 7-segment
 // and controller status texts, the program list, and lines that are not status records.
-#include "app/err.h"
+#include "link/err.h"
 #include "app/varo_display.h"
 #include "app/varo_record.h"
 #include "tests/supervision/qt_print.h"

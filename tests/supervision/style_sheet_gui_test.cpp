@@ -30,12 +30,6 @@ QString forms_dir() { return qEnvironmentVariable("PENDANT_SOURCE_DIR") + QStrin
 class StyleSheetForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::login_check.store(0);
-        ui::Authority.store(std::make_shared<const std::string>());
-        ui::User_Name.store(std::make_shared<const std::string>());
-        ui::ServoFlag.store(-1);
-        ui::MODEL.store(nullptr);
-        ui::isServoOn.store(false);
         history = std::make_unique<History>(nullptr, dir.path());
         StyleSheetSetup setup;
         setup.form = form.root();
@@ -49,7 +43,7 @@ protected:
         setup.set_robot_model = [this](const QString& name) { robot_model = name; };
         setup.clock = [] { return QStringLiteral("2024-03-05 09:07:30"); };
         setup.forms_dir = forms_dir();
-        style = std::make_unique<Style_sheet>(std::move(setup));
+        style = std::make_unique<Style_sheet>(session, std::move(setup));
     }
     void TearDown() override { style.reset(); }
 
@@ -96,6 +90,7 @@ protected:
     ui::Form form = ui::Form::load(QStringLiteral("TP_9.ui"), nullptr, forms_dir());
     QLabel status;
     std::unique_ptr<History> history;
+    ui::Session session;
     std::unique_ptr<Style_sheet> style;
     int key_mode = 3;
     int home_count = 0;
@@ -108,7 +103,7 @@ TEST_F(StyleSheetForm, AnotherLevelsPasswordIsRefusedAndNeverWritten) {
     EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), "loginPage");
     EXPECT_FALSE(w<QAction>("actionHome")->isEnabled());
     log_in(radio("User_check"), "admin", "expert-pw");
-    EXPECT_EQ(ui::login_check.load(), 0);
+    EXPECT_EQ(session.login_check.load(), 0);
     EXPECT_TRUE(failure_box().isVisible());
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(history_entries(), QStringList{"login failed USER admin"});
@@ -120,7 +115,7 @@ TEST_F(StyleSheetForm, AnotherLevelsPasswordIsRefusedAndNeverWritten) {
 TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) {
     style->Login_Open();
     log_in(radio("Expert_check"), "admin", "expert-pw");
-    EXPECT_EQ(ui::login_check.load(), 1);
+    EXPECT_EQ(session.login_check.load(), 1);
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(w<QFrame>("settingFrame_2")->height(), 281);
     EXPECT_EQ(w<QLabel>("modeName")->text(), "EXPERT");
@@ -133,7 +128,7 @@ TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) 
     EXPECT_TRUE(in_dialog<QLineEdit>("PW_QLine").text().isEmpty());
 
     style->Login_Open();  // logged in: the entry logs out (key switch in teach)
-    EXPECT_EQ(ui::login_check.load(), 0);
+    EXPECT_EQ(session.login_check.load(), 0);
     EXPECT_EQ(w<QLabel>("modeName")->text(), "GUEST");
     EXPECT_FALSE(w<QAction>("actionTeaching")->isEnabled());
     EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), "loginPage");
@@ -163,7 +158,7 @@ TEST_F(StyleSheetForm, ModelIdentificationAndVersionErrorKeepsSettingsReachable)
     EXPECT_EQ(w<QLabel>("HWVersion")->text(), "1001");
     EXPECT_EQ(w<QLabel>("MCSVersion")->text(), "V153, 20240501");
     EXPECT_EQ(robot_model, "HXK0605P");
-    EXPECT_EQ(*ui::MODEL.load(), "HXK");
+    EXPECT_EQ(*session.MODEL.load(), "HXK");
 
     style->check_Version("HXK0605P", "V153");
     EXPECT_FALSE(style->version_error());
@@ -189,17 +184,17 @@ TEST_F(StyleSheetForm, EnvironmentsAndTheServoWatcherFollowEachChange) {
     EXPECT_FALSE(w<QPushButton>("tchJ6LowBtn")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("tchMoveToEncReset")->isEnabled());
 
-    ui::isServoOn.store(true);
-    ui::ServoFlag.store(0);
-    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 1 && w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    session.isServoOn.store(true);
+    session.ServoFlag.store(0);
+    ASSERT_TRUE(test::wait_until([&] { return session.ServoFlag.load() == 1 && w<QLabel>("tchXYdisableLbl")->isHidden(); }));
     EXPECT_TRUE(w<QPushButton>("tchXHighBtn")->isEnabled());
     EXPECT_TRUE(w<QPushButton>("tchJ4HighBtn")->isEnabled());
     // SCARA: with the servo on, Ry, Rx, J5 and J6 stay disabled.
     EXPECT_FALSE(w<QPushButton>("tchRyHighBtn")->isEnabled());
     EXPECT_FALSE(w<QPushButton>("tchJ5HighBtn")->isEnabled());
 
-    ui::isServoOn.store(false);
-    ASSERT_TRUE(test::wait_until([&] { return ui::ServoFlag.load() == 2 && !w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    session.isServoOn.store(false);
+    ASSERT_TRUE(test::wait_until([&] { return session.ServoFlag.load() == 2 && !w<QLabel>("tchXYdisableLbl")->isHidden(); }));
     EXPECT_FALSE(w<QPushButton>("tchXHighBtn")->isEnabled());
     // An unchanged state changes nothing.
     EXPECT_EQ(style->update_tchBtnEnable(false, 2, "HXM"), ServoSetChange::None);

@@ -7,7 +7,9 @@
 #include "app/watchers_link.h"
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
-#include "motion/jog_shared.h"
+#include "link/controller_link.h"
+#include "motion/motion_status.h"
+#include "ui/session.h"
 #include "tests/remote/sim_control.h"
 #include "tests/supervision/qt_print.h"
 #include "tests/supervision/wait_until.h"
@@ -111,8 +113,6 @@ class SupervisionSim : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.request({{"op", "reset"}});
-        flag_stsmsg.store(false);
-        stsmsg.store(std::make_shared<const std::string>());
     }
     void TearDown() override {
         sim.clear_faults();
@@ -124,7 +124,7 @@ protected:
         sim.request(request);
     }
     std::unique_ptr<VARO> started_poller() {
-        auto poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink);
+        auto poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink, motion);
         poller->connect();
         poller->start();
         EXPECT_TRUE(sink.wait_for_start("model "));
@@ -133,6 +133,8 @@ protected:
 
     test::SimControl sim;
     SimSink sink;
+    ControllerLink link;
+    MotionStatus motion;
 };
 
 TEST_F(SupervisionSim, ShowsTheSimulatorsRobotModelAndStartUpActions) {
@@ -218,10 +220,10 @@ TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {
     const PendantSettings settings = sim.settings();
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
     ASSERT_TRUE(robot->open());
-    rb.store(robot);
+    link.rb.store(robot);
     auto poller = started_poller();
     std::atomic<int> alerts{0};
-    Alarm_Checker checker(poller->shared(), [&alerts] { ++alerts; });
+    Alarm_Checker checker(poller->shared(), link, motion, [&alerts] { ++alerts; });
     set({{"alarms", QJsonObject{{"singular", 1}}}});
     ASSERT_TRUE(test::wait_until([&] { return poller->shared().check_list.load().singular; }));
     checker.start();
@@ -229,27 +231,27 @@ TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {
     // watcher has seen it together with the alarm.
     ASSERT_TRUE(test::wait_until(
         [&] {
-            ret_jnt_moving.store(false);
-            ret_moving.store(true);
-            return *stsmsg.load() == kSingularText;
+            motion.ret_jnt_moving.store(false);
+            motion.ret_moving.store(true);
+            return *motion.stsmsg.load() == kSingularText;
         },
         5000));
     EXPECT_GE(alerts.load(), 1);
-    EXPECT_TRUE(test::wait_until([&] { return !ret_moving.load(); }));  // queue depth 0 clears it
+    EXPECT_TRUE(test::wait_until([&] { return !motion.ret_moving.load(); }));  // queue depth 0 clears it
     EXPECT_TRUE(checker.running());
     checker.stop();
-    rb.store(nullptr);
+    link.rb.store(nullptr);
 }
 
 TEST_F(SupervisionSim, LinkWatcherStartsTheWatchdogAndEndsTheRunWhenTheProbeFails) {
     sim.clear_log();
-    rb.store(std::make_shared<Robot>("127.0.0.1", 1));
+    link.rb.store(std::make_shared<Robot>("127.0.0.1", 1));
     std::atomic<int> lost{0};
-    Socket_Checker checker(sim.settings(), [&lost] { ++lost; }, [](const std::stop_token&) { return false; });
+    Socket_Checker checker(sim.settings(), link, [&lost] { ++lost; }, [](const std::stop_token&) { return false; });
     checker.connect();
     checker.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
-    EXPECT_EQ(rb.load(), nullptr);
+    EXPECT_EQ(link.rb.load(), nullptr);
     const QStringList commands = sim.ssh_commands();
     EXPECT_TRUE(commands.contains("chmod 755 /opt/k730/tools/socket_checker.sh")) << commands.join(" | ").toStdString();
     EXPECT_FALSE(commands.filter(QRegularExpression("^/opt/k730/tools/socket_checker.sh '[0-9.]+'$")).isEmpty());
@@ -272,8 +274,9 @@ private:
 
 TEST(SupervisionPrivateSim, LinkWatcherNoticesAStoppedController) {
     PrivateSim sim;
+    ControllerLink link;
     std::atomic<int> lost{0};
-    Socket_Checker checker(sim.settings(), [&lost] { ++lost; });
+    Socket_Checker checker(sim.settings(), link, [&lost] { ++lost; });
     checker.connect();
     checker.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -287,15 +290,14 @@ TEST(SupervisionPrivateSim, LinkWatcherNoticesAStoppedController) {
 TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     const QString forms = qEnvironmentVariable("PENDANT_SOURCE_DIR") + "/_uiFiles";
     ui::Form form = ui::Form::load("TP_9.ui", nullptr, forms);
-    ui::login_check.store(0);
-    ui::ServoFlag.store(-1);
+    ui::Session session;
     QLabel status, controller_status;
     QPushButton reset;
     StyleSheetSetup style_setup;
     style_setup.form = form.root();
     style_setup.statusLbl = &status;
     style_setup.forms_dir = forms;
-    Style_sheet style(style_setup);
+    Style_sheet style(session, style_setup);
     VaroScreenSetup setup;
     setup.form = form.root();
     setup.statusLbl = &status;
@@ -303,7 +305,7 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     setup.controllerResetBtn = &reset;
     setup.style = &style;
     VaroScreen screen(setup);
-    VARO poller(controller_login(sim.settings(), ControllerAccount::User), screen);
+    VARO poller(controller_login(sim.settings(), ControllerAccount::User), screen, motion);
     screen.watch_liveness(poller.shared());
     poller.connect();
     poller.start();

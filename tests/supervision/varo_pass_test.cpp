@@ -1,7 +1,7 @@
 // The poller's pass logic against a recording sink: what reaches the screen, the lamp and the
 // shared values for sequences of status records.
 #include "app/varo_pass.h"
-#include "motion/jog_shared.h"
+#include "motion/motion_status.h"
 #include "tests/supervision/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +77,6 @@ StatusRecord record(int svon = 1, int emo = 0, int status = 4, int code = 0, int
 
 class VaroPassTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        flag_stsmsg.store(false);
-        stsmsg.store(std::make_shared<const std::string>());
-    }
     // Runs records and returns the screen events of those passes only.
     QStringList run(std::initializer_list<StatusRecord> records) {
         sink.events.clear();
@@ -98,8 +94,9 @@ protected:
 
     RecordingSink sink;
     VaroShared shared;
+    MotionStatus motion;
     std::vector<int> pauses;
-    VaroPass pass{sink, shared, [this](std::chrono::milliseconds d) { pauses.push_back(int(d.count())); }};
+    VaroPass pass{sink, shared, motion, [this](std::chrono::milliseconds d) { pauses.push_back(int(d.count())); }};
 };
 
 TEST_F(VaroPassTest, FirstPassHandsOverTheModelOnceAndShowsTheStatusOnce) {
@@ -127,23 +124,23 @@ TEST_F(VaroPassTest, ServoLampWrittenOnlyOnChanges) {
 TEST_F(VaroPassTest, EmergencyStopActiveAtStartIsNotAnnouncedButALaterOneIsAndHeld) {
     EXPECT_TRUE(run({record(0, 1), record(0, 1)}).filter("Emergency").isEmpty());
     EXPECT_TRUE(holds().empty());
-    EXPECT_FALSE(flag_stsmsg.load());
+    EXPECT_FALSE(motion.flag_stsmsg.load());
     EXPECT_EQ(run({record(0, 0), record(0, 1)}).filter("Emergency"), QStringList{"status 'Emergency Stop'"});
     EXPECT_EQ(holds(), std::vector<int>{1000});
-    EXPECT_TRUE(flag_stsmsg.load());
-    EXPECT_EQ(*stsmsg.load(), "Emergency Stop");
+    EXPECT_TRUE(motion.flag_stsmsg.load());
+    EXPECT_EQ(*motion.stsmsg.load(), "Emergency Stop");
     // Held down, it is not announced again.
     EXPECT_TRUE(run({record(0, 1)}).filter("Emergency").isEmpty());
-    EXPECT_FALSE(flag_stsmsg.load());
+    EXPECT_FALSE(motion.flag_stsmsg.load());
 }
 
 TEST_F(VaroPassTest, StatusLineClearedOnTheSixthQuietPassThenEveryFifth) {
     std::vector<int> cleared_at;
     for (int n = 1; n <= 16; ++n) {
-        stsmsg.store(std::make_shared<const std::string>("Singular Point"));
+        motion.stsmsg.store(std::make_shared<const std::string>("Singular Point"));
         if (run({record()}).contains("status ''")) {
             cleared_at.push_back(n);
-            EXPECT_EQ(*stsmsg.load(), "");
+            EXPECT_EQ(*motion.stsmsg.load(), "");
         }
     }
     EXPECT_EQ(cleared_at, (std::vector<int>{6, 11, 16}));
@@ -175,7 +172,7 @@ TEST_F(VaroPassTest, KeySwitchSequences) {
     for (const Case& c : cases) {
         RecordingSink s;
         VaroShared sh;
-        VaroPass p(s, sh, [](std::chrono::milliseconds) {});
+        VaroPass p(s, sh, motion, [](std::chrono::milliseconds) {});
         p.run(record(1, 0, 9, 0, c.modes.front()));  // status 9: no start-up mode action
         s.events.clear();
         for (std::size_t i = 1; i < c.modes.size(); ++i) p.run(record(1, 0, 9, 0, c.modes[i]));

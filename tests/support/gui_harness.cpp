@@ -16,7 +16,6 @@
 
 #include "link/rblib3.h"
 #include "maintenance/version.h"
-#include "motion/jog_shared.h"
 #include "ui/fonts.h"
 #include "ui/resource_paths.h"
 
@@ -80,17 +79,18 @@ StartupOptions test_startup_options(const PendantSettings& settings, const RunTr
 CommandChannel::CommandChannel(const PendantSettings& settings) {
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
     if (!robot->open()) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
-    rb.store(robot);
-    rb_opened.store(true);
+    link.rb.store(robot);
+    link.rb_opened.store(true);
 }
 
 CommandChannel::~CommandChannel() {
-    if (const auto robot = rb.exchange(nullptr)) robot->close();
-    rb_opened.store(false);
+    if (const auto robot = link.rb.exchange(nullptr)) robot->close();
+    link.rb_opened.store(false);
 }
 
-std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree) {
-    auto window = std::make_unique<MainWindow>(MainWindowSetup{settings, tree.working_folder(), {}, {}});
+std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree,
+                                              CommandChannel& channel) {
+    auto window = std::make_unique<MainWindow>(MainWindowSetup{channel.state(), settings, tree.working_folder(), {}, {}});
     window->show();
     return window;
 }

@@ -17,6 +17,7 @@
 #include "common/settings.h"
 #include "tests/remote/sim_control.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"
 
 namespace pendant::test {
@@ -49,9 +50,10 @@ private:
 // folder of `tree`.
 [[nodiscard]] StartupOptions test_startup_options(const PendantSettings& settings, const RunTree& tree);
 
-// Opens the shared command channel rb to the controller of `settings` (rb_opened true), and
-// closes it again when the returned guard goes.
-class CommandChannel {
+// The shared objects a window is built with, as start-up makes them: a link whose command
+// channel is open to the controller of `settings` (rb_opened true), a motion status and a
+// session. The channel is closed again when the object goes.
+class CommandChannel : public SharedObjects {
 public:
     explicit CommandChannel(const PendantSettings& settings);
     ~CommandChannel();
@@ -59,8 +61,9 @@ public:
     CommandChannel& operator=(const CommandChannel&) = delete;
 };
 
-// Builds the main window against `settings` in `tree` (the channel must be open).
-[[nodiscard]] std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree);
+// Builds the main window against `settings` in `tree` on `channel`'s shared objects.
+[[nodiscard]] std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree,
+                                                            CommandChannel& channel);
 
 // The widget called `name` among every widget of the application (the visible one first).
 [[nodiscard]] QWidget* find_widget(const QString& name);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "link/rblib3.h"
-#include "motion/jog_shared.h"
+#include "tests/support/shared_objects.h"
 #include "teach/temp_teach_data.h"
 #include "tests/remote/sim_control.h"
 #include "tests/support/temp_dir.h"
@@ -66,8 +66,8 @@ protected:
         settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
         ASSERT_TRUE(robot->open());
-        rb.store(robot);
-        rb_opened.store(true);
+        shared.link.rb.store(robot);
+        shared.link.rb_opened.store(true);
         ASSERT_TRUE(QFile::copy(QStringLiteral("org"), dir.file(QStringLiteral("org"))));
         // Every test leaves the controller's home folder as it found it.
         for (const QString& name : QDir(home(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -75,7 +75,7 @@ protected:
             if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) home_before_[name] = file.readAll();
             home_names_before_ << name;
         }
-        window = std::make_unique<MainWindow>(MainWindowSetup{settings, dir.path(), {}, make_jog()});
+        window = std::make_unique<MainWindow>(MainWindowSetup{shared.state(), settings, dir.path(), {}, make_jog()});
         ASSERT_EQ(window->construction_error().toStdString(), "");
         pages = teaching_pages_of(*window);
         ASSERT_NE(pages, nullptr);
@@ -96,8 +96,8 @@ protected:
             QFile file(home(it.key()));
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(it.value());
         }
-        rb.store(nullptr);
-        rb_opened.store(false);
+        shared.link.rb.store(nullptr);
+        shared.link.rb_opened.store(false);
         if (robot) robot->close();
     }
 
@@ -179,6 +179,7 @@ protected:
     }
 
     SimControl sim;
+    SharedObjects shared;
     PendantSettings settings;
     std::shared_ptr<Robot> robot;
     TempDir dir;

@@ -1,8 +1,8 @@
 // robotctl: sends commands to the controller's command channel over one connection, or prints
 // their requests.
-#include "app/err.h"
+#include "link/err.h"
 #include "common/settings.h"
-#include "device/app_log.h"
+#include "common/app_log.h"
 #include "link/rblib3.h"
 #include "tools/robotctl/robotctl_cli.h"
 

@@ -1,4 +1,4 @@
-#include "app/err.h"
+#include "link/err.h"
 
 #include <algorithm>
 

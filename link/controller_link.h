@@ -1,0 +1,28 @@
+// ControllerLink: the one owner of the command-channel client. Start-up creates it once and
+// passes it by reference to everything that talks to the controller; nothing reaches the
+// client any other way.
+// Thread rules: any thread; each member is read and written whole as an atomic value.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace pendant {
+
+class Robot;
+
+class ControllerLink {
+public:
+    ControllerLink() = default;
+    ControllerLink(const ControllerLink&) = delete;
+    ControllerLink& operator=(const ControllerLink&) = delete;
+
+    // The command client: created and opened by the init thread, replaced whole, emptied by the
+    // link watcher when the link is lost. Callers take a copy of the pointer for one operation.
+    std::atomic<std::shared_ptr<Robot>> rb;
+    // True once rb's open() has succeeded; the main window waits for it before it builds the
+    // jog engine.
+    std::atomic<bool> rb_opened{false};
+};
+
+}  // namespace pendant

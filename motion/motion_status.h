@@ -1,0 +1,38 @@
+// MotionStatus: the motion status flags and the status text that the jog engine and the
+// supervision threads share. Start-up creates one and passes it to both.
+// Thread rules: any thread; each member is read and written whole as an atomic value.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace pendant {
+
+class MotionStatus {
+public:
+    MotionStatus() = default;
+    MotionStatus(const MotionStatus&) = delete;
+    MotionStatus& operator=(const MotionStatus&) = delete;
+
+    // The alarm watcher writes the alarm flags every 0.1 s: false while the controller's
+    // indication is set.
+    std::atomic<bool> ret_singular{true};
+    std::atomic<bool> near_singular{true};
+    std::atomic<bool> ret_spdlimit{true};
+    std::atomic<bool> ret_anglimit{true};
+    // The jog engine writes the moving flags.
+    std::atomic<bool> ret_moving{false};
+    std::atomic<bool> ret_jnt_moving{false};
+    // True while a motion message is on the status label, so the poller leaves the label alone.
+    std::atomic<bool> flag_stsmsg{false};
+    // Last motion status text of the supervision threads; replaced whole.
+    std::atomic<std::shared_ptr<const std::string>> stsmsg{std::make_shared<const std::string>()};
+
+    void set_stsmsg(std::string text) { stsmsg.store(std::make_shared<const std::string>(std::move(text))); }
+    [[nodiscard]] std::string stsmsg_text() const { return *stsmsg.load(); }
+    // True while no alarm flag (singular, angle limit, speed limit) is down.
+    [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }
+};
+
+}  // namespace pendant
