@@ -20,3 +20,4 @@ set_target_properties(TP PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PENDANT_STAGE_DIR
 # The start-up tool check copies the staged controller tools from the working folder.
 add_dependencies(TP pendant_stage_resources pendant_teach_org controller_tools k730shm)
 install(TARGETS TP RUNTIME DESTINATION dist)
+include(${CMAKE_CURRENT_LIST_DIR}/window_jog.cmake)

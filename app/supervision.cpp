@@ -2,6 +2,7 @@
 
 #include "common/gui_post.h"
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "link/ssh_login.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
@@ -41,7 +42,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     style.set_robot_model = hooks_.set_robot_model;
     style_ = std::make_unique<Style_sheet>(window.session(), std::move(style));
     Style_sheet* style_sheet = style_.get();
-    window.hooks().Login_Open = [style_sheet] { guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
+    window.hooks().Login_Open = [style_sheet] { run_guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
     // The login fields are typed through the on-screen keyboard, like every other field.
     for (const char* field : {"ID_QLine", "PW_QLine"}) {
         if (auto* line = style_->login_dialog()->findChild<QWidget*>(QString::fromLatin1(field))) {

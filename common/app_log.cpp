@@ -41,10 +41,6 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
     return formatter;
 }
 
-std::mutex g_config_mutex;
-std::shared_ptr<spdlog::logger> g_logger;       // guarded by g_config_mutex while replaced
-std::atomic<spdlog::logger*> g_current{nullptr};
-
 std::shared_ptr<spdlog::logger> build_logger(const AppLogConfig& config) {
     std::vector<spdlog::sink_ptr> sinks;
     // spdlog rotates when a record would take the file past its limit; the file must rotate
@@ -61,29 +57,45 @@ std::shared_ptr<spdlog::logger> build_logger(const AppLogConfig& config) {
     return logger;
 }
 
+// The one application log of the process: every layer logs through it, down to the command
+// channel, so it is reached through app_log() rather than passed around.
+class AppLogState {
+public:
+    void configure(const AppLogConfig& config) {
+        std::lock_guard lock(mutex_);
+        auto logger = build_logger(config);
+        // Earlier loggers are kept alive: another thread may still be writing through one.
+        if (logger_) retired_.push_back(logger_);
+        logger_ = std::move(logger);
+        current_.store(logger_.get());
+    }
+
+    spdlog::logger& logger() {
+        if (spdlog::logger* current = current_.load()) return *current;
+        std::lock_guard lock(mutex_);
+        if (!logger_) {
+            logger_ = build_logger(AppLogConfig{});
+            current_.store(logger_.get());
+        }
+        return *logger_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<spdlog::logger> logger_;  // guarded by mutex_ while replaced
+    std::vector<std::shared_ptr<spdlog::logger>> retired_;
+    std::atomic<spdlog::logger*> current_{nullptr};
+};
+
+AppLogState& app_log_state() {
+    static AppLogState state;
+    return state;
+}
+
 }  // namespace
 
-void configure_app_log(const AppLogConfig& config) {
-    std::lock_guard lock(g_config_mutex);
-    auto logger = build_logger(config);
-    // Earlier loggers are kept alive: another thread may still be writing through one.
-    static std::vector<std::shared_ptr<spdlog::logger>> retired;
-    if (g_logger) retired.push_back(g_logger);
-    g_logger = std::move(logger);
-    g_current.store(g_logger.get());
-}
+void configure_app_log(const AppLogConfig& config) { app_log_state().configure(config); }
 
-spdlog::logger& app_log() {
-    spdlog::logger* current = g_current.load();
-    if (current != nullptr) return *current;
-    {
-        std::lock_guard lock(g_config_mutex);
-        if (!g_logger) {
-            g_logger = build_logger(AppLogConfig{});
-            g_current.store(g_logger.get());
-        }
-    }
-    return *g_current.load();
-}
+spdlog::logger& app_log() { return app_log_state().logger(); }
 
 }  // namespace pendant

@@ -1,9 +1,9 @@
-#include "gui_post.h"
+#include "common/gui_post.h"
+
+#include "common/guarded.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <exception>
-#include <iostream>
 
 namespace pendant {
 
@@ -13,15 +13,7 @@ void post_to_gui(std::function<void()> work) {
     // Queued calls to one receiver are delivered in the order they were posted.
     QMetaObject::invokeMethod(
         app,
-        [work = std::move(work)]() {
-            try {
-                work();
-            } catch (const std::exception& e) {
-                std::cerr << "post_to_gui: posted work failed: " << e.what() << '\n';
-            } catch (...) {
-                std::cerr << "post_to_gui: posted work failed with an unknown error\n";
-            }
-        },
+        [work = std::move(work)]() { run_guarded("post_to_gui: posted work", work); },
         Qt::QueuedConnection);
 }
 

@@ -13,10 +13,6 @@
 namespace pendant {
 namespace {
 
-// Every History shares the files of its folder, so one writer at a time process-wide: two
-// writers finding the same full file must not both move the ring on.
-std::mutex g_files_mutex;
-
 struct LineCount {
     qint64 lines = 0;
     bool ends_with_line_end = true;
@@ -78,7 +74,7 @@ QString History::controllerData() const {
 }
 
 int History::check_historyNum() {
-    std::lock_guard lock(g_files_mutex);
+    std::lock_guard lock(files_mutex_);
     return read_number_locked();
 }
 
@@ -98,7 +94,7 @@ int History::read_number_locked() {
 
 void History::save_historyFile(const QString& entry, const QString& time) {
     const QByteArray line = (time + QLatin1Char(' ') + controllerData() + QLatin1Char('\t') + entry).toUtf8() + '\n';
-    std::lock_guard lock(g_files_mutex);
+    std::lock_guard lock(files_mutex_);
     // The second pass always finds the freshly emptied next file.
     for (int pass = 0; pass < 2; ++pass) {
         const int number = read_number_locked();

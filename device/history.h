@@ -54,6 +54,9 @@ private:
     std::shared_ptr<HistoryView> view_;
     QString folder_;
     mutable std::mutex data_mutex_;
+    // One writer at a time: two threads finding the same full file must not both move the ring
+    // on. The program has one History per working folder (the main window's), shared by all.
+    std::mutex files_mutex_;
     QString controller_data_;
 };
 

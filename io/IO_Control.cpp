@@ -1,29 +1,16 @@
-// IOSet: bit access through ioctrl, the address maps and the history line.
+// IOSet: bit access through ioctrl, the model's address maps, output switching and the history line.
 #include "io/IO_Control.h"
 
 #include "common/app_log.h"
 #include "device/history.h"
 #include "link/rblib3.h"
 #include "teach/pendant_clock.h"
-#include "ui/form_loader.h"
-
-#include <QAbstractButton>
-#include <QLabel>
-#include <QWidget>
 
 namespace pendant {
 
 namespace {
 
 constexpr std::int64_t kAllOnes = 0xFFFFFFFF;
-
-QAbstractButton* find_button(QWidget* form, const QString& name) {
-    auto* button = form != nullptr ? form->findChild<QAbstractButton*>(name) : nullptr;
-    if (button == nullptr) {
-        throw ui::FormError(QStringLiteral("I/O: button \"%1\" is missing from the main form").arg(name).toStdString());
-    }
-    return button;
-}
 
 std::uint32_t word_of(const CommandResult& result, std::size_t element) {
     // The controller answers unsigned 32-bit words; a negative one is the same bits.
@@ -32,36 +19,13 @@ std::uint32_t word_of(const CommandResult& result, std::size_t element) {
 
 }  // namespace
 
-void io::apply_model_maps(std::string_view model) {
-    if (is_tqw(model)) {
-        for (int i = 0; i < kDigitalOutputs; ++i) DOArr[static_cast<std::size_t>(i)].store(768 + i);
-        DIStartAddr.store(512);
-        DIEndAddr.store(527);
-    } else {
-        // DO17-DO32 keep their addresses: only TQW has them.
-        for (int i = 0; i < 16; ++i) DOArr[static_cast<std::size_t>(i)].store(16 + i);
-        DIStartAddr.store(0);
-        DIEndAddr.store(15);
-    }
-}
-
-IOSet::IOSet(ControllerLink& link, QWidget* form, QLabel* statusLbl, History* history, std::function<QString()> clock)
-    : link_(link), form_(form), statusLbl_(statusLbl), history_(history), clock_(std::move(clock)),
+IOSet::IOSet(ControllerLink& link, io::IoMaps& maps, io::IoIndicatorView* view, History* history,
+             std::function<QString()> clock)
+    : link_(link), maps_(maps), view_(view), history_(history), clock_(std::move(clock)),
       model_(std::make_shared<const QString>()) {
     if (!clock_) clock_ = [] { return QString::fromStdString(teach::pendant_clock_text()); };
     previous_di_.fill('\0');
     previous_ai_.fill(-1);
-    if (form == nullptr) return;
-    for (int k = 1; k <= io::kDigitalInputs; ++k) di_buttons_[k - 1] = find_button(form, QStringLiteral("DI%1Btn").arg(k));
-    for (int k = 1; k <= io::kArmInputs; ++k) ai_buttons_[k - 1] = find_button(form, QStringLiteral("AI%1Btn").arg(k));
-    for (int k = 1; k <= io::kDigitalOutputs; ++k) {
-        do_buttons_[k - 1] = find_button(form, QStringLiteral("DO%1Btn").arg(k));
-        tch_out_buttons_[k - 1] = find_button(form, QStringLiteral("tchOutBtn_%1").arg(k));
-    }
-    for (int k = 1; k <= io::kArmOutputs; ++k) {
-        ao_buttons_[k - 1] = find_button(form, QStringLiteral("AO%1Btn").arg(k));
-        tch_aout_buttons_[k - 1] = find_button(form, QStringLiteral("tchAOutBtn_%1").arg(k));
-    }
 }
 
 IOSet::~IOSet() = default;
@@ -122,7 +86,22 @@ void IOSet::set_model(const QString& code) {
 
 QString IOSet::model() const { return *model_.load(); }
 
-void IOSet::match_IOType() { io::apply_model_maps(model().toStdString()); }
+void IOSet::match_IOType() { maps_.apply_model_maps(model().toStdString()); }
+
+QString IOSet::switch_output(OutputKind kind, int n) {
+    const auto slot = static_cast<std::size_t>(n - 1);
+    const bool arm = kind == OutputKind::Arm;
+    const std::atomic<int>& status = arm ? maps_.AO_Status.at(slot) : maps_.DO_Status.at(slot);
+    const int address = arm ? maps_.AOArr.at(slot).load() : maps_.DOArr.at(slot).load();
+    const bool switch_on = status.load() != 1;
+    const QString mode = switch_on ? QStringLiteral("ON") : QStringLiteral("OFF");
+    const bool accepted = dout(address, switch_on ? "1" : "0");
+    // A write the controller did not take is said so, rather than claimed done; the
+    // indicator shows the controller's real state at the next refresh either way.
+    const QString outcome = accepted ? mode : mode + QStringLiteral(" failed");
+    set_IOHistory(QStringLiteral("%1%2").arg(arm ? QStringLiteral("AO") : QStringLiteral("DO")).arg(n), outcome);
+    return outcome;
+}
 
 void IOSet::set_IOHistory(const QString& name, const QString& mode) {
     if (history_ == nullptr) return;

@@ -1,6 +1,7 @@
-// The I/O address maps and output states shared by every IOSet instance: which controller
-// bit address each digital output, arm output and digital input has for the robot model, and
-// the output states the I/O watcher last saw.
+// IoMaps: the I/O address maps and output states shared by the GUI's and the I/O watcher's
+// IOSet: which controller bit address each digital output, arm output and digital input has
+// for the robot model, and the output states the I/O watcher last saw. Created once by the
+// composition and passed by reference to both.
 // Thread rules: every value is an atomic read and written whole; the watcher thread writes
 // the states and may set the maps, the GUI thread reads them.
 #pragma once
@@ -17,6 +18,8 @@ inline constexpr int kArmOutputs = 4;
 inline constexpr int kDigitalInputs = 16;
 inline constexpr int kArmInputs = 8;
 
+[[nodiscard]] inline bool is_tqw(std::string_view model) { return model == "TQW"; }
+
 namespace detail {
 // Atomics cannot be copied: build the table in place, entry I holding start + I.
 template <std::size_t... I>
@@ -25,20 +28,25 @@ std::array<std::atomic<int>, sizeof...(I)> counting_from(int start, std::index_s
 }
 }  // namespace detail
 
-// DOArr[n - 1] is the address of DO n; 33 entries (the last one is never switched).
-inline std::array<std::atomic<int>, 33> DOArr = detail::counting_from(16, std::make_index_sequence<33>{});
-// AOArr[n - 1] is the address of AO n.
-inline std::array<std::atomic<int>, kArmOutputs> AOArr = detail::counting_from(48, std::make_index_sequence<kArmOutputs>{});
-inline std::atomic<int> DIStartAddr{0};
-inline std::atomic<int> DIEndAddr{15};
+class IoMaps {
+public:
+    IoMaps() = default;
+    IoMaps(const IoMaps&) = delete;
+    IoMaps& operator=(const IoMaps&) = delete;
 
-// DO_Status[n - 1] is DOn_Status: 1 while the refresh last saw DO n on.
-inline std::array<std::atomic<int>, kDigitalOutputs> DO_Status{};
-inline std::array<std::atomic<int>, kArmOutputs> AO_Status{};
+    // Sets the maps for the model code (three letters; "TQW" has its own address layout).
+    void apply_model_maps(std::string_view model);
 
-// Sets the maps for the model code (three letters; "TQW" has its own address layout).
-void apply_model_maps(std::string_view model);
+    // DOArr[n - 1] is the address of DO n; 33 entries (the last one is never switched).
+    std::array<std::atomic<int>, 33> DOArr = detail::counting_from(16, std::make_index_sequence<33>{});
+    // AOArr[n - 1] is the address of AO n.
+    std::array<std::atomic<int>, kArmOutputs> AOArr = detail::counting_from(48, std::make_index_sequence<kArmOutputs>{});
+    std::atomic<int> DIStartAddr{0};
+    std::atomic<int> DIEndAddr{15};
 
-[[nodiscard]] inline bool is_tqw(std::string_view model) { return model == "TQW"; }
+    // DO_Status[n - 1] is DOn_Status: 1 while the refresh last saw DO n on.
+    std::array<std::atomic<int>, kDigitalOutputs> DO_Status{};
+    std::array<std::atomic<int>, kArmOutputs> AO_Status{};
+};
 
 }  // namespace pendant::io

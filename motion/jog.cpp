@@ -86,15 +86,12 @@ std::shared_ptr<Robot> require_robot(std::shared_ptr<Robot> robot) {
 
 }  // namespace
 
-jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, QWidget* main_window,
-         std::function<teach::tempTeachData*()> teach_data, ui::MsgBox* msgbox, History* history,
-         ControllerLink& link, MotionStatus& status)
+jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, JogDialogs& dialogs,
+         History* history, ControllerLink& link, MotionStatus& status)
     : form_(form),
       statusLbl_(statusLbl),
       rollbackTeachTargetWidget_(std::move(rollbackTeachTargetWidget)),
-      main_window_(main_window),
-      teach_data_(std::move(teach_data)),
-      msgbox_(msgbox),
+      dialogs_(dialogs),
       history_(history),
       link_(link),
       robot_(require_robot(link.rb.load())),
@@ -356,16 +353,12 @@ void jog::show_status(const std::string& text) {
 }
 
 void jog::notice(const std::string& title, const std::string& text) {
-    in_gui([box = msgbox_, title, text] {
-        if (box != nullptr) box->Popup_MsgBox(QString::fromStdString(title), QString::fromStdString(text));
+    in_gui([this, guard = QPointer<QObject>(this), title, text] {
+        if (guard != nullptr) dialogs_.notice(title, text);
     });
 }
 
-bool jog::ask(const std::string& title, const std::string& text) {
-    if (msgbox_ == nullptr) return false;
-    return msgbox_->Popup_MsgBox_Choice(QString::fromStdString(title), QString::fromStdString(text)) ==
-           QMessageBox::Yes;
-}
+bool jog::ask(const std::string& title, const std::string& text) { return dialogs_.ask(title, text); }
 
 void jog::alert() { device().Device_Toggle(); }
 

@@ -10,6 +10,7 @@
 #include "link/rblib3.h"
 #include "motion/hold_arming.h"
 #include "motion/hold_release_guard.h"
+#include "motion/jog_dialogs.h"
 #include "motion/jog_motion.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
@@ -19,7 +20,6 @@
 #include "motion/move_to.h"
 #include "motion/path_check.h"
 #include "motion/reference_motion.h"
-#include "ui/style.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -42,24 +42,19 @@
 
 namespace pendant {
 
-namespace teach {
-class tempTeachData;
-}
-
 class jog : public QObject, private MotionView {
     Q_OBJECT
 
 public:
     // `form`: the main form holding the teaching page's widgets; `statusLbl`: the main
     // window's status label; `rollbackTeachTargetWidget`: the teaching page's roll-back of the
-    // target fields; `teach_data`: the main window's current teach data (may give null);
-    // `history`: the operation history (may be null); `link`: the command client it drives
-    // (taken once, here); `status`: the motion status flags it shares with the supervision
-    // threads. Takes the motion permission (asking again once a second), sends the start-up
-    // commands and starts the three worker threads. `link` and `status` must outlive the engine.
-    jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, QWidget* main_window,
-        std::function<teach::tempTeachData*()> teach_data, ui::MsgBox* msgbox, History* history,
-        ControllerLink& link, MotionStatus& status);
+    // target fields; `dialogs`: its message boxes and target-field choosers; `history`: the
+    // operation history (may be null); `link`: the command client it drives (taken once, here);
+    // `status`: the motion status flags it shares with the supervision threads. Takes the motion
+    // permission (asking again once a second), sends the start-up commands and starts the three
+    // worker threads. `dialogs`, `link` and `status` must outlive the engine.
+    jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTargetWidget, JogDialogs& dialogs,
+        History* history, ControllerLink& link, MotionStatus& status);
     // Stops the worker threads (the jog loop gives back its permission) and closes the channel
     // unless it has been given up as lost (no longer the link's `rb`).
     ~jog() override;
@@ -130,15 +125,13 @@ public slots:
     void Teach_target_list_clear();
 
     void Sel_Posture_clicked(int n);
-    void Show_CC();
-    void CC_Btn_clicked(const QString& name);
-    void Apply_CC();
+    void Apply_CC(const MultiturnSetting& setting);
     void Teach_UseCC_changed();
 
 public:
-    // The posture selector (setPosture.ui) for Tch_Target_Posture_1, run modal.
+    // The posture chooser for Tch_Target_Posture_1, run modal; a choice goes to Sel_Posture_clicked.
     void open_posture_selector();
-    // The multi-turn editor (setCrossoverCounter.ui) for Tch_Target_Mt_1, run modal.
+    // The multi-turn editor for Tch_Target_Mt_1 and Tch_UseCC, run modal; OK goes to Apply_CC.
     void open_multiturn_editor();
 
 private:
@@ -170,17 +163,13 @@ private:
     QPointer<QWidget> form_;
     QPointer<QLabel> statusLbl_;
     std::function<void()> rollbackTeachTargetWidget_;
-    QPointer<QWidget> main_window_;
-    std::function<teach::tempTeachData*()> teach_data_;
-    QPointer<ui::MsgBox> msgbox_;
+    JogDialogs& dialogs_;
     History* history_;
     ControllerLink& link_;
     std::shared_ptr<Robot> robot_;
     std::function<void(bool)> speed_pitch_look_;
     std::function<void(int)> tool_set_open_;
     QPointer<QDialog> tool_selector_;
-    QPointer<QDialog> cc_dialog_;
-    QPointer<QDialog> posture_dialog_;
     std::array<std::array<double, 6>, 9> tool_offset_{};
 
     JogState state_;

@@ -13,4 +13,4 @@ pendant_add_library(pendant_mainwindow AUTOMOC
         ${CMAKE_CURRENT_LIST_DIR}/setting_page_update.cpp
     PUBLIC_LIBS
         pendant_ui pendant_teach pendant_teaching pendant_history pendant_remote pendant_common
-        pendant_applog pendant_motion_shared rblib3 pendant_maintenance pendant_device Qt5::Widgets)
+        pendant_applog pendant_motion_shared rblib3 pendant_maintenance pendant_encoder_page pendant_device Qt5::Widgets)

@@ -15,7 +15,7 @@
 #include "common/app_log.h"
 #include "device/history.h"
 #include "device/history_view.h"
-#include "maintenance/encoder_resetter.h"
+#include "ui/encoder_resetter.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
 #include "ui/form_loader.h"

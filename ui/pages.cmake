@@ -15,5 +15,5 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/viewer_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/viewer_page_pads.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Position.cpp)
-    target_link_libraries(pendant_mainwindow PUBLIC pendant_io)
+    target_link_libraries(pendant_mainwindow PUBLIC pendant_io_page)
 endif()

@@ -2,6 +2,7 @@
 
 #include "common/gui_post.h"
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "device/device.h"
 #include "device/history.h"
 #include "ui/form_loader.h"
@@ -46,13 +47,6 @@ QString login_radio_style() {
 
 }  // namespace
 
-void guarded(const char* place, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        LOG_WARNING("Style_sheet::{}: {}", place, e.what());
-    }
-}
 
 void Style_sheet::throw_missing(const QString& name, const char* kind) const {
     throw ui::FormError("Style_sheet: the main form has no " + std::string(kind) + " named " + name.toStdString());
@@ -79,9 +73,9 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
     login_dialog_->setWindowModality(Qt::ApplicationModal);
     login_dialog_->setGeometry(89, 95, 446, 400);
     QObject::connect(login.get<QPushButton>(QStringLiteral("Login_Button")), &QPushButton::clicked, login_dialog_,
-                     [this] { guarded("Login_Check", [this] { Login_Check(); }); });
+                     [this] { run_guarded("Login_Check", [this] { Login_Check(); }); });
     QObject::connect(login.get<QPushButton>(QStringLiteral("Login_Cancel")), &QPushButton::clicked, login_dialog_,
-                     [this] { guarded("Login_Cancel", [this] { Login_Cancel(); }); });
+                     [this] { run_guarded("Login_Cancel", [this] { Login_Cancel(); }); });
 
     login.release();  // owned by the main window from here on
 

@@ -53,8 +53,6 @@ struct StyleSheetSetup {
 
 // Gives the four servo overlay labels of `form` their look and opacity.
 void apply_overlay_look(QWidget* form, double opacity);
-// Runs a GUI handler, logging what it throws with the handler's name.
-void guarded(const char* place, const std::function<void()>& handler);
 
 class Style_sheet {
 public:

@@ -3,6 +3,7 @@
 
 #include "common/python_float.h"
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "link/rblib3.h"
 #include "teach/temp_teach_data.h"
 #include "ui/dialog_window.h"
@@ -22,16 +23,6 @@ constexpr const char* kOffsetColumns[] = {"OfsX", "OfsY", "OfsZ", "OfsRz", "OfsR
 constexpr const char* kOffsetFields[] = {"TchToolX", "TchToolY", "TchToolZ", "TchToolRz", "TchToolRy", "TchToolRx"};
 constexpr int kTools = 8;
 
-template <class F>
-auto guarded(const char* place, F handler) {
-    return [place, handler] {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            LOG_WARNING("TeachPanel::{}: {}", place, e.what());
-        }
-    };
-}
 
 }  // namespace
 

@@ -2,17 +2,21 @@
 #include "ui/teaching_page.h"
 
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teach_panel_link.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -23,33 +27,83 @@ namespace pendant {
 
 namespace {
 
-// Runs a handler; an error ends only that handler and is logged with its name.
-template <class F>
-auto guarded(const char* place, F handler) {
-    return [place, handler]() {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            LOG_WARNING("TeachingPage::{}: {}", place, e.what());
-        }
-    };
-}
-
-constexpr const char* kTargetFields[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",  "Tch_Target_Rz",
-                                         "Tch_Target_Ry", "Tch_Target_Rx", "Tch_Target_J1", "Tch_Target_J2",
-                                         "Tch_Target_J3", "Tch_Target_J4", "Tch_Target_J5", "Tch_Target_J6"};
-
 const char* const kShowOptions[] = {"Index", "Name", "Data Type", "Date Time"};
 
 }  // namespace
 
+TeachingPageWidgets TeachingPageWidgets::look_up(const MainWindow& window) {
+    TeachingPageWidgets w;
+#define PENDANT_LOOK_UP(member) PENDANT_LOOK_UP_WIDGET(window, w, member)
+    PENDANT_LOOK_UP(treeWidget);
+    PENDANT_LOOK_UP(treeWidget_2);
+    PENDANT_LOOK_UP(tchFileTblWgt);
+    PENDANT_LOOK_UP(tchFileShowOpt);
+    PENDANT_LOOK_UP(pageList);
+    PENDANT_LOOK_UP(loadingPage);
+    PENDANT_LOOK_UP(teachingPage);
+    PENDANT_LOOK_UP(actionViewer);
+    PENDANT_LOOK_UP(tchPosBox);
+    PENDANT_LOOK_UP(page);
+    PENDANT_LOOK_UP(tchPosPage);
+    PENDANT_LOOK_UP(tchFilePage);
+    PENDANT_LOOK_UP(tchReplacePage);
+    PENDANT_LOOK_UP(tchRightBox);
+    PENDANT_LOOK_UP(tchRbMotionPage);
+    PENDANT_LOOK_UP(tchTargetPosBox);
+    PENDANT_LOOK_UP(tchTargetXYPage);
+    PENDANT_LOOK_UP(tchTargetJntPage);
+    PENDANT_LOOK_UP(tchCurPosBox);
+    PENDANT_LOOK_UP(tchCurXYPage);
+    PENDANT_LOOK_UP(tchCurJntPage);
+    PENDANT_LOOK_UP(tabWidget_3);
+    PENDANT_LOOK_UP(tchFileSelectBtn);
+    PENDANT_LOOK_UP(tchAdvanceModeBtn);
+    PENDANT_LOOK_UP(tchNormalModeBtn);
+    PENDANT_LOOK_UP(tchNameEditBtn);
+    PENDANT_LOOK_UP(tchNameEditBtn_2);
+    PENDANT_LOOK_UP(tchPosSelectBtn);
+    PENDANT_LOOK_UP(tchPosEditBtn);
+    PENDANT_LOOK_UP(tchPosReplaceBtn);
+    PENDANT_LOOK_UP(tchAddTarget);
+    PENDANT_LOOK_UP(tchReplaceCurrentCoord_1);
+    PENDANT_LOOK_UP(tchReplaceCurrentCoord_2);
+    PENDANT_LOOK_UP(tchReplaceCurrentCoord_3);
+    PENDANT_LOOK_UP(tchReplaceCurrentCoord_4);
+    PENDANT_LOOK_UP(tchPTPBtn);
+    PENDANT_LOOK_UP(tchPTPBtn_2);
+    PENDANT_LOOK_UP(tchLnrBtn);
+    PENDANT_LOOK_UP(tchLnrBtn_2);
+    PENDANT_LOOK_UP(tchPchBtn);
+    PENDANT_LOOK_UP(tchSpdBtn);
+    PENDANT_LOOK_UP(tchPosSpd);
+    PENDANT_LOOK_UP(tchPchValue);
+    PENDANT_LOOK_UP(tchFilePosName);
+    PENDANT_LOOK_UP(tchFileNameEdit);
+    PENDANT_LOOK_UP(label_27);
+    PENDANT_LOOK_UP(label_29);
+    PENDANT_LOOK_UP(Tch_Select_Tool);
+    PENDANT_LOOK_UP(Tch_Target_X);
+    PENDANT_LOOK_UP(Tch_Target_Y);
+    PENDANT_LOOK_UP(Tch_Target_Z);
+    PENDANT_LOOK_UP(Tch_Target_Rz);
+    PENDANT_LOOK_UP(Tch_Target_Ry);
+    PENDANT_LOOK_UP(Tch_Target_Rx);
+    PENDANT_LOOK_UP(Tch_Target_Posture_1);
+    PENDANT_LOOK_UP(Tch_Target_Mt_1);
+    PENDANT_LOOK_UP(Tch_Target_J1);
+    PENDANT_LOOK_UP(Tch_Target_J2);
+    PENDANT_LOOK_UP(Tch_Target_J3);
+    PENDANT_LOOK_UP(Tch_Target_J4);
+    PENDANT_LOOK_UP(Tch_Target_J5);
+    PENDANT_LOOK_UP(Tch_Target_J6);
+#undef PENDANT_LOOK_UP
+    return w;
+}
+
 TeachingPage::TeachingPage(MainWindow& window, TeachPanel& panel, JogPanelLink& jog)
-    : QObject(&window), window_(window), panel_(panel), jog_(jog) {
-    table_ = window_.widget<QTableWidget>(QStringLiteral("tchFileTblWgt"));
-    tree_ = window_.widget<QTreeWidget>(QStringLiteral("treeWidget"));
-    tree2_ = window_.widget<QTreeWidget>(QStringLiteral("treeWidget_2"));
-    Tch_item = tree_->invisibleRootItem();
-    Tch_item_2 = tree2_->invisibleRootItem();
+    : QObject(&window), window_(window), panel_(panel), jog_(jog), ui_(TeachingPageWidgets::look_up(window)) {
+    Tch_item = ui_.treeWidget->invisibleRootItem();
+    Tch_item_2 = ui_.treeWidget_2->invisibleRootItem();
 }
 
 TeachingPage::~TeachingPage() = default;
@@ -58,7 +112,7 @@ void TeachingPage::setup() {
     DispTchFileTblWgt();
     DispTchFileTblWgt_whitescreen();
 
-    for (QTreeWidget* tree : {tree_, tree2_}) {
+    for (QTreeWidget* tree : {ui_.treeWidget, ui_.treeWidget_2}) {
         tree->setColumnCount(2);
         tree->setHeaderLabels({QStringLiteral("No"), QStringLiteral("File_Name")});
         tree->setStyleSheet(QStringLiteral(
@@ -66,21 +120,21 @@ void TeachingPage::setup() {
             "QHeaderView::section { font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"));
     }
 
-    table_->setDragEnabled(false);
-    auto* show_opt = window_.widget<QComboBox>(QStringLiteral("tchFileShowOpt"));
+    ui_.tchFileTblWgt->setDragEnabled(false);
+    QComboBox* show_opt = ui_.tchFileShowOpt;
     show_opt->setItemDelegate(new QStyledItemDelegate(show_opt));
     if (show_opt->count() < 4) {
         show_opt->clear();
         for (const char* option : kShowOptions) show_opt->addItem(QLatin1String(option));
     }
 
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("page")));
-    window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_2"))->setChecked(true);
-    window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_4"))->setChecked(true);
-    window_.widget<QRadioButton>(QStringLiteral("tchPTPBtn"))->setChecked(true);
-    window_.widget<QRadioButton>(QStringLiteral("tchPTPBtn_2"))->setChecked(true);
-    window_.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->setEnabled(false);
-    window_.widget<QRadioButton>(QStringLiteral("tchLnrBtn_2"))->setEnabled(false);
+    ui_.tchPosBox->setCurrentWidget(ui_.page);
+    ui_.tchReplaceCurrentCoord_2->setChecked(true);
+    ui_.tchReplaceCurrentCoord_4->setChecked(true);
+    ui_.tchPTPBtn->setChecked(true);
+    ui_.tchPTPBtn_2->setChecked(true);
+    ui_.tchLnrBtn->setEnabled(false);
+    ui_.tchLnrBtn_2->setEnabled(false);
 
     msg_box_file_ = new QMessageBox(&window_);
     msg_box_file_->setObjectName(QStringLiteral("MsgBoxFile"));
@@ -96,71 +150,66 @@ void TeachingPage::setup() {
 }
 
 void TeachingPage::connect_signals() {
-    const auto button = [this](const char* name) { return window_.widget<QAbstractButton>(QLatin1String(name)); };
-    connect(button("tchFileSelectBtn"), &QAbstractButton::clicked, this, guarded("Teach_file_select", [this] { Teach_file_select(); }));
-    connect(button("tchAdvanceModeBtn"), &QAbstractButton::clicked, this, guarded("tchAdvanceMode", [this] { tchAdvanceMode(); }));
-    connect(button("tchNormalModeBtn"), &QAbstractButton::clicked, this, guarded("tchNormalMode", [this] { tchNormalMode(); }));
-    connect(tree_, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel", [this] { Teach_FileNameSel(); }));
-    connect(tree2_, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel_2", [this] { Teach_FileNameSel_2(); }));
-    connect(button("tchNameEditBtn"), &QAbstractButton::clicked, this,
+    connect(ui_.tchFileSelectBtn, &QAbstractButton::clicked, this, guarded("Teach_file_select", [this] { Teach_file_select(); }));
+    connect(ui_.tchAdvanceModeBtn, &QAbstractButton::clicked, this, guarded("tchAdvanceMode", [this] { tchAdvanceMode(); }));
+    connect(ui_.tchNormalModeBtn, &QAbstractButton::clicked, this, guarded("tchNormalMode", [this] { tchNormalMode(); }));
+    connect(ui_.treeWidget, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel", [this] { Teach_FileNameSel(); }));
+    connect(ui_.treeWidget_2, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel_2", [this] { Teach_FileNameSel_2(); }));
+    connect(ui_.tchNameEditBtn, &QAbstractButton::clicked, this,
             guarded("Teach_FileNameClicked", [this] { Teach_FileNameClicked(); }));
-    connect(button("tchNameEditBtn_2"), &QAbstractButton::clicked, this,
+    connect(ui_.tchNameEditBtn_2, &QAbstractButton::clicked, this,
             guarded("Teach_FileNameClicked_2", [this] { Teach_FileNameClicked_2(); }));
-    connect(button("tchPosSelectBtn"), &QAbstractButton::clicked, this,
+    connect(ui_.tchPosSelectBtn, &QAbstractButton::clicked, this,
             guarded("Teach_position_select", [this] { Teach_position_select(); }));
-    auto* show_opt = window_.widget<QComboBox>(QStringLiteral("tchFileShowOpt"));
-    connect(show_opt, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(ui_.tchFileShowOpt, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { guarded("Teach_FileShowOpt_changed", [this, index] { Teach_FileShowOpt_changed(index); })(); });
-    connect(table_, &QTableWidget::cellClicked, this, [this](int r, int c) {
+    connect(ui_.tchFileTblWgt, &QTableWidget::cellClicked, this, [this](int r, int c) {
         guarded("Teach_PositionNameClicked", [this, r, c] { Teach_PositionNameClicked(r, c); })();
     });
-    connect(table_, &QTableWidget::cellDoubleClicked, this,
+    connect(ui_.tchFileTblWgt, &QTableWidget::cellDoubleClicked, this,
             guarded("Teach_PositionNameDoubleClicked", [this] { Teach_PositionNameDoubleClicked(); }));
-    connect(button("tchPosEditBtn"), &QAbstractButton::clicked, this,
+    connect(ui_.tchPosEditBtn, &QAbstractButton::clicked, this,
             guarded("Teach_PositionNameDoubleClicked", [this] { Teach_PositionNameDoubleClicked(); }));
-    connect(button("tchPosReplaceBtn"), &QAbstractButton::clicked, this, guarded("Replace_select", [this] { Replace_select(); }));
-    connect(button("tchAddTarget"), &QAbstractButton::pressed, this, guarded("Teach_add_target", [this] { Teach_add_target(); }));
-    for (const char* name : {"tchReplaceCurrentCoord_1", "tchReplaceCurrentCoord_2"}) {
-        connect(button(name), &QAbstractButton::clicked, this,
+    connect(ui_.tchPosReplaceBtn, &QAbstractButton::clicked, this, guarded("Replace_select", [this] { Replace_select(); }));
+    connect(ui_.tchAddTarget, &QAbstractButton::pressed, this, guarded("Teach_add_target", [this] { Teach_add_target(); }));
+    for (QAbstractButton* button : {ui_.tchReplaceCurrentCoord_1, ui_.tchReplaceCurrentCoord_2}) {
+        connect(button, &QAbstractButton::clicked, this,
                 guarded("Teach_coordinate_changed", [this] { Teach_coordinate_changed(false); }));
     }
-    for (const char* name : {"tchReplaceCurrentCoord_3", "tchReplaceCurrentCoord_4"}) {
-        connect(button(name), &QAbstractButton::clicked, this,
+    for (QAbstractButton* button : {ui_.tchReplaceCurrentCoord_3, ui_.tchReplaceCurrentCoord_4}) {
+        connect(button, &QAbstractButton::clicked, this,
                 guarded("Teach_coordinate_changed_2", [this] { Teach_coordinate_changed_2(); }));
     }
-    connect(window_.widget<QTabWidget>(QStringLiteral("tabWidget_3")), &QTabWidget::currentChanged, this,
+    connect(ui_.tabWidget_3, &QTabWidget::currentChanged, this,
             guarded("Teach_coordinate_changed", [this] { Teach_coordinate_changed(true); }));
-    for (const char* name : kTargetFields) {
-        connect(window_.widget<QLineEdit>(QLatin1String(name)), &QLineEdit::textEdited, this,
-                guarded("Teach_change_title", [this] { Teach_change_title(); }));
+    for (const auto& fields : {ui_.cartesian_target_fields(), ui_.joint_target_fields()}) {
+        for (QLineEdit* field : fields) {
+            connect(field, &QLineEdit::textEdited, this, guarded("Teach_change_title", [this] { Teach_change_title(); }));
+        }
     }
 }
 
 void TeachingPage::tchNormalMode() {
     window_.mode = QStringLiteral("normal");
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("page")));
+    ui_.tchPosBox->setCurrentWidget(ui_.page);
 }
 
 void TeachingPage::tchAdvanceMode() {
     window_.mode = QStringLiteral("advanced");
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))
-        ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("tchPosPage")));
+    ui_.tchPosBox->setCurrentWidget(ui_.tchPosPage);
 }
 
 void TeachingPage::DispTchFileTblWgt_whitescreen() {
     const bool advanced = window_.mode == QLatin1String("advanced");
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))
-        ->setCurrentWidget(window_.widget<QWidget>(advanced ? QStringLiteral("page") : QStringLiteral("tchPosPage")));
+    ui_.tchPosBox->setCurrentWidget(advanced ? ui_.page : ui_.tchPosPage);
 }
 
-void TeachingPage::Teach_FileNameSel() { window_.widget<QPushButton>(QStringLiteral("tchNameEditBtn"))->setEnabled(true); }
+void TeachingPage::Teach_FileNameSel() { ui_.tchNameEditBtn->setEnabled(true); }
 
-void TeachingPage::Teach_FileNameSel_2() {
-    window_.widget<QPushButton>(QStringLiteral("tchNameEditBtn_2"))->setEnabled(true);
-}
+void TeachingPage::Teach_FileNameSel_2() { ui_.tchNameEditBtn_2->setEnabled(true); }
 
 void TeachingPage::Teach_add_target() {
-    const int place = window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))->currentIndex();
+    const int place = ui_.tchPosBox->currentIndex();
     if (place == 0) {
         jog_.open_add_target_dialog();
     } else if (place == 3) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/teaching_page_widgets.h"
+
 #include <rapidjson/document.h>
 
 #include <atomic>
@@ -17,8 +19,6 @@
 #include <string>
 
 class QMessageBox;
-class QTableWidget;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace pendant {
@@ -104,9 +104,7 @@ private:
     MainWindow& window_;
     TeachPanel& panel_;
     JogPanelLink& jog_;
-    QTableWidget* table_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
-    QTreeWidget* tree2_ = nullptr;
+    TeachingPageWidgets ui_;
     QTreeWidgetItem* Tch_item = nullptr;
     QTreeWidgetItem* Tch_item_2 = nullptr;
     QMessageBox* msg_box_file_ = nullptr;

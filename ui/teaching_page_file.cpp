@@ -54,28 +54,28 @@ void TeachingPage::Teach_file_select() {
         return;
     }
     count = 0;
-    auto* box = window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"));
-    if (window_.widget<QRadioButton>(QStringLiteral("tchAdvanceModeBtn"))->isChecked()) {
-        tree_->clear();
+    QStackedWidget* box = ui_.tchPosBox;
+    if (ui_.tchAdvanceModeBtn->isChecked()) {
+        ui_.treeWidget->clear();
         for (const auto& [number, name] : program_list_entries(listing, count)) {
             auto* item = new QTreeWidgetItem(Tch_item, QStringList{number, name});
-            for (int column = 0; column < 2; ++column) item->setFont(column, tree_->font());
+            for (int column = 0; column < 2; ++column) item->setFont(column, ui_.treeWidget->font());
         }
-        tree_->sortItems(0, Qt::AscendingOrder);
-        box->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("page")));
+        ui_.treeWidget->sortItems(0, Qt::AscendingOrder);
+        box->setCurrentWidget(ui_.page);
     } else {
-        box->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("tchPosPage")));
+        box->setCurrentWidget(ui_.tchPosPage);
     }
-    auto* pos_name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    QLineEdit* pos_name = ui_.tchFilePosName;
     pos_name->setText(QLatin1String(kPosNamePlaceholder));
     pos_name->setStyleSheet(grey_field_look());
-    window_.widget<QPushButton>(QStringLiteral("tchNameEditBtn"))->setEnabled(false);
+    ui_.tchNameEditBtn->setEnabled(false);
     shell.close();
 }
 
 void TeachingPage::paint_loading_page() {
-    QWidget* loading = window_.widget<QWidget>(QStringLiteral("loadingPage"));
-    window_.widget<QStackedWidget>(QStringLiteral("pageList"))->setCurrentWidget(loading);
+    QWidget* loading = ui_.loadingPage;
+    ui_.pageList->setCurrentWidget(loading);
     // The controller's work blocks this thread: paint the loading page before it starts.
     loading->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -90,12 +90,11 @@ void TeachingPage::show_file_message(const QString& text, bool critical) {
 }
 
 void TeachingPage::Teach_FileNameClicked() {
-    QTreeWidgetItem* item = tree_->currentItem();
+    QTreeWidgetItem* item = ui_.treeWidget->currentItem();
     if (item == nullptr) return;
     const QString name = item->text(1);
     getfname = name.toStdString();
-    auto* file_edit = window_.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"));
-    file_edit->setText(name);
+    ui_.tchFileNameEdit->setText(name);
     panel_.Teach_enable_tchfile_file();
     window_.check_jog_view = QStringLiteral("jog_fail");
     open_teach_file(name, true);
@@ -103,18 +102,18 @@ void TeachingPage::Teach_FileNameClicked() {
 }
 
 void TeachingPage::Teach_FileNameClicked_2() {
-    QTreeWidgetItem* item = tree2_->currentItem();
+    QTreeWidgetItem* item = ui_.treeWidget_2->currentItem();
     if (item == nullptr) return;
     QString name = item->text(1);
     if (const int dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
     getfname = name.toStdString();
-    window_.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"))->setText(name);
+    ui_.tchFileNameEdit->setText(name);
     open_teach_file(name, false);
 }
 
 void TeachingPage::open_teach_file(const QString& name, bool from_program_list) {
     const bool one_line = !from_program_list;
-    auto* select_btn = window_.widget<QPushButton>(QStringLiteral("tchPosSelectBtn"));
+    QPushButton* select_btn = ui_.tchPosSelectBtn;
     Teaching_data* exchange = window_.TeachData();
     bool loading_shown = false;
     try {
@@ -138,7 +137,7 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
         if (PreMsg == Teaching_data::PRE_OK) {
             window_.check_jog_view = QStringLiteral("jog");
             select_btn->setEnabled(true);
-            window_.widget<QAction>(QStringLiteral("actionViewer"))->setEnabled(true);
+            ui_.actionViewer->setEnabled(true);
             window_.fileClickedAtLeastOnce = 1;
             if (!from_program_list) window_.page_switch().LoadingSet();
         } else {
@@ -154,8 +153,7 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
     // The default list starts no page switch unless the file opened: do not leave the
     // operator on the loading page.
     if (!from_program_list && loading_shown && !window_.page_switch().pending()) {
-        window_.widget<QStackedWidget>(QStringLiteral("pageList"))
-            ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("teachingPage")));
+        ui_.pageList->setCurrentWidget(ui_.teachingPage);
     }
 }
 

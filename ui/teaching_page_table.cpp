@@ -20,10 +20,10 @@
 namespace pendant {
 
 void TeachingPage::DispTchFileTblWgt() {
-    table_->setFocus();
-    const int remembered = table_->currentItem() != nullptr ? table_->currentRow() : -1;
-    table_->clear();
-    table_->setSortingEnabled(false);
+    ui_.tchFileTblWgt->setFocus();
+    const int remembered = ui_.tchFileTblWgt->currentItem() != nullptr ? ui_.tchFileTblWgt->currentRow() : -1;
+    ui_.tchFileTblWgt->clear();
+    ui_.tchFileTblWgt->setSortingEnabled(false);
 
     const auto& labels = teach::tempTeachData::get_dispLabels();
     const auto& centering = teach::tempTeachData::get_centering();
@@ -32,41 +32,41 @@ void TeachingPage::DispTchFileTblWgt() {
     headers << QStringLiteral("i");
     const auto rows = window_.td->get_dispDataFrameList();
 
-    table_->setColumnCount(static_cast<int>(headers.size()));
-    table_->setHorizontalHeaderLabels(headers);
-    table_->verticalHeader()->setVisible(false);
-    table_->setRowCount(static_cast<int>(rows.size()));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.tchFileTblWgt->setColumnCount(static_cast<int>(headers.size()));
+    ui_.tchFileTblWgt->setHorizontalHeaderLabels(headers);
+    ui_.tchFileTblWgt->verticalHeader()->setVisible(false);
+    ui_.tchFileTblWgt->setRowCount(static_cast<int>(rows.size()));
+    ui_.tchFileTblWgt->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.tchFileTblWgt->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row_place = static_cast<int>(r);
-        table_->setRowHeight(row_place, kRowHeight);
+        ui_.tchFileTblWgt->setRowHeight(row_place, kRowHeight);
         for (std::size_t c = 0; c < labels.size() && c < rows[r].size(); ++c) {
             auto* item = new QTableWidgetItem(position_cell_text(labels[c], rows[r][c]));
             if (centering[c]) item->setTextAlignment(Qt::AlignCenter);
-            table_->setItem(row_place, static_cast<int>(c), item);
+            ui_.tchFileTblWgt->setItem(row_place, static_cast<int>(c), item);
         }
         auto* place = new QTableWidgetItem(QString::number(r));
         place->setTextAlignment(Qt::AlignCenter);
-        table_->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
+        ui_.tchFileTblWgt->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
     }
-    table_->resizeColumnsToContents();
+    ui_.tchFileTblWgt->resizeColumnsToContents();
     _changeDisplayOrder();
-    if (posclickChk && remembered >= 0) table_->selectRow(remembered);
+    if (posclickChk && remembered >= 0) ui_.tchFileTblWgt->selectRow(remembered);
 }
 
 void TeachingPage::_changeDisplayOrder() {
-    const int option = window_.widget<QComboBox>(QStringLiteral("tchFileShowOpt"))->currentIndex();
+    const int option = ui_.tchFileShowOpt->currentIndex();
     // The table sorts only here, never from its headers.
     switch (option) {
-        case 0: table_->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
-        case 1: table_->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
-        case 2: table_->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
-        case 3: table_->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
+        case 0: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
+        case 1: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
+        case 2: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
+        case 3: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
         default: break;
     }
-    table_->setSortingEnabled(false);
+    ui_.tchFileTblWgt->setSortingEnabled(false);
 }
 
 void TeachingPage::Teach_FileShowOpt_changed(int /*index*/) { _changeDisplayOrder(); }
@@ -74,13 +74,12 @@ void TeachingPage::Teach_FileShowOpt_changed(int /*index*/) { _changeDisplayOrde
 void TeachingPage::Teach_position_select() {
     posclickChk = true;
     DispTchFileTblWgt();
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))
-        ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("tchFilePage")));
+    ui_.tchPosBox->setCurrentWidget(ui_.tchFilePage);
 }
 
 QString TeachingPage::current_cell_text(int column) const {
-    const int current = table_->currentRow();
-    QTableWidgetItem* item = current >= 0 ? table_->item(current, column) : nullptr;
+    const int current = ui_.tchFileTblWgt->currentRow();
+    QTableWidgetItem* item = current >= 0 ? ui_.tchFileTblWgt->item(current, column) : nullptr;
     if (item == nullptr) throw std::runtime_error("no position row is current");
     return item->text();
 }
@@ -95,13 +94,13 @@ int TeachingPage::current_record_place() const {
 void TeachingPage::Teach_PositionNameClicked(int clicked_row, int clicked_column) {
     row = clicked_row;
     col = clicked_column;
-    QTableWidgetItem* name = table_->item(clicked_row, tchFileTblWgt_NameIndex);
-    QTableWidgetItem* place = table_->item(clicked_row, tchFileTblWgt_OriginalIndex);
+    QTableWidgetItem* name = ui_.tchFileTblWgt->item(clicked_row, tchFileTblWgt_NameIndex);
+    QTableWidgetItem* place = ui_.tchFileTblWgt->item(clicked_row, tchFileTblWgt_OriginalIndex);
     if (name == nullptr || place == nullptr) return;
     window_.td->setCurIndex(place->text().toULongLong());
     panel_.Teach_disable_tchfile_pos();
     FILE_NAME.store(std::make_shared<const std::string>(name->text().toStdString()));
-    window_.widget<QPushButton>(QStringLiteral("tchPosEditBtn"))->setEnabled(true);
+    ui_.tchPosEditBtn->setEnabled(true);
 }
 
 void TeachingPage::Teach_PositionNameDoubleClicked() {
@@ -112,15 +111,15 @@ void TeachingPage::Teach_PositionNameDoubleClicked() {
         window_.td->setCurIndex(static_cast<std::size_t>(current_record_place()));
 
         panel_.Teach_enable_tchfile_pos();
-        window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"))->setText(name);
-        window_.widget<QLabel>(QStringLiteral("label_27"))->setText(name);
-        window_.widget<QLabel>(QStringLiteral("label_29"))->setText(name);
+        ui_.tchFilePosName->setText(name);
+        ui_.label_27->setText(name);
+        ui_.label_29->setText(name);
 
         const teach::TeachRecord& record = window_.td->getCurTeachData();
         const auto tool_cell = record.find("ToolNo");
         const std::int64_t tool =
             tool_cell != record.end() && tool_cell->second.is_integer() ? tool_cell->second.integer() : 0;
-        auto* tool_field = window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"));
+        QLineEdit* tool_field = ui_.Tch_Select_Tool;
         if (tool > 0) {
             tool_field->setText(QStringLiteral("Tool %1").arg(tool));
             panel_.Teach_Tool_Set_Load(static_cast<int>(tool));
@@ -129,27 +128,24 @@ void TeachingPage::Teach_PositionNameDoubleClicked() {
             panel_.set_no_tool();
         }
 
-        auto* tabs = window_.widget<QTabWidget>(QStringLiteral("tabWidget_3"));
-        const auto show = [this](const char* stack, const char* page) {
-            window_.widget<QStackedWidget>(QLatin1String(stack))->setCurrentWidget(window_.widget<QWidget>(QLatin1String(page)));
-        };
+        QTabWidget* tabs = ui_.tabWidget_3;
         if (type == QLatin1String("Position")) {
             if (tabs->currentIndex() == 1) tabs->setCurrentIndex(0);
-            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_1"))->setChecked(true);
-            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_3"))->setChecked(true);
+            ui_.tchReplaceCurrentCoord_1->setChecked(true);
+            ui_.tchReplaceCurrentCoord_3->setChecked(true);
             Teach_coordinate_changed(false);
-            show("tchTargetPosBox", "tchTargetXYPage");
-            show("tchCurPosBox", "tchCurXYPage");
+            ui_.tchTargetPosBox->setCurrentWidget(ui_.tchTargetXYPage);
+            ui_.tchCurPosBox->setCurrentWidget(ui_.tchCurXYPage);
         } else if (type == QLatin1String("Joint")) {
             if (tabs->currentIndex() == 0) tabs->setCurrentIndex(1);
-            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_2"))->setChecked(true);
-            window_.widget<QRadioButton>(QStringLiteral("tchReplaceCurrentCoord_4"))->setChecked(true);
+            ui_.tchReplaceCurrentCoord_2->setChecked(true);
+            ui_.tchReplaceCurrentCoord_4->setChecked(true);
             Teach_coordinate_changed(false);
-            show("tchTargetPosBox", "tchTargetJntPage");
-            show("tchCurPosBox", "tchCurJntPage");
+            ui_.tchTargetPosBox->setCurrentWidget(ui_.tchTargetJntPage);
+            ui_.tchCurPosBox->setCurrentWidget(ui_.tchCurJntPage);
         }
-        show("tchPosBox", "tchReplacePage");
-        show("tchRightBox", "tchRbMotionPage");
+        ui_.tchPosBox->setCurrentWidget(ui_.tchReplacePage);
+        ui_.tchRightBox->setCurrentWidget(ui_.tchRbMotionPage);
         Teach_Set_TargetPosition();
     } catch (const std::exception& e) {
         LOG_WARNING("TeachingPage::Teach_PositionNameDoubleClicked: {}", e.what());

@@ -25,10 +25,6 @@ namespace pendant {
 
 namespace {
 
-constexpr const char* kCartesianFields[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
-                                            "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
-constexpr const char* kJointFields[] = {"Tch_Target_J1", "Tch_Target_J2", "Tch_Target_J3",
-                                        "Tch_Target_J4", "Tch_Target_J5", "Tch_Target_J6"};
 constexpr const char* kJointColumns[] = {"Jnt1", "Jnt2", "Jnt3", "Jnt4", "Jnt5", "Jnt6"};
 constexpr const char* kCartesianColumns[] = {"PosX", "PosY", "PosZ", "PosRz", "PosRy", "PosRx"};
 
@@ -40,61 +36,54 @@ void TeachingPage::Teach_Set_TargetPosition() {
     const teach::TeachTable& table = window_.td->get_dataFrame();
     const std::size_t current = window_.td->getCurIndex();
     const auto number = [&](const char* column) { return table.at(current, column).number().value_or(0.0); };
+    const auto cartesian_fields = ui_.cartesian_target_fields();
+    const auto joint_fields = ui_.joint_target_fields();
     for (std::size_t k = 0; k < 6; ++k) {
-        window_.widget<QLineEdit>(QLatin1String(kCartesianFields[k]))->setText(coordinate_text(number(kCartesianColumns[k])));
-        window_.widget<QLineEdit>(QLatin1String(kJointFields[k]))->setText(coordinate_text(number(kJointColumns[k])));
+        cartesian_fields[k]->setText(coordinate_text(number(kCartesianColumns[k])));
+        joint_fields[k]->setText(coordinate_text(number(kJointColumns[k])));
     }
     const teach::TeachCell& posture = table.at(current, "PosPosture");
     const teach::TeachCell& multi = table.at(current, "PosMulti");
-    window_.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))
-        ->setText(QString::number(posture.is_integer() ? posture.integer() : static_cast<std::int64_t>(number("PosPosture"))));
-    window_.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))
-        ->setText(multiturn_text(multi.is_integer() ? multi.integer() : static_cast<std::int64_t>(number("PosMulti"))));
+    ui_.Tch_Target_Posture_1->setText(
+        QString::number(posture.is_integer() ? posture.integer() : static_cast<std::int64_t>(number("PosPosture"))));
+    ui_.Tch_Target_Mt_1->setText(multiturn_text(multi.is_integer() ? multi.integer() : static_cast<std::int64_t>(number("PosMulti"))));
 }
 
 void TeachingPage::fill_target_fields(bool cartesian, bool joint) {
     if (cartesian) {
         const teach::CartesianPose pose = window_.td->getCurTD_PositionList();
-        for (std::size_t k = 0; k < 6; ++k) {
-            window_.widget<QLineEdit>(QLatin1String(kCartesianFields[k]))->setText(coordinate_text(pose.coords[k]));
-        }
-        window_.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(pose.posture));
-        window_.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(multiturn_text(pose.multi_turn));
+        const auto fields = ui_.cartesian_target_fields();
+        for (std::size_t k = 0; k < 6; ++k) fields[k]->setText(coordinate_text(pose.coords[k]));
+        ui_.Tch_Target_Posture_1->setText(QString::number(pose.posture));
+        ui_.Tch_Target_Mt_1->setText(multiturn_text(pose.multi_turn));
     }
     if (joint) {
         const teach::JointAngles joints = window_.td->getCurTD_JointList();
-        for (std::size_t k = 0; k < 6; ++k) {
-            window_.widget<QLineEdit>(QLatin1String(kJointFields[k]))->setText(coordinate_text(joints[k]));
-        }
+        const auto fields = ui_.joint_target_fields();
+        for (std::size_t k = 0; k < 6; ++k) fields[k]->setText(coordinate_text(joints[k]));
     }
 }
 
-namespace {
-
-bool checked(MainWindow& window, const char* name) { return window.widget<QRadioButton>(QLatin1String(name))->isChecked(); }
-
-}  // namespace
-
 void TeachingPage::updateTeachTargetWidget() {
-    const bool cartesian = checked(window_, "tchReplaceCurrentCoord_1") || checked(window_, "tchReplaceCurrentCoord_3");
-    const bool joint = !cartesian && (checked(window_, "tchReplaceCurrentCoord_2") || checked(window_, "tchReplaceCurrentCoord_4"));
+    const bool cartesian = ui_.tchReplaceCurrentCoord_1->isChecked() || ui_.tchReplaceCurrentCoord_3->isChecked();
+    const bool joint = !cartesian && (ui_.tchReplaceCurrentCoord_2->isChecked() || ui_.tchReplaceCurrentCoord_4->isChecked());
     fill_target_fields(cartesian, joint);
 }
 
 void TeachingPage::rollbackTeachTargetWidget() {
-    const bool joint_view = checked(window_, "tchReplaceCurrentCoord_2") || checked(window_, "tchReplaceCurrentCoord_4");
+    const bool joint_view = ui_.tchReplaceCurrentCoord_2->isChecked() || ui_.tchReplaceCurrentCoord_4->isChecked();
     const bool cartesian_view =
-        !joint_view && (checked(window_, "tchReplaceCurrentCoord_1") || checked(window_, "tchReplaceCurrentCoord_3"));
+        !joint_view && (ui_.tchReplaceCurrentCoord_1->isChecked() || ui_.tchReplaceCurrentCoord_3->isChecked());
     fill_target_fields(joint_view, cartesian_view);
 }
 
 void TeachingPage::Teach_change_title() {
-    auto* name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    QLineEdit* name = ui_.tchFilePosName;
     if (name->text().endsWith(QLatin1Char('*'))) return;
     const QString marked = name->text() + QLatin1Char('*');
     name->setText(marked);
-    window_.widget<QLabel>(QStringLiteral("label_27"))->setText(marked);
-    window_.widget<QLabel>(QStringLiteral("label_29"))->setText(marked);
+    ui_.label_27->setText(marked);
+    ui_.label_29->setText(marked);
 }
 
 void TeachingPage::Replace_select() {
@@ -104,11 +93,11 @@ void TeachingPage::Replace_select() {
                               QMessageBox::Yes) {
         return;
     }
-    if (table_->currentRow() < 0 || table_->currentItem() == nullptr) {
+    if (ui_.tchFileTblWgt->currentRow() < 0 || ui_.tchFileTblWgt->currentItem() == nullptr) {
         window_.show_error_notice(QStringLiteral("Select Your Data"));
         return;
     }
-    const QString tool_text = window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"))->text();
+    const QString tool_text = ui_.Tch_Select_Tool->text();
     const std::int64_t tool = tool_number_from_text(tool_text);
     LOG_INFO("strToolNo={},toolNo={}", tool_text.toStdString(), tool);
 
@@ -124,12 +113,12 @@ void TeachingPage::Replace_select() {
     updateTeachTargetWidget();
     Teach_Set_TargetPosition();
 
-    auto* name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    QLineEdit* name = ui_.tchFilePosName;
     if (name->text().endsWith(QLatin1Char('*'))) {
         const QString plain = name->text().chopped(1);
         name->setText(plain);
-        window_.widget<QLabel>(QStringLiteral("label_27"))->setText(plain);
-        window_.widget<QLabel>(QStringLiteral("label_29"))->setText(plain);
+        ui_.label_27->setText(plain);
+        ui_.label_29->setText(plain);
     }
     // Saved once more after the refill, then sent: the controller gets exactly what was taught.
     save_and_upload(window_, getfname, true, "Replace_select");
@@ -137,17 +126,13 @@ void TeachingPage::Replace_select() {
 }
 
 void TeachingPage::apply_coordinate_choice(int choice, bool first_pair) {
-    const auto radio = [this](const char* name) { return window_.widget<QRadioButton>(QLatin1String(name)); };
-    const auto show = [this](const char* stack, const char* page) {
-        window_.widget<QStackedWidget>(QLatin1String(stack))->setCurrentWidget(window_.widget<QWidget>(QLatin1String(page)));
-    };
-    auto* slider = window_.widget<QSlider>(QStringLiteral("tchPosSpd"));
-    auto* pitch_value = window_.widget<QLabel>(QStringLiteral("tchPchValue"));
+    QSlider* slider = ui_.tchPosSpd;
+    QLabel* pitch_value = ui_.tchPchValue;
     if (choice == 0 || choice == 1) {
         if (first_pair) {
-            radio("tchPchBtn")->setEnabled(true);
+            ui_.tchPchBtn->setEnabled(true);
             if (jog_.last_pitch_mode()) {
-                radio("tchPchBtn")->setChecked(true);
+                ui_.tchPchBtn->setChecked(true);
                 jog_.Teach_spdradiobutton_clicked();
             }
         }
@@ -159,10 +144,10 @@ void TeachingPage::apply_coordinate_choice(int choice, bool first_pair) {
         } else {
             panel_.Teach_Deactivate_RadioBtn_2();
         }
-        show("tchCurPosBox", cartesian ? "tchCurXYPage" : "tchCurJntPage");
-        show("tchTargetPosBox", cartesian ? "tchTargetXYPage" : "tchTargetJntPage");
-        radio(cartesian ? "tchReplaceCurrentCoord_1" : "tchReplaceCurrentCoord_2")->setChecked(true);
-        radio(cartesian ? "tchReplaceCurrentCoord_3" : "tchReplaceCurrentCoord_4")->setChecked(true);
+        ui_.tchCurPosBox->setCurrentWidget(cartesian ? ui_.tchCurXYPage : ui_.tchCurJntPage);
+        ui_.tchTargetPosBox->setCurrentWidget(cartesian ? ui_.tchTargetXYPage : ui_.tchTargetJntPage);
+        (cartesian ? ui_.tchReplaceCurrentCoord_1 : ui_.tchReplaceCurrentCoord_2)->setChecked(true);
+        (cartesian ? ui_.tchReplaceCurrentCoord_3 : ui_.tchReplaceCurrentCoord_4)->setChecked(true);
         jog_.set_cartesian_mode(cartesian);
         if (jog_.pitch_mode()) {
             const double pitch = cartesian ? jog_.pitch_cp() : jog_.pitch_jnt();
@@ -175,8 +160,8 @@ void TeachingPage::apply_coordinate_choice(int choice, bool first_pair) {
             slider->setPageStep(1);
         }
     } else if (first_pair && (choice == 2 || choice == 3)) {
-        radio("tchSpdBtn")->setChecked(true);
-        radio("tchPchBtn")->setEnabled(false);
+        ui_.tchSpdBtn->setChecked(true);
+        ui_.tchPchBtn->setEnabled(false);
         jog_.Teach_spdradiobutton_clicked();
     } else {
         LOG_INFO("Not Defined Option");
@@ -185,13 +170,13 @@ void TeachingPage::apply_coordinate_choice(int choice, bool first_pair) {
 
 void TeachingPage::Teach_coordinate_changed(bool from_tab) {
     jog_.activateAsyncm();
-    auto* tabs = window_.widget<QTabWidget>(QStringLiteral("tabWidget_3"));
+    QTabWidget* tabs = ui_.tabWidget_3;
     int choice = -1;
     if (from_tab) {
         choice = tabs->currentIndex();
-    } else if (checked(window_, "tchReplaceCurrentCoord_1")) {
+    } else if (ui_.tchReplaceCurrentCoord_1->isChecked()) {
         choice = 0;
-    } else if (checked(window_, "tchReplaceCurrentCoord_2")) {
+    } else if (ui_.tchReplaceCurrentCoord_2->isChecked()) {
         choice = 1;
     }
     apply_coordinate_choice(choice, true);
@@ -201,9 +186,9 @@ void TeachingPage::Teach_coordinate_changed(bool from_tab) {
 
 void TeachingPage::Teach_coordinate_changed_2() {
     int choice = -1;
-    if (checked(window_, "tchReplaceCurrentCoord_3")) {
+    if (ui_.tchReplaceCurrentCoord_3->isChecked()) {
         choice = 0;
-    } else if (checked(window_, "tchReplaceCurrentCoord_4")) {
+    } else if (ui_.tchReplaceCurrentCoord_4->isChecked()) {
         choice = 1;
     }
     apply_coordinate_choice(choice, false);

@@ -1,31 +1,16 @@
 #include "ui/teaching_page_wiring.h"
 
 #include "io/IO_Control.h"
+#include "ui/io_page.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teach_panel_link.h"
 #include "ui/teaching_page.h"
 #include "ui/viewer_page.h"
 
-#include "common/app_log.h"
+#include "common/guarded.h"
 
 namespace pendant {
-
-namespace {
-
-// The window calls these from its timers and filters: an error ends only that call.
-template <class F>
-auto caught(const char* place, F work) {
-    return [place, work](auto&&... args) {
-        try {
-            work(args...);
-        } catch (const std::exception& e) {
-            LOG_WARNING("{}: {}", place, e.what());
-        }
-    };
-}
-
-}  // namespace
 
 TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&window) {
     setObjectName(QStringLiteral("teachingPages"));
@@ -38,8 +23,12 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     panel_ = new TeachPanel(window, *jog_, file_name);
     teaching_ = new TeachingPage(window, *panel_, *jog_);
     viewer_ = new ViewerPage(window, file_name);
-    io_ = std::make_unique<IOSet>(window.link(), window.centralWidget(), window.statusLbl, window.history());
-    io_refresh_ = std::make_unique<IOSet>(window.link(), window.centralWidget(), nullptr, nullptr);
+    // One set of address maps and output states, shared by the switching and the refresh side.
+    io_maps_ = std::make_unique<io::IoMaps>();
+    io_indicators_ = std::make_unique<IoPageIndicators>(window.centralWidget());
+    io_ = std::make_unique<IOSet>(window.link(), *io_maps_, nullptr, window.history());
+    io_refresh_ = std::make_unique<IOSet>(window.link(), *io_maps_, io_indicators_.get(), nullptr);
+    io_page_ = std::make_unique<IoPage>(*io_, window.centralWidget(), window.statusLbl);
     panel_->apply_looks();
 
     PageHooks& hooks = window.hooks();
@@ -47,13 +36,13 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     hooks.teaching_page_setup = [this] {
         teaching_->setup();
         viewer_->setup();
-        io_->Tch_IO_init();
+        io_page_->Tch_IO_init();
     };
-    hooks.io_page_setup = [this] { io_->IO_init(); };
-    hooks.redraw_position_table = caught("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });
-    hooks.refresh_target_position = caught("Teach_Set_TargetPosition", [this] { teaching_->Teach_Set_TargetPosition(); });
-    hooks.fill_viewer_table = caught("PosList", [this] { viewer_->PosList_fill(); });
-    hooks.open_tool_chooser = caught("open_tool_chooser", [this](QWidget*) { panel_->open_tool_chooser(); });
+    hooks.io_page_setup = [this] { io_page_->IO_init(); };
+    hooks.redraw_position_table = guarded("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });
+    hooks.refresh_target_position = guarded("Teach_Set_TargetPosition", [this] { teaching_->Teach_Set_TargetPosition(); });
+    hooks.fill_viewer_table = guarded("PosList", [this] { viewer_->PosList_fill(); });
+    hooks.open_tool_chooser = guarded("open_tool_chooser", [this](QWidget*) { panel_->open_tool_chooser(); });
 }
 
 TeachingPages::~TeachingPages() = default;

@@ -9,7 +9,13 @@
 
 namespace pendant {
 
+namespace io {
+class IoMaps;
+}  // namespace io
+
 class IOSet;
+class IoPage;
+class IoPageIndicators;
 class JogPanelLink;
 class MainWindow;
 class PanelJogState;
@@ -28,10 +34,11 @@ public:
     [[nodiscard]] TeachingPage& teaching() const { return *teaching_; }
     [[nodiscard]] ViewerPage& viewer() const { return *viewer_; }
     [[nodiscard]] TeachPanel& panel() const { return *panel_; }
-    // The GUI thread's I/O controller (output switches, paging; its model is set by the model
-    // identification) and the I/O watcher's (refresh).
+    // The GUI thread's I/O controller (output switching; its model is set by the model
+    // identification), the I/O watcher's (refresh) and the I/O page's switches and paging.
     [[nodiscard]] IOSet& io() const { return *io_; }
     [[nodiscard]] IOSet& io_refresh() const { return *io_refresh_; }
+    [[nodiscard]] IoPage& io_page() const { return *io_page_; }
     [[nodiscard]] JogPanelLink& jog() const { return *jog_; }
 
 private:
@@ -40,8 +47,11 @@ private:
     TeachPanel* panel_ = nullptr;
     TeachingPage* teaching_ = nullptr;
     ViewerPage* viewer_ = nullptr;
+    std::unique_ptr<io::IoMaps> io_maps_;
+    std::unique_ptr<IoPageIndicators> io_indicators_;
     std::unique_ptr<IOSet> io_;
     std::unique_ptr<IOSet> io_refresh_;
+    std::unique_ptr<IoPage> io_page_;
 };
 
 // Creates the controllers (with the jog engine's link, or a stand-in when `jog` is null) and

@@ -2,6 +2,7 @@
 #include "ui/viewer_page.h"
 
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "teach/pendant_clock.h"
 #include "teach/temp_teach_data.h"
 #include "ui/Position.h"
@@ -30,16 +31,6 @@ constexpr int kMultiturn = 12;
 bool is_coordinate_place(int place) { return (place >= 5 && place <= 10) || (place >= 13 && place <= 18); }
 bool is_fixed_place(int place) { return place == 0 || place == 1 || place == 3 || place == 4; }
 
-template <class F>
-auto guarded(const char* place, F handler) {
-    return [place, handler](auto... args) {
-        try {
-            handler(args...);
-        } catch (const std::exception& e) {
-            LOG_WARNING("ViewerPage::{}: {}", place, e.what());
-        }
-    };
-}
 
 bool same_value(const teach::TeachCell& stored, const teach::TeachCell& fresh) {
     const auto a = stored.number();

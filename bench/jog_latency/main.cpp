@@ -11,8 +11,9 @@
 #include "link/rblib3.h"
 #include "link/rblib3_ids.h"
 #include "motion/jog.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 #include "ui/form_loader.h"
+#include "ui/posture_dialogs.h"
 #include "ui/style.h"
 
 #include <QApplication>
@@ -98,7 +99,8 @@ int bench(int presses, std::chrono::milliseconds hold) {
     pendant::ControllerLink link;
     pendant::MotionStatus motion;
     link.rb.store(robot);
-    pendant::jog engine(form.root(), &status, [] {}, form.root(), [] { return nullptr; }, &box, nullptr, link, motion);
+    pendant::ui::JogDialogBoxes dialogs(form.root(), &box);
+    pendant::jog engine(form.root(), &status, [] {}, dialogs, nullptr, link, motion);
     engine.JOG_init();
     form.get<QSlider>(QStringLiteral("tchPosSpd"))->setValue(100);
 

@@ -3,7 +3,7 @@
 #include "device/device.h"
 #include "link/ssh_session.h"
 #include "tests/device/memory_i2c_bus.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -64,18 +64,21 @@ TEST(IoBits, RefusedPatterns) {
 }
 
 TEST(IoBits, ModelMaps) {
-    apply_model_maps("HXK");
-    EXPECT_EQ(DOArr[0].load(), 16);
-    EXPECT_EQ(DOArr[15].load(), 31);
-    EXPECT_EQ(DOArr[16].load(), 32);  // DO17 stays: only TQW has it
-    EXPECT_EQ(DIStartAddr.load(), 0);
-    EXPECT_EQ(AOArr[0].load(), 48);
-    apply_model_maps("TQW");
-    EXPECT_EQ(DOArr[0].load(), 768);
-    EXPECT_EQ(DOArr[31].load(), 799);
-    EXPECT_EQ(DIStartAddr.load(), 512);
-    EXPECT_EQ(DIEndAddr.load(), 527);
-    apply_model_maps("HXK");
+    IoMaps maps;
+    maps.apply_model_maps("HXK");
+    EXPECT_EQ(maps.DOArr[0].load(), 16);
+    EXPECT_EQ(maps.DOArr[15].load(), 31);
+    EXPECT_EQ(maps.DOArr[16].load(), 32);  // DO17 stays: only TQW has it
+    EXPECT_EQ(maps.DIStartAddr.load(), 0);
+    EXPECT_EQ(maps.AOArr[0].load(), 48);
+    maps.apply_model_maps("TQW");
+    EXPECT_EQ(maps.DOArr[0].load(), 768);
+    EXPECT_EQ(maps.DOArr[31].load(), 799);
+    EXPECT_EQ(maps.DIStartAddr.load(), 512);
+    EXPECT_EQ(maps.DIEndAddr.load(), 527);
+    maps.apply_model_maps("HXK");
+    EXPECT_EQ(maps.DOArr[0].load(), 16);
+    EXPECT_EQ(maps.DIEndAddr.load(), 15);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The I/O layer and the output switches against the simulator: what a touch or a pattern
 // write leaves in the controller's I/O words, and what the input refresh reads back.
-#include "io_test_support.h"
+#include "tests/ui/io_page_test_support.h"
 
 #include "link/rblib3.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 
 namespace pendant::test {
 namespace {
@@ -42,20 +42,20 @@ protected:
 };
 
 TEST_F(IoSim, TouchingDo3WritesItsAddressOnEitherModel) {
-    io->IO_init();
-    io->Tch_IO_init();
+    page->IO_init();
+    page->Tch_IO_init();
     button(QStringLiteral("DO3Btn"))->click();
     EXPECT_EQ(word(0), 1 << 18);
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 3 ON"));
     EXPECT_TRUE(history_text().contains(QStringLiteral("io DO3 ON")));
 
-    io::DO_Status[2].store(1);  // as the refresh would after seeing it on
+    maps.DO_Status[2].store(1);  // as the refresh would after seeing it on
     button(QStringLiteral("tchOutBtn_3"))->click();
     EXPECT_EQ(word(0), 0);
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 3 OFF"));
 
     io->set_model(QStringLiteral("TQW"));
-    io::DO_Status[2].store(0);
+    maps.DO_Status[2].store(0);
     button(QStringLiteral("tchOutBtn_3"))->click();
     EXPECT_EQ(word(24), 1 << 2);  // address 770
     EXPECT_EQ(word(0), 0);
@@ -105,7 +105,7 @@ TEST_F(IoSim, FirstInputRefreshSetsEveryIndicator) {
 }
 
 TEST_F(IoSim, RefusedWriteIsNotReportedAsDone) {
-    io->IO_init();
+    page->IO_init();
     sim.request({{"op", "fail"}, {"count", 1}, {"cmd", _IOCTRL}, {"category", 3}, {"code", 2}});
     button(QStringLiteral("DO5Btn"))->click();
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 5 ON failed"));

@@ -2,7 +2,7 @@
 // which times, and which commands follow, in which order.
 #include "maintenance/version.h"
 #include "tests/maintenance/package_fixture.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

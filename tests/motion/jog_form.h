@@ -9,6 +9,7 @@
 #include "tests/motion/modal_driver.h"
 #include "tests/motion/motion_sim.h"
 #include "ui/form_loader.h"
+#include "ui/posture_dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,8 +28,8 @@ protected:
         form->root()->show();
         engine.reset();
         link.rb.store(robot);
-        jog_engine = std::make_unique<jog>(form->root(), &status, [] {}, form->root(), [] { return nullptr; }, &box,
-                                           history_.get(), link, motion_status);
+        dialogs = std::make_unique<ui::JogDialogBoxes>(form->root(), &box);
+        jog_engine = std::make_unique<jog>(form->root(), &status, [] {}, *dialogs, history_.get(), link, motion_status);
         jog_engine->JOG_init();
         QApplication::processEvents();
         sim.clear_log();
@@ -59,6 +60,7 @@ protected:
     QLabel status;
     ui::MsgBox box;
     std::unique_ptr<ui::Form> form;
+    std::unique_ptr<ui::JogDialogBoxes> dialogs;
     std::unique_ptr<jog> jog_engine;
 
 private:

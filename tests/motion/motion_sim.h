@@ -11,7 +11,7 @@
 #include "motion/path_check.h"
 #include "motion/reference_motion.h"
 #include "tests/motion/recording_view.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include "app/startup_options.h"
 #include "common/settings.h"
-#include "tests/remote/sim_control.h"
+#include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"

@@ -30,7 +30,6 @@ const QColor kAmber("#FFC107");
 const QColor kGreen("#2EB82E");
 const QColor kWhite("#FFFFFF");
 
-QString g_out;
 
 QFont pendant_font(double pixel_size, int weight = QFont::Bold) {
     QFont font(QStringLiteral("esamanru"));
@@ -40,7 +39,8 @@ QFont pendant_font(double pixel_size, int weight = QFont::Bold) {
 }
 
 void save(const QImage& image, const QString& relative) {
-    const QString path = g_out + QLatin1Char('/') + relative;
+    // Relative to the output folder, which main() makes the current folder.
+    const QString& path = relative;
     QDir().mkpath(QFileInfo(path).path());
     if (!image.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
 }
@@ -757,7 +757,7 @@ void help_images() {
         {"IOPage1.png", "I/O page: digital"},   {"IOPage2.png", "I/O page: arm"},
         {"viewerPage.png", "Viewer page"},      {"settingPage.png", "Settings page"}};
     for (const auto& [file, heading] : pages) {
-        const QString path = g_out + QStringLiteral("/Help/") + QLatin1String(file);
+        const QString path = QStringLiteral("Help/") + QLatin1String(file);
         if (QFileInfo::exists(path)) continue;  // keep the screenshot once it was taken
         help_placeholder(QString::fromLatin1(file), QString::fromLatin1(heading),
                          QStringLiteral("Picture of this page: run tools/screenshot/take_screens.sh"));
@@ -773,10 +773,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_IMAGE_DIR FONT_DIR\n", argv[0]);
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
-    const auto fonts = pendant::ui::register_pendant_fonts(QString::fromLocal8Bit(argv[2]));
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const auto fonts = pendant::ui::register_pendant_fonts(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     if (!fonts.failures.isEmpty()) {
         std::fprintf(stderr, "make_images: %s\n", qPrintable(fonts.failures.join(QStringLiteral("; "))));
+        return 1;
+    }
+    if (!QDir().mkpath(out) || !QDir::setCurrent(out)) {
+        std::fprintf(stderr, "make_images: cannot write into %s\n", qPrintable(out));
         return 1;
     }
     try {
@@ -793,6 +797,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_images: %s\n", e.what());
         return 1;
     }
-    std::printf("make_images: wrote the pictures into %s\n", qPrintable(g_out));
+    std::printf("make_images: wrote the pictures into %s\n", qPrintable(out));
     return 0;
 }

@@ -1,0 +1,46 @@
+// What the encoder reset steps show and ask, as one small interface: the stage reached, each
+// step's result line, questions and notices, and the buttons a run has spent. The wizard's page
+// implements it; tests may record it.
+// Thread rules: GUI thread, except servo_on_seen() and worker_notice(), which the servo-on
+// watcher calls; an implementation hands those to the GUI thread without waiting.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace pendant {
+
+// The steps a run has reached, in order; the screen reveals one more part for each.
+enum class EncoderResetStage { Choose, ServoOff, WaitServoOn, ServoOnSeen, Adjust, Result };
+
+// The lines that tell a step's outcome.
+enum class EncoderResetLine { ServoOff, ServoOn, ServoOffAgain, Result, ResultHint };
+
+class EncoderResetView {
+public:
+    virtual ~EncoderResetView() = default;
+
+    // A yes/no question; true only for Yes.
+    virtual bool ask(const QString& text) = 0;
+    // A notice with one OK button.
+    virtual void notice(const QString& text) = 0;
+    // A step's outcome, in the look of a success or a failure.
+    virtual void show_result(EncoderResetLine line, const QString& text, bool ok) = 0;
+    virtual void show_stage(EncoderResetStage stage) = 0;
+    // The joint choice and its start button are spent for this run; so is the adjust button.
+    virtual void lock_choice() = 0;
+    virtual void lock_adjust() = 0;
+    // Draws the screen now, before a pause that would otherwise show it late.
+    virtual void draw_now() = 0;
+    // Waits while the screen keeps handling events.
+    virtual void pause(std::chrono::milliseconds duration) = 0;
+
+    // Any thread: the servo reads on; the GUI thread must then run
+    // EncoderReset::check_svon_finished().
+    virtual void servo_on_seen() = 0;
+    // Any thread: a notice from the servo-on watcher.
+    virtual void worker_notice(const QString& text) = 0;
+};
+
+}  // namespace pendant

@@ -1,0 +1,165 @@
+// The teach data exchange against the simulated controller: preprocessor codes, teach files
+// down and up, the teach-mode marker and the refusal of unsafe names.
+#include "common/shell_quote.h"
+#include "teach/kovateach_KVP.h"
+#include "teach/teaching.h"
+#include "tests/support/sim_control.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+
+namespace {
+
+using namespace pendant;
+using pendant::test::SimControl;
+using pendant::test::TempDir;
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kNoSettle{0};
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+class TeachingSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.clear_faults();
+        sim.clear_log();
+    }
+    void TearDown() override {
+        for (const QString& name : created) QFile::remove(sim.sandbox(QStringLiteral("/home/k730usr/") + name));
+    }
+    // A robot program in the controller's home folder, removed after the test.
+    void program(const QString& name, const QByteArray& declarations) {
+        write_file(sim.sandbox("/home/k730usr/" + name + ".py"), "from kovateach import KovaTeach\ntv = KovaTeach()\n" + declarations);
+        created << name + ".py" << name;
+    }
+
+    SimControl sim;
+    PendantSettings settings = sim.settings();
+    TempDir dir;
+    QStringList created;
+};
+
+TEST_F(TeachingSim, PreprocessorCodesOfTheDemoAndTestPrograms) {
+    program("size_over", "big = tv.TPosition(11)\n");
+    QByteArray many;
+    for (int i = 0; i < 11; ++i) many += "p" + QByteArray::number(i) + " = tv.TPosition(10)\n";
+    program("total_over", many);
+    program("same_name", "home = tv.TPosition()\nhome = tv.TJoint()\n");
+    created << "weld";  // the preprocessor creates the weld demo's teach file
+
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"pick", 3001},       {"place", 3001},       {"weld", 3001},          {"size_over", 3002},
+                 {"total_over", 3003}, {"same_name", 3004},   {"no_such_program", 3005}};
+    QStringList expected_commands;
+    for (const auto& c : cases) {
+        EXPECT_EQ(teaching.pre_processor(c.name), c.code) << c.name;
+        expected_commands << QString::fromStdString("python /opt/k730/tools/preprocessor.py " + shell_quote(c.name));
+    }
+    EXPECT_EQ(sim.ssh_commands(), expected_commands);
+    EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/weld")));
+}
+
+TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
+    Teaching_data teaching(settings, dir.path());
+    const std::string name = "x'; touch injected; echo '$(touch injected)\nrm -f pick";
+    const auto start = Clock::now();
+    EXPECT_EQ(teaching.pre_processor(name), 3005);  // no program of exactly that name
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(sim.ssh_commands(), QStringList{QString::fromStdString("python /opt/k730/tools/preprocessor.py " + shell_quote(name))});
+    EXPECT_FALSE(QFile::exists(sim.sandbox("/home/k730usr/injected")));
+    EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
+}
+
+TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
+    const QString remote = sim.sandbox("/home/k730usr/pick");
+    const QByteArray original = read_file(remote);
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+
+    rapidjson::Document document = teaching.Json_Store("pick");
+    ASSERT_TRUE(document.IsObject());
+    ASSERT_TRUE(document.HasMember("teach_data"));
+    EXPECT_EQ(read_file(dir.file("pick")), original);
+
+    // Teach a new value into the local copy, as the teach data model does, and send it up.
+    teach::KovaTeachFile file(dir.file_std("pick"));
+    rapidjson::Value& first = file.readDict()["teach_data"][0];
+    first["PosX"].SetDouble(123.25);
+    file.writeDict();
+    ASSERT_TRUE(teaching.Json_Update("pick"));
+    EXPECT_EQ(read_file(remote), read_file(dir.file("pick")));
+    EXPECT_NE(read_file(remote), original);
+
+    // A fresh download brings the new value back.
+    QFile::remove(dir.file("pick"));
+    document = teaching.Json_Store("pick");
+    EXPECT_EQ(document["teach_data"][0]["PosX"].GetDouble(), 123.25);
+    write_file(remote, original);
+}
+
+TEST_F(TeachingSim, MissingTeachFileFailsAndKeepsTheLocalCopy) {
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    write_file(dir.file("nothing_here"), "local values not yet on the controller");
+    EXPECT_THROW((void)teaching.Json_Store("nothing_here"), FtpError);
+    EXPECT_EQ(read_file(dir.file("nothing_here")), "local values not yet on the controller");
+    EXPECT_THROW((void)teaching.Json_Store("nor_here"), FtpError);
+    EXPECT_FALSE(QFile::exists(dir.file("nor_here")));
+    // The connections stay usable after a failure.
+    EXPECT_TRUE(teaching.Json_Store("pick").IsObject());
+}
+
+TEST_F(TeachingSim, UnsafeTeachFileNamesAreRefusedBeforeAnythingIsWritten) {
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    write_file(dir.file("org"), "template");
+    for (const std::string name : {"../org", "..", ".", "", "sub/pick", "/home/k730usr/pick", "a\r\nDELE pick"}) {
+        EXPECT_THROW((void)teaching.Json_Store(name), TeachExchangeError) << name;
+        EXPECT_FALSE(teaching.Json_Update(name)) << name;
+    }
+    EXPECT_TRUE(sim.log("ftp").isEmpty());
+    EXPECT_EQ(read_file(dir.file("org")), "template");
+    EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
+}
+
+TEST_F(TeachingSim, UpdateWithoutALocalCopyChangesNothing) {
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    const QByteArray before = read_file(sim.sandbox("/home/k730usr/pick"));
+    EXPECT_FALSE(teaching.Json_Update("pick"));  // nothing downloaded into the working folder yet
+    EXPECT_EQ(read_file(sim.sandbox("/home/k730usr/pick")), before);
+}
+
+TEST_F(TeachingSim, TeachModeMarker) {
+    Teaching_data teaching(settings, dir.path());
+    const auto start = Clock::now();
+    teaching.TeachMode_on();
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(QFile::exists(sim.sandbox("/tmp/kova_teach")));
+    teaching.TeachMode_off();
+    EXPECT_FALSE(QFile::exists(sim.sandbox("/tmp/kova_teach")));
+    EXPECT_EQ(sim.ssh_commands(), (QStringList{"touch /tmp/kova_teach", "rm -f /tmp/kova_teach"}));
+}
+
+TEST_F(TeachingSim, OpeningFailsWhenTheControllerRefusesTheLogin) {
+    sim.refuse("ftp", "login");
+    EXPECT_THROW(Teaching_data(settings, dir.path()), FtpError);
+    sim.clear_faults();
+    sim.refuse("ssh", "connect");
+    EXPECT_THROW(Teaching_data(settings, dir.path()), SshError);
+    sim.clear_faults();
+}
+
+}  // namespace

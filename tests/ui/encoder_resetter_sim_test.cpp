@@ -1,0 +1,207 @@
+// The encoder reset wizard's page against the simulator: its steps, the commands it sends, and
+// its failure outcomes through the control port's fault injection.
+#include "link/rblib3.h"
+#include "ui/encoder_resetter.h"
+#include "link/controller_link.h"
+#include "tests/support/sim_control.h"
+#include "tests/maintenance/box_answerer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using namespace pendant;
+using namespace pendant::test;
+
+class EncoderWizard : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        sim.request({{"op", "reset"}});
+        const PendantSettings settings = sim.settings();
+        robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
+        ASSERT_TRUE(robot->open());
+        link.rb.store(robot);
+        box = std::make_unique<ui::MsgBox>();
+        wizard = std::make_unique<EncoderResetter>(link, box.get());
+        sim.clear_log();
+    }
+    void TearDown() override {
+        wizard.reset();
+        box.reset();
+        link.rb.store(nullptr);
+        robot->close();
+        sim.request({{"op", "reset"}});
+    }
+
+    template <class T>
+    T* get(const char* name) {
+        T* found = wizard->dialog()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    int frame_height() { return get<QFrame>("frame")->height(); }
+    void click(const char* name) { get<QPushButton>(name)->click(); }
+
+    // The requests of command `cmd` that reached the controller, as their parameter lists.
+    QList<QJsonArray> requests(int cmd) {
+        QList<QJsonArray> found;
+        for (const auto& entry : sim.log(QStringLiteral("command"))) {
+            const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
+            if (request.value(QStringLiteral("cmd")).toInt() == cmd) found << request.value(QStringLiteral("params")).toArray();
+        }
+        return found;
+    }
+
+    SimControl sim;
+    ControllerLink link;
+    std::shared_ptr<Robot> robot;
+    std::unique_ptr<ui::MsgBox> box;
+    std::unique_ptr<EncoderResetter> wizard;
+};
+
+TEST_F(EncoderWizard, JointChoiceFlipsTheMaskAndEnablesStart) {
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightChoose);
+    EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+    click("targetJ2Btn");
+    EXPECT_EQ(wizard->steps().target_bitmask, 2);
+    EXPECT_TRUE(get<QPushButton>("targetOKBtn")->isEnabled());
+    click("targetJ2Btn");
+    EXPECT_EQ(wizard->steps().target_bitmask, 0);
+    EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+    click("targetJ8Btn");
+    EXPECT_EQ(wizard->steps().target_bitmask, 128);
+}
+
+TEST_F(EncoderWizard, ResetsJ1AndJ3ThroughEveryStep) {
+    wizard->show_encoder_resetter.run();
+    ASSERT_TRUE(run_until([&] { return wizard->dialog()->isVisible(); }));
+    click("targetJ1Btn");
+    click("targetJ3Btn");
+    ASSERT_EQ(wizard->steps().target_bitmask, 5);
+    {
+        BoxAnswerer yes({"&YES"});
+        click("targetOKBtn");
+        EXPECT_EQ(yes.texts, QStringList{"Do you want to reset encoder?"});
+    }
+    EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : OK!");
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightWaitServoOn);
+    EXPECT_TRUE(wizard->steps().watcher_started());
+    for (int joint = 1; joint <= 8; ++joint) {
+        EXPECT_FALSE(get<QPushButton>(QStringLiteral("targetJ%1Btn").arg(joint).toLatin1().constData())->isEnabled());
+    }
+    EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+    EXPECT_EQ(requests(_ENCRST), QList<QJsonArray>{QJsonArray{5}});
+
+    // The poller shows the wizard again while it waits: it stays on its step.
+    wizard->show_encoder_resetter.run();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightWaitServoOn);
+
+    // The operator switches the servo on; the wizard sees it, checks it and switches it off.
+    sim.request({{"op", "set"}, {"servo", true}});
+    ASSERT_TRUE(run_until([&] { return frame_height() == EncoderResetter::kHeightAdjust; }, 10000));
+    EXPECT_EQ(get<QLabel>("svonLbl")->text(), "Servo On : OK!");
+    EXPECT_EQ(get<QLabel>("svoffLbl2")->text(), "Servo Off : OK!");
+    EXPECT_FALSE(sim.request({{"op", "state"}}).value("state").toObject().value("servo").toBool());
+
+    {
+        BoxAnswerer yes({"&YES"});
+        click("adjustOKBtn");
+        EXPECT_EQ(yes.texts, QStringList{"Did you finished adjusting each labels?"});
+    }
+    EXPECT_EQ(requests(_CALCPLSOFFSET), (QList<QJsonArray>{QJsonArray{3, 5}}));
+    EXPECT_EQ(requests(_SAVEPARAMS).size(), 1);
+    EXPECT_EQ(get<QLabel>("resultLbl")->text(), "Encoder Reset Finished!");
+    EXPECT_TRUE(get<QLabel>("resultLbl")->styleSheet().contains("#00A000"));
+    EXPECT_EQ(get<QLabel>("resultLbl2")->text(), "");
+    EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isEnabled());
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightResult);
+}
+
+TEST_F(EncoderWizard, NoToTheQuestionChangesNothing) {
+    click("targetJ1Btn");
+    BoxAnswerer no({"&NO"});
+    click("targetOKBtn");
+    EXPECT_TRUE(get<QPushButton>("targetOKBtn")->isEnabled());
+    EXPECT_TRUE(requests(_SVSW).isEmpty());
+}
+
+TEST_F(EncoderWizard, ServoThatStaysOnFailsAfterElevenReads) {
+    // Hold the servo word on whatever the servo-off command does.
+    QTimer hold;
+    QObject::connect(&hold, &QTimer::timeout, [&] { sim.request({{"op", "set_io"}, {"word", 128}, {"value", 1}, {"mask", 1}}); });
+    hold.start(20);
+    click("targetJ1Btn");
+    {
+        BoxAnswerer yes({"&YES"});
+        click("targetOKBtn");
+    }
+    hold.stop();
+    EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : Failed");
+    EXPECT_TRUE(get<QLabel>("svoffLbl")->styleSheet().contains("#E00000"));
+    EXPECT_EQ(requests(_IOCTRL).size(), 1 + EncoderReset::kServoOffRereads);
+    EXPECT_TRUE(requests(_ENCRST).isEmpty());
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightServoOff);
+    EXPECT_FALSE(get<QPushButton>("targetJ1Btn")->isEnabled());
+    EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+    EXPECT_FALSE(wizard->steps().watcher_started());
+}
+
+TEST_F(EncoderWizard, RefusedPermissionIsToldAndTheStartIsSpent) {
+    sim.request({{"op", "fail"}, {"count", 1}, {"cmd", _ACQ_PERMISSION}, {"category", 3}, {"code", 18}});
+    click("targetJ1Btn");
+    BoxAnswerer answers({"&YES", "&OK"});
+    click("targetOKBtn");
+    EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", "Unable to get permission."}));
+    EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : Failed");
+    EXPECT_EQ(frame_height(), EncoderResetter::kHeightChoose);
+    EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+}
+
+TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
+    struct Case {
+        const char* what;
+        bool reset_first;        // encrst done, so calcplsoffset itself is accepted
+        QJsonObject fault;       // control-port fault, or empty
+        const char* result;
+    };
+    const Case cases[] = {
+        {"joint without encoder reset (3, 22)", false, {}, "Encoder Reset Failed (Invalid HWDEF parameter)"},
+        {"calcplsoffset refused otherwise", true,
+         {{"op", "fail"}, {"count", 1}, {"cmd", _CALCPLSOFFSET}, {"category", 3}, {"code", 2}},
+         "Encoder Reset Failed (Unable to call calcplsoffset)"},
+        {"saveparams refused", true,
+         {{"op", "fail"}, {"count", 1}, {"cmd", _SAVEPARAMS}, {"category", 3}, {"code", 20}},
+         "Encoder Reset Failed (Unable to call saveparams)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wizard = std::make_unique<EncoderResetter>(link, box.get());
+        // The wizard holds the permission from its servo-off steps by now.
+        ASSERT_TRUE(robot->acq_permission().ok());
+        if (c.reset_first) {
+            ASSERT_TRUE(robot->svctrl(2).ok());
+            ASSERT_TRUE(robot->encrst(1).ok());
+        }
+        if (!c.fault.isEmpty()) sim.request(c.fault);
+        click("targetJ1Btn");
+        {
+            BoxAnswerer yes({"&YES"});
+            click("adjustOKBtn");
+        }
+        EXPECT_EQ(get<QLabel>("resultLbl")->text(), c.result);
+        EXPECT_TRUE(get<QLabel>("resultLbl")->styleSheet().contains("#E00000"));
+        EXPECT_EQ(get<QLabel>("resultLbl2")->text(), "Please reboot and retry after checking Controller HW setting");
+        EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isEnabled());
+        EXPECT_EQ(frame_height(), EncoderResetter::kHeightResult);
+        sim.clear_faults();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The settings page in the main window against the simulator: device tests, the clocks, the
+// after-sales information, the memo and the software update, pressed through the real widgets.
+#include "device/device.h"
+#include "maintenance/package_check.h"
+#include "tests/device/memory_i2c_bus.h"
+#include "tests/maintenance/box_answerer.h"
+#include "tests/maintenance/package_fixture.h"
+#include "tests/support/sim_control.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/shared_objects.h"
+#include "ui/mainwindow.h"
+#include "ui/setting_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+namespace {
+
+using namespace pendant;
+using namespace pendant::test;
+
+class RecordingPin final : public OutputPin {
+public:
+    explicit RecordingPin(bool* state) : state_(state) {}
+    void set(bool high) override { *state_ = high; }
+
+private:
+    bool* state_;
+};
+
+QString stage_dist() { return QString::fromLocal8Bit(qgetenv("PENDANT_STAGE_DIR")) + QStringLiteral("/dist"); }
+
+class SettingPageTest : public StageTest {
+protected:
+    static void TearDownTestSuite() { key_.reset(); }
+
+    // The update key, made on first use (making one takes a moment) and installed as the
+    // pendant's keyring.
+    TestKey& key() {
+        if (!key_) key_ = std::make_unique<TestKey>(QStringLiteral("Pendant Maker"));
+        if (!QFile::exists(settings.update.keyring)) QFile::copy(key_->keyring(), settings.update.keyring);
+        return *key_;
+    }
+
+    void SetUp() override {
+        StageTest::SetUp();
+        sim.clear_faults();
+        ASSERT_TRUE(QFile::copy(stage_dist() + QStringLiteral("/org"), work.file(QStringLiteral("org"))));
+        settings = sim.settings();
+        settings.update.media_folder = work.file(QStringLiteral("media"));
+        settings.update.keyring = work.file(QStringLiteral("update_key.gpg"));
+        // The pendant variant on recording pins and an in-memory clock chip, so what the page
+        // does to the devices can be seen.
+        PendantSettings device_settings = settings;
+        device_settings.platform = Platform::Pendant;
+        DeviceParts parts;
+        parts.servo_lamp = std::make_unique<RecordingPin>(&lamp_on);
+        parts.vibration = std::make_unique<RecordingPin>(&motor_on);
+        parts.rtc_bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
+        install_device(std::make_unique<Device>(device_settings, std::move(parts), work.path()));
+        shared.link.rb_opened.store(true);
+        open_window();
+        sim.clear_log();
+    }
+    void TearDown() override {
+        window.reset();
+        install_device(nullptr);
+        sim.clear_faults();
+        write_text(sim.sandbox(QStringLiteral("/opt/k730/tools/TP_version")), "1.0.4.0");
+    }
+
+    void open_window() {
+        window.reset();
+        window = std::make_unique<MainWindow>(MainWindowSetup{shared.state(), settings, work.path(), {}});
+        ASSERT_TRUE(window->construction_error().isEmpty()) << window->construction_error().toStdString();
+        window->show();
+        page = window->setting_page();
+        ASSERT_NE(page, nullptr);
+    }
+
+    template <class T>
+    T* w(const char* name) {
+        return window->widget<T>(QString::fromLatin1(name));
+    }
+    void click(const char* name) { w<QPushButton>(name)->click(); }
+    QString status() { return window->statusLbl->text(); }
+
+    void type_clock(const std::array<QString, 6>& fields) {
+        const char* names[] = {"yearEdit", "monthEdit", "dayEdit", "hourEdit", "minuteEdit", "secondEdit"};
+        for (std::size_t i = 0; i < fields.size(); ++i) w<QLineEdit>(names[i])->setText(fields[i]);
+    }
+
+    QStringList root_commands() {
+        QStringList lines;
+        for (const auto& entry : sim.log(QStringLiteral("ssh"))) {
+            const QJsonObject e = entry.toObject();
+            if (e.value(QStringLiteral("user")).toString() == QLatin1String("root")) {
+                lines << e.value(QStringLiteral("command")).toString();
+            }
+        }
+        return lines;
+    }
+
+    // A package of the pendant on the update stick, signed with the update key.
+    QString signed_package(const QString& name) {
+        const QString deb = work.file(QStringLiteral("media/") + name);
+        make_deb(deb, pendant_package_name());
+        key().sign(deb);
+        return deb;
+    }
+
+    void choose_update_file(const QString& path) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, path] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (chooser == nullptr || !chooser->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            if (path.isEmpty()) {
+                chooser->reject();
+            } else {
+                chooser->selectFile(path);
+                static_cast<QDialog*>(chooser)->accept();
+            }
+        });
+        poll->start(5);
+        click("updateDirBtn");
+    }
+
+    QByteArray history_file() { return read_text(work.file(QStringLiteral("history.txt"))); }
+
+    static std::unique_ptr<TestKey> key_;
+    SimControl sim;
+    TempDir work;
+    SharedObjects shared;
+    PendantSettings settings;
+    bool lamp_on = false;
+    bool motor_on = false;
+    std::unique_ptr<MainWindow> window;
+    SettingPage* page = nullptr;
+};
+
+std::unique_ptr<TestKey> SettingPageTest::key_;
+
+TEST_F(SettingPageTest, DeviceButtonsWorkWhileHeld) {
+    struct Case {
+        const char* button;
+        const char* status;
+        bool* pin;  // null: the buzzer
+    };
+    for (const Case& c : {Case{"vibrationBtn", "vibration ON", &motor_on}, Case{"ledRightBtn", "ledRight ON", &lamp_on},
+                          Case{"speakerBtn", "speaker ON", nullptr}}) {
+        SCOPED_TRACE(c.button);
+        QPushButton* button = w<QPushButton>(c.button);
+        EXPECT_TRUE(button->isCheckable());
+        QTest::mousePress(button, Qt::LeftButton);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_TRUE(button->isChecked());  // shows IO_On
+        if (c.pin != nullptr) {
+            EXPECT_TRUE(*c.pin);
+        }
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_FALSE(button->isChecked());
+        if (c.pin != nullptr) {
+            EXPECT_FALSE(*c.pin);
+        }
+    }
+}
+
+TEST_F(SettingPageTest, ClockDisplayShowsThePendantClock) {
+    device().RTC1307_TimeWrite(2024, 3, 5, 9, 7, 30);
+    page->print_dateTime();
+    EXPECT_TRUE(w<QLabel>("dateTimeEdit")->text().startsWith(QStringLiteral("2024-03-05 09:07:3")))
+        << w<QLabel>("dateTimeEdit")->text().toStdString();
+}
+
+TEST_F(SettingPageTest, ValidTimeSetsBothClocks) {
+    type_clock({"2024", "3", "5", "9", "7", "30"});
+    BoxAnswerer answers({"&YES", "&OK"});
+    click("dateTimeEditBtn");
+    EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok"}));
+    EXPECT_TRUE(device().RTC1307_TimeRead().startsWith(QStringLiteral("2024-03-05 09:07:3")));
+    EXPECT_EQ(root_commands(), (QStringList{"date -s2024.3.5-9:7:30", "/sbin/hwclock -w", "date +%Y-%m-%d-%T"}));
+}
+
+TEST_F(SettingPageTest, TimeQuestionComesFirstAndErrorsShowWhateverTheAnswer) {
+    struct Case {
+        const char* answer;
+        std::array<QString, 6> fields;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"&NO", {"2024", "3", "5", "9", "7", "30"}, {"Do you want to set the time?"}},
+        {"&NO", {"2024", "13", "5", "9", "7", "30"}, {"Do you want to set the time?", "Please check the Month!"}},
+        {"&YES", {"20", "3", "5", "9", "7", "30"}, {"Do you want to set the time?", "Please check the Year!"}},
+        {"&YES", {"2024", "3", "5", "", "7", "30"}, {"Do you want to set the time?", "Please check the Date/Time!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.join(QLatin1Char('/')).toStdString());
+        type_clock(c.fields);
+        BoxAnswerer answers({c.answer, "&OK"});
+        click("dateTimeEditBtn");
+        EXPECT_EQ(answers.texts, c.texts);
+    }
+    EXPECT_TRUE(root_commands().isEmpty());
+}
+
+TEST_F(SettingPageTest, UnreachableControllerClockIsReported) {
+    sim.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
+    type_clock({"2024", "2", "31", "23", "59", "59"});
+    BoxAnswerer answers({"&YES", "&OK"});
+    click("dateTimeEditBtn");
+    EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok", "Please check the Date/Time!"}));
+}
+
+TEST_F(SettingPageTest, AfterSalesFileStartsWithDefaultsAndIsRewritten) {
+    const QString file = work.file(QStringLiteral("asInfo.txt"));
+    const AfterSalesDefaults& d = settings.after_sales;
+    EXPECT_EQ(read_text(file), (d.company + "\n" + d.email + "\n" + d.phone + "\n" + d.site + "\n").toUtf8());
+    EXPECT_EQ(w<QLabel>("companyEdit")->text(), d.company);
+    EXPECT_EQ(w<QLineEdit>("companyEditor")->text(), "");
+
+    w<QLineEdit>("companyEditor")->setText(QStringLiteral("Kova Robotics"));
+    w<QLineEdit>("emailEditor")->setText(QStringLiteral("as@kova.example"));
+    w<QLineEdit>("phoneEditor")->setText(QStringLiteral("010-1234"));
+    w<QLineEdit>("siteEditor")->setText(QStringLiteral("kova.example"));
+    {
+        BoxAnswerer no({"&NO"});
+        click("asInfoEditBtn");
+    }
+    EXPECT_EQ(w<QLabel>("companyEdit")->text(), d.company);
+    {
+        BoxAnswerer yes({"&YES"});
+        click("asInfoEditBtn");
+        EXPECT_EQ(yes.texts, QStringList{"Do you want to set Info?"});
+    }
+    EXPECT_EQ(read_text(file), "Kova Robotics\nas@kova.example\n010-1234\nkova.example\n");
+    EXPECT_EQ(w<QLabel>("siteEdit")->text(), "kova.example");
+
+    open_window();  // read back at the next start
+    EXPECT_EQ(w<QLabel>("emailEdit")->text(), "as@kova.example");
+
+    // Untouched editors store four empty lines.
+    {
+        BoxAnswerer yes({"&YES"});
+        click("asInfoEditBtn");
+    }
+    EXPECT_EQ(read_text(file), "\n\n\n\n");
+    EXPECT_EQ(w<QLabel>("companyEdit")->text(), "");
+}
+
+TEST_F(SettingPageTest, MemoIsSavedOnEveryChangeAndReadBack) {
+    const QString file = work.file(QStringLiteral("memo.txt"));
+    w<QPlainTextEdit>("memoEdit")->setPlainText(QStringLiteral("abc"));
+    EXPECT_EQ(read_text(file), "abc\n");
+    open_window();
+    EXPECT_EQ(w<QPlainTextEdit>("memoEdit")->toPlainText(), "abc");
+    click("memoClearBtn");
+    EXPECT_EQ(read_text(file), "\n");
+}
+
+TEST_F(SettingPageTest, ChooserSetsAndClearsTheUpdatePath) {
+    const QString deb = signed_package(QStringLiteral("pendant.deb"));
+    choose_update_file(deb);
+    EXPECT_EQ(page->update_path(), deb);
+    EXPECT_EQ(w<QLabel>("updatePathLabel")->text(), deb);
+    choose_update_file(QString());
+    EXPECT_EQ(page->update_path(), "");
+}
+
+TEST_F(SettingPageTest, UpdateWithoutAFileOrCancelledRunsNoInstaller) {
+    FakeInstaller installer;
+    {
+        BoxAnswerer answers({"&NO"});
+        click("updateOKBtn");
+        EXPECT_EQ(answers.texts, QStringList{"Do you want to start update?"});
+    }
+    EXPECT_EQ(status(), "Update Cancelled!");
+    {
+        BoxAnswerer answers({"&YES", "&OK"});
+        click("updateOKBtn");
+        EXPECT_EQ(answers.texts, (QStringList{"Do you want to start update?", "Please set your update file!"}));
+    }
+    EXPECT_EQ(status(), "Update Failed!");
+    EXPECT_EQ(window->current_page()->objectName(), "mainPage");
+    EXPECT_FALSE(installer.ran());
+}
+
+TEST_F(SettingPageTest, UntrustedPackagesAreRefusedBeforeTheInstaller) {
+    FakeInstaller installer;
+    const QString unsigned_deb = work.file(QStringLiteral("media/unsigned.deb"));
+    make_deb(unsigned_deb, pendant_package_name());
+    const QString foreign = work.file(QStringLiteral("media/foreign.deb"));
+    make_deb(foreign, QStringLiteral("evil-tool"));
+    key().sign(foreign);
+    const QString tampered = signed_package(QStringLiteral("tampered.deb"));
+    make_deb(tampered, QStringLiteral("evil-tool"));
+    for (const QString& deb : {unsigned_deb, foreign, tampered}) {
+        SCOPED_TRACE(deb.toStdString());
+        choose_update_file(deb);
+        BoxAnswerer answers({"&YES", "&OK"});
+        click("updateOKBtn");
+        ASSERT_EQ(answers.texts.size(), 2);
+        EXPECT_TRUE(answers.texts[1].contains(QFileInfo(deb).fileName())) << answers.texts[1].toStdString();
+        EXPECT_EQ(status(), "Update Failed!");
+        EXPECT_TRUE(history_file().contains(("update [" + deb + "] Fail").toUtf8()));
+    }
+    EXPECT_FALSE(installer.ran());
+}
+
+TEST_F(SettingPageTest, InstallerFailuresKeepThePendantRunning) {
+    FakeInstaller installer;
+    // Blanks in the folder and the file name: the path still reaches the installer whole.
+    const QString deb = signed_package(QStringLiteral("my stick/new pendant 1.0.5.deb"));
+    choose_update_file(deb);
+    struct Case {
+        int status;
+        QString message;
+    };
+    for (const Case& c : {Case{1, "Please check your update file version!"}, Case{2, "dpkg: error processing archive\n"},
+                          Case{7, "The installer ended with status 7\ndpkg: error processing archive"}}) {
+        SCOPED_TRACE(c.status);
+        installer.set_status(c.status);
+        BoxAnswerer answers({"&YES", "&OK"});
+        click("updateOKBtn");
+        ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !page->installer_running(); }));
+        EXPECT_EQ(answers.texts[1], c.message);
+        EXPECT_EQ(status(), "Update Failed!");
+        EXPECT_EQ(window->current_page()->objectName(), "mainPage");
+        EXPECT_TRUE(window->isVisible());
+        const QStringList args = installer.recorded();
+        ASSERT_EQ(args.size(), 5);
+        EXPECT_EQ(args.mid(0, 4), (QStringList{"4", "[dpkg]", "[-i]", "[--force-overwrite]"}));
+        EXPECT_TRUE(args[4].endsWith(QStringLiteral("/new pendant 1.0.5.deb]"))) << args[4].toStdString();
+    }
+    EXPECT_EQ(history_file().count(("update [" + deb + "] Fail").toUtf8()), 3);
+}
+
+TEST_F(SettingPageTest, SuccessfulInstallUpdatesTheToolsAndEndsTheProgram) {
+    // The desktop tool update takes its files from the working folder.
+    for (const char* folder : {"opt_k730_tools", "opt_k730_lib", "usr_lib_python2.7_sitepackage", "etc_init.d"}) {
+        QDirIterator it(stage_dist() + QLatin1Char('/') + QLatin1String(folder), QDir::Files);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            QDir().mkpath(work.file(QLatin1String(folder)));
+            ASSERT_TRUE(QFile::copy(source, work.file(QLatin1String(folder) + QLatin1Char('/') + it.fileName())));
+        }
+    }
+    const QString version_file = sim.sandbox(QStringLiteral("/opt/k730/tools/TP_version"));
+    write_text(version_file, "1.0.3.0");
+    FakeInstaller installer;
+    installer.set_status(0);
+    const QString deb = signed_package(QStringLiteral("pendant.deb"));
+    choose_update_file(deb);
+    bool closed = false;
+    QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
+    BoxAnswerer answers({"&YES", "&OK"});
+    click("updateOKBtn");
+    EXPECT_TRUE(run_until([&] { return closed; }, 30000));
+    EXPECT_EQ(answers.texts, (QStringList{"Do you want to start update?",
+                                          "Teaching Pendant has been updated\nProgram will be shutdown\n"
+                                          "(Controller must be rebooted after update)"}));
+    EXPECT_EQ(status(), " ");
+    EXPECT_TRUE(history_file().contains(("update [" + deb + "] Success").toUtf8()));
+    EXPECT_EQ(read_text(version_file), "1.0.4.0");
+    EXPECT_TRUE(QFile::exists(sim.sandbox(QStringLiteral("/opt/k730/lib/libk730shm.so"))));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The teaching page through its real widgets against the simulator: the program list, opening
+// a program's teach file with the preprocessor's codes, the position table, teaching the
+// robot's position into a record and the controller's copy read back from the sandbox.
+#include "tests/ui/teaching_test_support.h"
+
+#include "teach/teaching.h"
+#include "ui/teach_panel.h"
+#include "ui/teaching_page_store.h"
+#include "ui/teaching_page_texts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace pendant::test {
+namespace {
+
+using TeachingPageSim = TeachingWindowTest;
+
+const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTeach()\n";
+
+TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
+    for (const char* name : {"a.py", "b.pyc", "c.py.bak", "d.py"}) write_home(QLatin1String(name), kProgramHeader);
+    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
+    w<QPushButton>("tchFileSelectBtn")->click();
+    auto* tree = w<QTreeWidget>("treeWidget");
+    QStringList names;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        names << tree->topLevelItem(i)->text(0) + QLatin1Char(' ') + tree->topLevelItem(i)->text(1);
+    }
+    // The demo's pick, place and weld beside the four files; only real programs count.
+    EXPECT_EQ(names, (QStringList{"01. a", "02. d", "03. pick", "04. place", "05. weld"}));
+    EXPECT_FALSE(w<QPushButton>("tchNameEditBtn")->isEnabled());
+    EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("Position Data Name*"));
+
+    // Normal mode shows the other choice page and leaves the list alone.
+    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
+    write_home(QStringLiteral("e.py"), kProgramHeader);
+    w<QPushButton>("tchFileSelectBtn")->click();
+    EXPECT_EQ(tree->topLevelItemCount(), 5);
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchPosPage"));
+}
+
+TEST_F(TeachingPageSim, OpeningAProgramFillsThePositionTable) {
+    open_program(QStringLiteral("pick"));
+    EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
+    EXPECT_EQ(page().PreMsg, 3001);
+    EXPECT_TRUE(w<QPushButton>("tchPosSelectBtn")->isEnabled());
+    EXPECT_TRUE(w<QAction>("actionViewer")->isEnabled());
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchFilePage"));
+    auto* table = w<QTableWidget>("tchFileTblWgt");
+    ASSERT_EQ(table->rowCount(), 8);  // home, grid [0] to grid [4], approach, drop
+    EXPECT_EQ(table->columnCount(), 20);
+    EXPECT_EQ(table->horizontalHeaderItem(19)->text(), QStringLiteral("i"));
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("0001"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("home"));
+    EXPECT_EQ(table->item(0, 12)->text(), QStringLiteral("0x000000"));
+    const QStringList preprocessor = sim.ssh_commands().filter(QStringLiteral("python /opt/k730/tools/preprocessor.py "));
+    ASSERT_EQ(preprocessor.size(), 1);
+    EXPECT_TRUE(preprocessor.front().endsWith(QLatin1String("pick")) || preprocessor.front().endsWith(QLatin1String("'pick'")));
+
+    // Display orders: by type puts Position before Joint; by name sorts the texts.
+    auto* order = w<QComboBox>("tchFileShowOpt");
+    order->setCurrentIndex(2);
+    QStringList types;
+    for (int r = 0; r < table->rowCount(); ++r) types << table->item(r, 3)->text();
+    EXPECT_EQ(types.last(), QStringLiteral("Joint"));
+    EXPECT_EQ(types.first(), QStringLiteral("Position"));
+    order->setCurrentIndex(1);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("approach"));
+    order->setCurrentIndex(0);
+    EXPECT_EQ(table->item(7, 0)->text(), QStringLiteral("0008"));
+    save_screen(QStringLiteral("teaching_position_table_pick.png"));
+}
+
+TEST_F(TeachingPageSim, PreprocessorCodesAndFailures) {
+    QFile::copy(home(QStringLiteral("pick")), home(QStringLiteral("big")));
+    QFile::copy(home(QStringLiteral("pick")), home(QStringLiteral("total")));
+    QFile::copy(home(QStringLiteral("pick")), home(QStringLiteral("same")));
+    QFile::copy(home(QStringLiteral("pick")), home(QStringLiteral("undecodable")));
+    write_home(QStringLiteral("big.py"), kProgramHeader + "big = tv.TPosition(11)\n");
+    QByteArray total = kProgramHeader;
+    for (int n = 0; n < 11; ++n) total += QByteArray("p") + QByteArray::number(n) + " = tv.TPosition(10)\n";
+    write_home(QStringLiteral("total.py"), total);
+    write_home(QStringLiteral("same.py"), kProgramHeader + "a = tv.TPosition()\na = tv.TJoint()\n");
+    write_home(QStringLiteral("undecodable.py"), kProgramHeader + "a = tv.TPosition()\n# \xff\xfe\n");
+    // A teach file that is a folder: the preprocessor cannot read it and the download fails.
+    write_home(QStringLiteral("ghost.py"), kProgramHeader + "a = tv.TPosition()\n");
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("ghost"))));
+
+    open_program(QStringLiteral("pick"));
+    const QString pick_table_first = w<QTableWidget>("tchFileTblWgt")->item(0, 1)->text();
+
+    struct Case {
+        const char* program;
+        const char* message;
+        bool model_replaced;
+    };
+    const Case cases[] = {
+        {"big", "Python Teaching data size exceeded 10.\nPlease change it.", true},
+        {"total", "The total size of\nPython teaching data exceeds 100.\nPlease change it.", true},
+        {"same", "Python Teaching name is the same.\nPlease change it.", true},
+        {"undecodable", "Please check your\nPython Teaching Data.\nPreMsg=3006", true},
+        {"ghost", "Please check your\nPython Teaching Data.\nException=", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        teach::tempTeachData* before = window->td.get();
+        QString shown;
+        open_program(QLatin1String(c.program), &shown);
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.message))) << shown.toStdString();
+        EXPECT_FALSE(w<QPushButton>("tchPosSelectBtn")->isEnabled());
+        EXPECT_EQ(window->check_jog_view, QStringLiteral("jog_fail"));
+        EXPECT_EQ(window->td.get() != before, c.model_replaced);
+        EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), QStringLiteral("teachingPage"));
+    }
+    EXPECT_FALSE(pick_table_first.isEmpty());
+}
+
+TEST_F(TeachingPageSim, DefaultTeachDataSkipsThePreprocessor) {
+    auto* tree = w<QTreeWidget>("treeWidget_2");
+    auto* entry = new QTreeWidgetItem(tree, QStringList{"1.", "teach_data"});
+    tree->setCurrentItem(entry);
+    emit tree->clicked(tree->currentIndex());
+    sim.clear_log();
+    w<QPushButton>("tchNameEditBtn_2")->click();
+    ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+    EXPECT_EQ(page().PreMsg, 3001);
+    EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
+    EXPECT_TRUE(sim.ssh_commands().isEmpty());
+    EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("teach_data"));
+}
+
+TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
+    sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));
+    EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
+    EXPECT_EQ(w<QLabel>("label_27")->text(), QStringLiteral("home"));
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchReplacePage"));
+    EXPECT_EQ(w<QStackedWidget>("tchTargetPosBox")->currentWidget()->objectName(), QStringLiteral("tchTargetXYPage"));
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->text(), QStringLiteral("558.699"));
+
+    // Editing target fields on the keypad marks the name once.
+    for (const char* field : {"Tch_Target_X", "Tch_Target_Y"}) {
+        when_dialog_opens([&](QDialog&) {
+            window->keypad()->line()->setText(QStringLiteral("123.5"));
+            window->keypad()->Enter();
+        });
+        QTest::mousePress(w<QLineEdit>(field), Qt::LeftButton);
+        QTest::mouseRelease(w<QLineEdit>(field), Qt::LeftButton);
+    }
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_Y")->text(), QStringLiteral("123.5"));
+    EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("home*"));
+    EXPECT_EQ(w<QLabel>("label_29")->text(), QStringLiteral("home*"));
+
+    const teach::RobotPosition position = robot_position();
+    window->td->setCurPositionList(position);
+    const QString old_date = controller_record(QStringLiteral("pick"), QStringLiteral("home"))
+                                 .value(QStringLiteral("DateTime")).toString();
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+
+    const QJsonObject stored = controller_record(QStringLiteral("pick"), QStringLiteral("home"));
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("PosX")).toDouble(), position.pose.coords[0]);
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("PosRx")).toDouble(), position.pose.coords[5]);
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("Jnt3")).toDouble(), 100.0);
+    EXPECT_EQ(stored.value(QStringLiteral("ToolNo")).toInt(), 0);
+    EXPECT_NE(stored.value(QStringLiteral("DateTime")).toString(), old_date);
+    EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("home"));
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->text(), coordinate_text(position.pose.coords[0]));
+
+    // A Joint record is taught whole as well: joints and the Cartesian fields.
+    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 15, 110, 0, 45, 90}}});
+    const teach::RobotPosition second = robot_position();
+    window->td->setCurPositionList(second);
+    w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+    choose_position(QStringLiteral("approach"));
+    EXPECT_EQ(w<QStackedWidget>("tchTargetPosBox")->currentWidget()->objectName(), QStringLiteral("tchTargetJntPage"));
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    const QJsonObject joint = controller_record(QStringLiteral("pick"), QStringLiteral("approach"));
+    EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("Jnt1")).toDouble(), -30.0);
+    EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("Jnt6")).toDouble(), 90.0);
+    EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("PosY")).toDouble(), second.pose.coords[1]);
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_J1")->text(), QStringLiteral("-30.000"));
+    save_screen(QStringLiteral("teaching_replace_joint.png"));
+}
+
+TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));
+    const QByteArray before = [&] {
+        QFile f(home(QStringLiteral("pick")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    answer_next_box(QStringLiteral("&NO"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    QFile f(home(QStringLiteral("pick")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("drop"));
+    const teach::RobotPosition position = robot_position();
+    window->td->setCurPositionList(position);
+    QFile original(home(QStringLiteral("pick")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    // The controller cannot take the upload: its staging name is occupied by a folder.
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    QString notice;
+    when_box_opens([&](QMessageBox& question) {
+        answer_next_box(QStringLiteral("&OK"), &notice);  // the notice that follows
+        box_button(question, QStringLiteral("&YES"))->click();
+    });
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+
+    EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
+    QFile after(home(QStringLiteral("pick")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    // The pendant's copy keeps what was taught.
+    teach::tempTeachData local(dir.file(QStringLiteral("pick")).toStdString());
+    const auto names = local.get_NameList();
+    for (std::size_t r = 0; r < names.size(); ++r) {
+        if (names[r].is_text() && names[r].text() == "drop") {
+            EXPECT_DOUBLE_EQ(*local.get_dataFrame().at(r, "PosX").number(), position.pose.coords[0]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pendant::test

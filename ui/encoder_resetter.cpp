@@ -1,0 +1,137 @@
+#include "ui/encoder_resetter.h"
+
+#include "common/app_log.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace pendant {
+namespace {
+
+const QString kTitle = QStringLiteral("Encoder Resetter");
+
+QString result_style(bool ok) {
+    return QStringLiteral("QLabel { background: transparent; font-family: \"esamanru\"; font-weight: bold;"
+                          " font-size: 12pt; color: %1; }")
+        .arg(ok ? QStringLiteral("#00A000") : QStringLiteral("#E00000"));
+}
+
+int frame_height(EncoderResetStage stage) {
+    switch (stage) {
+        case EncoderResetStage::Choose: return EncoderResetter::kHeightChoose;
+        case EncoderResetStage::ServoOff: return EncoderResetter::kHeightServoOff;
+        case EncoderResetStage::WaitServoOn: return EncoderResetter::kHeightWaitServoOn;
+        case EncoderResetStage::ServoOnSeen: return EncoderResetter::kHeightServoOnSeen;
+        case EncoderResetStage::Adjust: return EncoderResetter::kHeightAdjust;
+        case EncoderResetStage::Result: return EncoderResetter::kHeightResult;
+    }
+    return EncoderResetter::kHeightChoose;
+}
+
+}  // namespace
+
+EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
+    : MsgBox(msg_box), form_(ui::Form::load(QStringLiteral("encoder_resetter.ui"))), steps_(link, *this) {
+    dialog_ = qobject_cast<QDialog*>(form_.root());
+    dialog_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setGeometry(0, 0, 1280, 800);
+    frame_ = form_.get<QFrame>(QStringLiteral("frame"));
+    for (int joint = 1; joint <= 8; ++joint) {
+        QPushButton* button = form_.get<QPushButton>(QStringLiteral("targetJ%1Btn").arg(joint));
+        button->setCheckable(true);
+        button->setChecked(false);
+        connect(button, &QPushButton::clicked, this, [this, joint] { target_clicked(joint); });
+        target_buttons_[std::size_t(joint - 1)] = button;
+    }
+    targetOKBtn_ = form_.get<QPushButton>(QStringLiteral("targetOKBtn"));
+    adjustOKBtn_ = form_.get<QPushButton>(QStringLiteral("adjustOKBtn"));
+    const char* const label_names[] = {"svoffLbl", "svonLbl", "svoffLbl2", "resultLbl", "resultLbl2"};
+    for (std::size_t line = 0; line < result_labels_.size(); ++line) {
+        result_labels_[line] = form_.get<QLabel>(QString::fromLatin1(label_names[line]));
+    }
+    show_stage(EncoderResetStage::Choose);
+
+    connect(targetOKBtn_, &QPushButton::clicked, this, &EncoderResetter::targetOKBtn_clicked);
+    connect(adjustOKBtn_, &QPushButton::clicked, this, &EncoderResetter::adjustOKBtn_clicked);
+    connect(&show_encoder_resetter, &ui::TriggerSignal::triggered, this, &EncoderResetter::show_wizard);
+    connect(&finish_check_svon, &ui::TriggerSignal::triggered, this, &EncoderResetter::check_svon_finished);
+}
+
+EncoderResetter::~EncoderResetter() = default;
+
+void EncoderResetter::show_wizard() {
+    if (!dialog_) return;
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+}
+
+void EncoderResetter::target_clicked(int joint) {
+    try {
+        targetOKBtn_->setEnabled(steps_.toggle_joint(joint));
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::target_clicked: {}", e.what());
+    }
+}
+
+void EncoderResetter::targetOKBtn_clicked() {
+    try {
+        steps_.start_reset();
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::targetOKBtn_clicked: {}", e.what());
+    }
+}
+
+void EncoderResetter::check_svon_finished() {
+    try {
+        steps_.check_svon_finished();
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::check_svon_finished: {}", e.what());
+    }
+}
+
+void EncoderResetter::adjustOKBtn_clicked() {
+    try {
+        steps_.finish_adjust();
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::adjustOKBtn_clicked: {}", e.what());
+    }
+}
+
+bool EncoderResetter::ask(const QString& text) { return MsgBox->Popup_MsgBox_Choice(kTitle, text) == QMessageBox::Yes; }
+
+void EncoderResetter::notice(const QString& text) { MsgBox->Popup_MsgBox(kTitle, text); }
+
+void EncoderResetter::show_result(EncoderResetLine line, const QString& text, bool ok) {
+    QLabel* label = result_labels_[std::size_t(line)];
+    label->setStyleSheet(result_style(ok));
+    label->setText(text);
+}
+
+void EncoderResetter::show_stage(EncoderResetStage stage) { frame_->setFixedHeight(frame_height(stage)); }
+
+void EncoderResetter::lock_choice() {
+    for (QPushButton* button : target_buttons_) button->setEnabled(false);
+    targetOKBtn_->setEnabled(false);
+}
+
+void EncoderResetter::lock_adjust() { adjustOKBtn_->setEnabled(false); }
+
+void EncoderResetter::draw_now() { dialog_->repaint(); }
+
+void EncoderResetter::pause(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void EncoderResetter::servo_on_seen() { finish_check_svon.run(); }
+
+void EncoderResetter::worker_notice(const QString& text) { MsgBox->popup_msgbox_show.run(kTitle, text); }
+
+}  // namespace pendant
