@@ -51,7 +51,10 @@ struct Controller {
 class TwoControllers : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A reset drops the simulator's connections: the links open after it.
         first_sim.request({{"op", "reset"}});
+        first = std::make_unique<Controller>(first_sim.settings());
+        second = std::make_unique<Controller>(second_sim.settings());
         first_sim.clear_log();
         second_sim.clear_log();
     }
@@ -59,47 +62,47 @@ protected:
     test::PrivateSim second_process;
     test::SimControl first_sim;
     test::SimControl second_sim{second_process.folder()};
-    Controller first{first_sim.settings()};
-    Controller second{second_sim.settings()};
+    std::unique_ptr<Controller> first;
+    std::unique_ptr<Controller> second;
 };
 
 TEST_F(TwoControllers, EachLinkReachesOnlyItsOwnController) {
     ASSERT_NE(first_sim.settings().command_port, second_sim.settings().command_port);
-    EXPECT_TRUE(first.link.rb.load()->mark().ok());
-    EXPECT_EQ(Alarm_Checker::rb_queue_depth(second.link), 0);
+    EXPECT_TRUE(first->link.rb.load()->mark().ok());
+    EXPECT_EQ(Alarm_Checker::rb_queue_depth(second->link), 0);
     EXPECT_EQ(received(first_sim), QList<int>{_MARK});
     EXPECT_EQ(received(second_sim), QList<int>{_SYSSTS});
 }
 
 TEST_F(TwoControllers, EachAlarmWatcherWritesOnlyItsOwnMotionStatus) {
-    for (Controller* c : {&first, &second}) {
+    for (Controller* c : {first.get(), second.get()}) {
         c->poller.svon.store(1);
         c->motion.ret_moving.store(true);
     }
-    first.poller.check_list.store({true, false, false});  // singular on the first robot only
+    first->poller.check_list.store({true, false, false});  // singular on the first robot only
     std::atomic<int> first_alerts{0}, second_alerts{0};
-    Alarm_Checker first_watcher(first.poller, first.link, first.motion, [&] { ++first_alerts; }, [] { return 1; });
-    Alarm_Checker second_watcher(second.poller, second.link, second.motion, [&] { ++second_alerts; }, [] { return 1; });
+    Alarm_Checker first_watcher(first->poller, first->link, first->motion, [&] { ++first_alerts; }, [] { return 1; });
+    Alarm_Checker second_watcher(second->poller, second->link, second->motion, [&] { ++second_alerts; }, [] { return 1; });
     first_watcher.check_once();
     second_watcher.check_once();
-    EXPECT_FALSE(first.motion.ret_singular.load());
-    EXPECT_EQ(first.motion.stsmsg_text(), kSingularText);
+    EXPECT_FALSE(first->motion.ret_singular.load());
+    EXPECT_EQ(first->motion.stsmsg_text(), kSingularText);
     EXPECT_EQ(first_alerts.load(), 1);
-    EXPECT_TRUE(second.motion.ret_singular.load());
-    EXPECT_EQ(second.motion.stsmsg_text(), "");
+    EXPECT_TRUE(second->motion.ret_singular.load());
+    EXPECT_EQ(second->motion.stsmsg_text(), "");
     EXPECT_EQ(second_alerts.load(), 0);
 }
 
 TEST_F(TwoControllers, ALostLinkEmptiesOnlyItsOwnLink) {
     std::atomic<int> lost{0};
-    Socket_Checker watcher(first_sim.settings(), first.link, [&lost] { ++lost; },
+    Socket_Checker watcher(first_sim.settings(), first->link, [&lost] { ++lost; },
                            [](const std::stop_token&) { return false; });  // the first controller stops answering
     watcher.connect();
     watcher.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
-    EXPECT_EQ(first.link.rb.load(), nullptr);
-    ASSERT_NE(second.link.rb.load(), nullptr);
-    EXPECT_TRUE(second.link.rb.load()->mark().ok());
+    EXPECT_EQ(first->link.rb.load(), nullptr);
+    ASSERT_NE(second->link.rb.load(), nullptr);
+    EXPECT_TRUE(second->link.rb.load()->mark().ok());
     watcher.disconnect();
 }
 
