@@ -32,7 +32,7 @@ auto guarded(const char* place, F handler) {
         try {
             if constexpr (std::is_invocable_v<const F&, decltype(args)...>) {
                 handler(std::forward<decltype(args)>(args)...);
-            } else {
+            } else if constexpr (std::is_invocable_v<const F&>) {
                 handler();
             }
         } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "motion/jog.h"
 
+#include "common/guarded.h"
+
 #include "common/gui_post.h"
 #include "common/python_float.h"
 #include "common/app_log.h"
@@ -125,16 +127,6 @@ T* jog::widget(const char* name) const {
     return found;
 }
 
-void jog::guarded(const char* place, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        LOG_WARNING("jog::{} failed: {}", place, e.what());
-    } catch (...) {
-        LOG_WARNING("jog::{} failed with an unknown error", place);
-    }
-}
-
 void jog::set_style_hooks(std::function<void(bool)> speed_pitch_look, std::function<void(int)> tool_set_open) {
     speed_pitch_look_ = std::move(speed_pitch_look);
     tool_set_open_ = std::move(tool_set_open);
@@ -149,18 +141,18 @@ void jog::wire_hold(QAbstractButton* button, std::function<bool()> starts_hold, 
     connect(button, &QAbstractButton::pressed, this, [this, button, starts_hold, stop, pressed, released] {
         const bool hold = starts_hold();
         if (hold) guard_.begin(button, stop, released);
-        guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), pressed);
+        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), pressed);
         // An arming press asked a question: its release event went to the box, so the button
         // must not stay down.
         if (!hold) button->setDown(false);
     });
     connect(button, &QAbstractButton::released, this, [this, button, stop, released] {
         if (guard_.end(button)) {
-            guarded(qPrintable(button->objectName() + QStringLiteral(" released")), released);
+            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released")), released);
         } else {
             // Released after the guard already did, or a press that did not start a hold:
             // stop all the same, so no release ever leaves the robot moving.
-            guarded(qPrintable(button->objectName() + QStringLiteral(" released (stop only)")), stop);
+            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released (stop only)")), stop);
         }
     });
 }
@@ -183,15 +175,15 @@ void jog::JOG_init() {
                   [this] { Teach_jog_released(); });
     }
     connect(widget<QCheckBox>("Tch_UseCC"), &QCheckBox::stateChanged, this,
-            [this] { guarded("Teach_UseCC_changed", [this] { Teach_UseCC_changed(); }); });
+            [this] { run_guarded("Teach_UseCC_changed", [this] { Teach_UseCC_changed(); }); });
 
     auto* slider = widget<QSlider>("tchPosSpd");
     slider->setRange(1, 100);
     slider->setValue(state_.speed_percent);
-    connect(slider, &QSlider::valueChanged, this, [this] { guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
+    connect(slider, &QSlider::valueChanged, this, [this] { run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
     for (const char* name : {"tchPchBtn", "tchSpdBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
-                [this] { guarded("Teach_spdradiobutton_clicked", [this] { Teach_spdradiobutton_clicked(); }); });
+                [this] { run_guarded("Teach_spdradiobutton_clicked", [this] { Teach_spdradiobutton_clicked(); }); });
     }
     Teach_spdradiobutton_clicked();
 
@@ -201,13 +193,13 @@ void jog::JOG_init() {
               [this] { Teach_movebacktobutton_pressed(); }, [this] { Teach_movebacktobutton_released(); });
 
     connect(widget<QPushButton>("tchRemoveTarget"), &QPushButton::pressed, this,
-            [this] { guarded("Teach_remove_target", [this] { Teach_remove_target(); }); });
+            [this] { run_guarded("Teach_remove_target", [this] { Teach_remove_target(); }); });
     connect(widget<QPushButton>("tchUpTarget"), &QPushButton::pressed, this,
-            [this] { guarded("Teach_up_target", [this] { Teach_up_target(); }); });
+            [this] { run_guarded("Teach_up_target", [this] { Teach_up_target(); }); });
     connect(widget<QPushButton>("tchDownTarget"), &QPushButton::pressed, this,
-            [this] { guarded("Teach_down_target", [this] { Teach_down_target(); }); });
+            [this] { run_guarded("Teach_down_target", [this] { Teach_down_target(); }); });
     connect(widget<QPushButton>("tchRecordClrBtn"), &QPushButton::clicked, this,
-            [this] { guarded("Teach_target_list_clear", [this] { Teach_target_list_clear(); }); });
+            [this] { run_guarded("Teach_target_list_clear", [this] { Teach_target_list_clear(); }); });
 
     for (const HoldLook& look : kHoldLooks) {
         auto* button = widget<QPushButton>(look.object_name);
@@ -228,11 +220,11 @@ void jog::JOG_init() {
 
     for (const char* name : {"tchLnrBtn", "tchPTPBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
-                [this] { guarded("Teach_dialradiobutton_clicked", [this] { Teach_dialradiobutton_clicked(); }); });
+                [this] { run_guarded("Teach_dialradiobutton_clicked", [this] { Teach_dialradiobutton_clicked(); }); });
     }
     for (const char* name : {"tchLnrBtn_2", "tchPTPBtn_2"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
-                [this] { guarded("Teach_dialradiobutton_clicked_2", [this] { Teach_dialradiobutton_clicked_2(); }); });
+                [this] { run_guarded("Teach_dialradiobutton_clicked_2", [this] { Teach_dialradiobutton_clicked_2(); }); });
     }
     Teach_dialradiobutton_clicked();
 

@@ -154,8 +154,6 @@ private:
     void set_record_row(int row, const std::array<QString, RECORD_COLUMNS>& cells);
     [[nodiscard]] std::array<QString, RECORD_COLUMNS> record_row(int row) const;
     void sync_record_rows();
-    // Runs a GUI handler, logging any error with its place instead of letting it escape.
-    void guarded(const char* place, const std::function<void()>& body);
     // Wires press and release of a hold-to-run button with the release guard.
     void wire_hold(QAbstractButton* button, std::function<bool()> starts_hold, std::function<void()> stop,
                    std::function<void()> pressed, std::function<void()> released);

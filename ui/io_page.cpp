@@ -2,7 +2,7 @@
 // button and the teaching page's output paging.
 #include "ui/io_page.h"
 
-#include "common/app_log.h"
+#include "common/guarded.h"
 #include "io/IO_Control.h"
 #include "ui/form_loader.h"
 
@@ -59,12 +59,8 @@ std::function<void()> IoPage::output_handler(const QString& handler_name) {
         for (const OutputFamily* family = families_begin(); family != families_end(); ++family) {
             for (int n = 1; n <= family->count; ++n) {
                 const QString name = QString::fromLatin1(family->handler).arg(n);
-                handlers_[name] = [this, family, n, name] {
-                    try {
-                        clicked_output(*family, n);
-                    } catch (const std::exception& e) {
-                        LOG_WARNING("IoPage::{}: {}", name.toStdString(), e.what());
-                    }
+                handlers_[name] = [this, family, n, place = name.toStdString()] {
+                    run_guarded(place.c_str(), [this, family, n] { clicked_output(*family, n); });
                 };
             }
         }
@@ -106,13 +102,8 @@ void IoPage::IO_init() {
     }
     connect_families(false);
     auto* extend = find_in<QPushButton>(form_, QStringLiteral("DOExtendOutputPushBtn"));
-    QObject::connect(extend, &QPushButton::clicked, extend, [this] {
-        try {
-            DOExtendOutputPushBtn_clicked();
-        } catch (const std::exception& e) {
-            LOG_WARNING("IoPage::DOExtendOutputPushBtn_clicked: {}", e.what());
-        }
-    });
+    QObject::connect(extend, &QPushButton::clicked, extend,
+                     guarded("DOExtendOutputPushBtn_clicked", [this] { DOExtendOutputPushBtn_clicked(); }));
     find_in<QStackedWidget>(form_, QStringLiteral("DOStackedWidget"))
         ->setCurrentWidget(find_in<QWidget>(form_, QStringLiteral("DO1to16Widget")));
 }
@@ -122,20 +113,11 @@ void IoPage::Tch_IO_init() {
     for (auto& box : buttons_.tch_aout) box->setCheckable(true);
     for (auto& button : buttons_.ao_page) button->setCheckable(true);
     connect_families(true);
-    const auto guarded = [](void (IoPage::*handler)(), IoPage* self, const char* name) {
-        return [handler, self, name] {
-            try {
-                (self->*handler)();
-            } catch (const std::exception& e) {
-                LOG_WARNING("IoPage::{}: {}", name, e.what());
-            }
-        };
-    };
     auto* up = find_in<QAbstractButton>(form_, QStringLiteral("tchGrprOutBtn_Up"));
     auto* down = find_in<QAbstractButton>(form_, QStringLiteral("tchGrprOutBtn_Down"));
-    QObject::connect(up, &QAbstractButton::clicked, up, guarded(&IoPage::IObtn_Up_select, this, "IObtn_Up_select"));
+    QObject::connect(up, &QAbstractButton::clicked, up, guarded("IObtn_Up_select", [this] { IObtn_Up_select(); }));
     QObject::connect(down, &QAbstractButton::clicked, down,
-                     guarded(&IoPage::IObtn_Down_select, this, "IObtn_Down_select"));
+                     guarded("IObtn_Down_select", [this] { IObtn_Down_select(); }));
     show_tch_out_page(TCH_DO_PAGE1);
 }
 

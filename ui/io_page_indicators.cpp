@@ -23,8 +23,7 @@ void find_all(QWidget* form, std::array<QPointer<QAbstractButton>, N>& buttons, 
 }
 
 void set_check_later(const QPointer<QAbstractButton>& button, bool on) {
-    QPointer<QAbstractButton> target(button);
-    post_to_gui([target, on] {
+    post_to_gui([target = button, on] {
         if (target) target->setChecked(on);
     });
 }

@@ -24,55 +24,73 @@ QString field_look(const char* colour) {
 
 }  // namespace
 
+TeachPanelWidgets TeachPanelWidgets::look_up(const MainWindow& window) {
+    TeachPanelWidgets w;
+#define PENDANT_LOOK_UP(member) PENDANT_LOOK_UP_WIDGET(window, w, member)
+    PENDANT_LOOK_UP(tchMoveToHome);
+    PENDANT_LOOK_UP(tchMoveToEncReset);
+    PENDANT_LOOK_UP(tchMoveToHandAlign);
+    PENDANT_LOOK_UP(tchRecordTable);
+    PENDANT_LOOK_UP(tabWidget_3);
+    PENDANT_LOOK_UP(Tch_IO_Control);
+    PENDANT_LOOK_UP(tchPosBox);
+    PENDANT_LOOK_UP(tchPchValue);
+    PENDANT_LOOK_UP(tchLnrBtn);
+    PENDANT_LOOK_UP(tchLnrBtn_2);
+    PENDANT_LOOK_UP(tchPTPBtn);
+    PENDANT_LOOK_UP(tchPTPBtn_2);
+    PENDANT_LOOK_UP(tchFilePosName);
+    PENDANT_LOOK_UP(tchFileNameEdit);
+    PENDANT_LOOK_UP(Tch_Select_Tool);
+#undef PENDANT_LOOK_UP
+    return w;
+}
+
 void TeachPanel::apply_looks() {
     // Reference moves: the caption sits under the big icon.
-    const std::pair<const char*, const char*> captions[] = {
-        {"tchMoveToHome", "Home\nPosition"},
-        {"tchMoveToEncReset", "Encoder\nReset Position"},
-        {"tchMoveToHandAlign", "Hand\nAlignment"},
+    const std::pair<QPushButton*, const char*> captions[] = {
+        {ui_.tchMoveToHome, "Home\nPosition"},
+        {ui_.tchMoveToEncReset, "Encoder\nReset Position"},
+        {ui_.tchMoveToHandAlign, "Hand\nAlignment"},
     };
-    for (const auto& [name, caption] : captions) {
-        window_.widget<QPushButton>(QLatin1String(name))->setText(QStringLiteral("\n\n\n") + QLatin1String(caption));
+    for (const auto& [button, caption] : captions) {
+        button->setText(QStringLiteral("\n\n\n") + QLatin1String(caption));
     }
-    auto* records = window_.widget<QTableWidget>(QStringLiteral("tchRecordTable"));
+    QTableWidget* records = ui_.tchRecordTable;
     const int widths[] = {100, 75, 60, 80, 80, 80, 80, 80, 80, 60, 100};
     for (int column = 0; column < records->columnCount() && column < 11; ++column) {
         records->setColumnWidth(column, widths[column]);
     }
-    window_.widget<QTabWidget>(QStringLiteral("tabWidget_3"))->setCurrentIndex(1);
-    window_.widget<QStackedWidget>(QStringLiteral("Tch_IO_Control"))->setCurrentIndex(0);
-    window_.widget<QStackedWidget>(QStringLiteral("tchPosBox"))->setCurrentIndex(1);
-    window_.widget<QLabel>(QStringLiteral("tchPchValue"))->setStyleSheet(field_look("#000000"));
+    ui_.tabWidget_3->setCurrentIndex(1);
+    ui_.Tch_IO_Control->setCurrentIndex(0);
+    ui_.tchPosBox->setCurrentIndex(1);
+    ui_.tchPchValue->setStyleSheet(field_look("#000000"));
 }
 
-void TeachPanel::Teach_Activate_Spd_RadioBtn() {
-    window_.widget<QLabel>(QStringLiteral("tchPchValue"))->setStyleSheet(field_look("#000000"));
-}
+void TeachPanel::Teach_Activate_Spd_RadioBtn() { ui_.tchPchValue->setStyleSheet(field_look("#000000")); }
 
 void TeachPanel::Teach_Activate_Pch_RadioBtn() {
-    window_.widget<QLabel>(QStringLiteral("tchPchValue"))->setStyleSheet(field_look("#000000"));
+    ui_.tchPchValue->setStyleSheet(field_look("#000000"));
     LOG_INFO("pch clicked");
 }
 
 void TeachPanel::Teach_Activate_Moveto_RadioBtn() {
-    for (const char* name : {"tchLnrBtn", "tchLnrBtn_2"}) {
-        auto* linear = window_.widget<QRadioButton>(QLatin1String(name));
+    for (QRadioButton* linear : {ui_.tchLnrBtn, ui_.tchLnrBtn_2}) {
         linear->setCheckable(true);
         linear->setEnabled(true);
     }
-    const char* restored[] = {"tchPTPBtn", "tchPTPBtn_2"};
+    QRadioButton* restored[] = {ui_.tchPTPBtn, ui_.tchPTPBtn_2};
     if (last_radiobtn == 0) {
-        restored[0] = "tchLnrBtn";
-        restored[1] = "tchLnrBtn_2";
+        restored[0] = ui_.tchLnrBtn;
+        restored[1] = ui_.tchLnrBtn_2;
     }
-    for (const char* name : restored) window_.widget<QRadioButton>(QLatin1String(name))->setChecked(true);
+    for (QRadioButton* button : restored) button->setChecked(true);
 }
 
 namespace {
 
-void allow_point_to_point_only(MainWindow& window) {
-    for (const char* name : {"tchLnrBtn", "tchLnrBtn_2"}) {
-        auto* linear = window.widget<QRadioButton>(QLatin1String(name));
+void allow_point_to_point_only(const TeachPanelWidgets& widgets) {
+    for (QRadioButton* linear : {widgets.tchLnrBtn, widgets.tchLnrBtn_2}) {
         // An exclusive radio button cannot be unchecked directly while it is checked.
         linear->setAutoExclusive(false);
         linear->setChecked(false);
@@ -80,44 +98,44 @@ void allow_point_to_point_only(MainWindow& window) {
         linear->setCheckable(false);
         linear->setEnabled(false);
     }
-    for (const char* name : {"tchPTPBtn", "tchPTPBtn_2"}) window.widget<QRadioButton>(QLatin1String(name))->setChecked(true);
+    for (QRadioButton* point_to_point : {widgets.tchPTPBtn, widgets.tchPTPBtn_2}) point_to_point->setChecked(true);
 }
 
 }  // namespace
 
 void TeachPanel::Teach_Deactivate_RadioBtn() {
-    if (window_.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->isChecked()) {
+    if (ui_.tchLnrBtn->isChecked()) {
         last_radiobtn = 0;
-    } else if (window_.widget<QRadioButton>(QStringLiteral("tchPTPBtn"))->isChecked()) {
+    } else if (ui_.tchPTPBtn->isChecked()) {
         last_radiobtn = 1;
     }
-    allow_point_to_point_only(window_);
+    allow_point_to_point_only(ui_);
 }
 
 void TeachPanel::Teach_Deactivate_RadioBtn_2() {
-    if (window_.widget<QRadioButton>(QStringLiteral("tchLnrBtn_2"))->isChecked()) {
+    if (ui_.tchLnrBtn_2->isChecked()) {
         last_radiobtn = 0;
-    } else if (window_.widget<QRadioButton>(QStringLiteral("tchPTPBtn_2"))->isChecked()) {
+    } else if (ui_.tchPTPBtn_2->isChecked()) {
         last_radiobtn = 1;
     }
-    allow_point_to_point_only(window_);
+    allow_point_to_point_only(ui_);
 }
 
 void TeachPanel::Teach_enable_tchfile_pos() {
-    auto* name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    QLineEdit* name = ui_.tchFilePosName;
     name->setEnabled(true);
     name->setStyleSheet(field_look("#000000"));
 }
 
 void TeachPanel::Teach_disable_tchfile_pos() {
-    auto* name = window_.widget<QLineEdit>(QStringLiteral("tchFilePosName"));
+    QLineEdit* name = ui_.tchFilePosName;
     name->setEnabled(false);
     name->setText(QStringLiteral("Position Data Name*"));
     name->setStyleSheet(field_look("#A6A6A6"));
 }
 
 void TeachPanel::Teach_enable_tchfile_file() {
-    window_.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"))->setStyleSheet(field_look("#000000"));
+    ui_.tchFileNameEdit->setStyleSheet(field_look("#000000"));
 }
 
 }  // namespace pendant

@@ -6,6 +6,7 @@
 
 #include "ui/form_loader.h"
 #include "ui/teach_panel_link.h"
+#include "ui/teaching_page_widgets.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,6 +74,7 @@ private:
 
     MainWindow& window_;
     JogPanelLink& jog_;
+    TeachPanelWidgets ui_;
     std::function<std::string()> teach_file_name_;
     ui::Form chooser_form_;
     ui::Form tool_form_;

@@ -27,7 +27,7 @@ constexpr int kTools = 8;
 }  // namespace
 
 TeachPanel::TeachPanel(MainWindow& window, JogPanelLink& jog, std::function<std::string()> teach_file_name)
-    : QObject(&window), window_(window), jog_(jog), teach_file_name_(std::move(teach_file_name)),
+    : QObject(&window), window_(window), jog_(jog), ui_(TeachPanelWidgets::look_up(window)), teach_file_name_(std::move(teach_file_name)),
       chooser_form_(ui::Form::load(QStringLiteral("setTool.ui"), &window)),
       tool_form_(ui::Form::load(QStringLiteral("Tool_Setting_Box.ui"), &window)) {
     chooser_ = qobject_cast<QDialog*>(chooser_form_.root());
@@ -105,7 +105,7 @@ void TeachPanel::Teach_Tool_Set_Open(int n) {
     idx = n;
     if (n == 0) {
         set_no_tool();
-        window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"))->setText(QStringLiteral("No Tool"));
+        ui_.Tch_Select_Tool->setText(QStringLiteral("No Tool"));
         return;
     }
     if (n < 0 || n > kTools) return;
@@ -133,7 +133,7 @@ void TeachPanel::TchToolSetOK_clicked() {
     }
     const int n = idx;
     if (n < 1 || n > kTools) return;
-    window_.widget<QLineEdit>(QStringLiteral("Tch_Select_Tool"))->setText(QStringLiteral("Tool %1").arg(n));
+    ui_.Tch_Select_Tool->setText(QStringLiteral("Tool %1").arg(n));
     jog_.tool_offset()[static_cast<std::size_t>(n)] = *values;
     send_tool(n);
     jog_.history(QStringLiteral("tool"), QStringLiteral("Changed to"), QString::number(n));
