@@ -33,6 +33,13 @@ SettingPage::SettingPage(MainWindow& window) : window_(window) {
     ledRightBtn_ = window_.widget<QPushButton>(QStringLiteral("ledRightBtn"));
     dateTimeEdit_ = window_.widget<QLabel>(QStringLiteral("dateTimeEdit"));
     updatePathLabel_ = window_.widget<QLabel>(QStringLiteral("updatePathLabel"));
+    for (std::size_t i = 0; i < clock_fields_.size(); ++i) {
+        clock_fields_[i] = window_.widget<QLineEdit>(QString::fromLatin1(kClockFields[i]));
+    }
+    for (std::size_t i = 0; i < as_info_editors_.size(); ++i) {
+        as_info_editors_[i] = window_.widget<QLineEdit>(QString::fromLatin1(kAsInfoEditors[i]));
+        as_info_displays_[i] = window_.widget<QLabel>(QString::fromLatin1(kAsInfoDisplays[i]));
+    }
 }
 
 SettingPage::~SettingPage() {
@@ -119,9 +126,7 @@ void SettingPage::print_dateTime() {
 void SettingPage::set_asTime() {
     try {
         std::array<QString, 6> texts;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            texts[i] = window_.widget<QLineEdit>(QString::fromLatin1(kClockFields[i]))->text();
-        }
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = clock_fields_[i]->text();
         ui::MsgBox* box = window_.msgBox();
         // The question comes before any check, so the operator answers for what was typed.
         const bool yes = box->Popup_MsgBox_Choice(QStringLiteral("Time set"), QStringLiteral("Do you want to set the time?")) ==
@@ -151,7 +156,7 @@ void SettingPage::set_asTime() {
 void SettingPage::set_asInfo() {
     try {
         QStringList texts;
-        for (const char* name : kAsInfoEditors) texts << window_.widget<QLineEdit>(QString::fromLatin1(name))->text();
+        for (const QLineEdit* editor : as_info_editors_) texts << editor->text();
         if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("A/S Info set"), QStringLiteral("Do you want to set Info?")) !=
             QMessageBox::Yes) {
             return;
@@ -164,7 +169,7 @@ void SettingPage::set_asInfo() {
             LOG_WARNING("SettingPage::set_asInfo: the after-sales information is not stored: {}", e.what());
             return;
         }
-        for (int i = 0; i < 4; ++i) window_.widget<QLabel>(QString::fromLatin1(kAsInfoDisplays[i]))->setText(texts.at(i));
+        for (std::size_t i = 0; i < as_info_displays_.size(); ++i) as_info_displays_[i]->setText(texts.at(static_cast<int>(i)));
         LOG_INFO("as Info set ok");
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::set_asInfo: {}", e.what());

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <thread>
 
@@ -76,6 +77,9 @@ private:
     QPushButton* ledRightBtn_ = nullptr;
     QLabel* dateTimeEdit_ = nullptr;
     QLabel* updatePathLabel_ = nullptr;
+    std::array<QLineEdit*, 6> clock_fields_{};     // year, month, day, hour, minute, second
+    std::array<QLineEdit*, 4> as_info_editors_{};  // company, e-mail, phone, site
+    std::array<QLabel*, 4> as_info_displays_{};
 
     QString update_path_;
     QString update_time_;  // clock text taken when the update started
