@@ -53,4 +53,13 @@ inline QStringList checked_buttons(QWidget& dialog, const QStringList& names) {
     return checked;
 }
 
+// The multi-turn editor's 18 digit buttons: J1_F, J1_0, J1_1 ... J6_1.
+inline QStringList all_multiturn_buttons() {
+    QStringList names;
+    for (int joint = 1; joint <= 6; ++joint) {
+        for (const char* digit : {"F", "0", "1"}) names << QStringLiteral("J%1_%2").arg(joint).arg(QLatin1String(digit));
+    }
+    return names;
+}
+
 }  // namespace pendant::test

@@ -14,17 +14,10 @@
 namespace {
 
 using namespace pendant;
+using pendant::test::all_multiturn_buttons;
 using pendant::test::checked_buttons;
 using pendant::test::tap;
 using pendant::test::when_modal_opens;
-
-QStringList all_multiturn_buttons() {
-    QStringList names;
-    for (int joint = 1; joint <= 6; ++joint) {
-        for (const char* digit : {"F", "0", "1"}) names << QStringLiteral("J%1_%2").arg(joint).arg(QLatin1String(digit));
-    }
-    return names;
-}
 
 // A dialog of the pendant: frameless, on top, modal, at `position` with `size`.
 void expect_pendant_dialog(QWidget& dialog, QPoint position, QSize size) {
