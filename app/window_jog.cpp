@@ -25,10 +25,10 @@ public:
     [[nodiscard]] jog& engine() { return engine_; }
 
     void activateAsyncm() override { engine_.activateAsyncm(); }
-    [[nodiscard]] bool last_pitch_mode() const override { return engine_.state().last_pitch_mode; }
-    [[nodiscard]] bool pitch_mode() const override { return engine_.state().pitch_mode; }
-    [[nodiscard]] double pitch_cp() const override { return engine_.state().pitch_cp; }
-    [[nodiscard]] double pitch_jnt() const override { return engine_.state().pitch_jnt; }
+    [[nodiscard]] bool last_pitch_mode() const override { return engine_.state().speeds.get().last_pitch_mode; }
+    [[nodiscard]] bool pitch_mode() const override { return engine_.state().speeds.get().pitch_mode; }
+    [[nodiscard]] double pitch_cp() const override { return engine_.state().speeds.get().pitch_cp; }
+    [[nodiscard]] double pitch_jnt() const override { return engine_.state().speeds.get().pitch_jnt; }
     void set_cartesian_mode(bool cartesian) override { engine_.state().mode = cartesian ? MODE_CPMOVE : MODE_JNTMOVE; }
     void Teach_spdradiobutton_clicked() override { engine_.Teach_spdradiobutton_clicked(); }
     void Teach_dialradiobutton_clicked() override { engine_.Teach_dialradiobutton_clicked(); }

@@ -6,6 +6,7 @@ pendant_add_library(pendant_motion
         ${CMAKE_CURRENT_LIST_DIR}/motion_link.cpp
         ${CMAKE_CURRENT_LIST_DIR}/jog_motion.cpp
         ${CMAKE_CURRENT_LIST_DIR}/hold_arming.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/jog_state_view.cpp
         ${CMAKE_CURRENT_LIST_DIR}/reference_motion.cpp
         ${CMAKE_CURRENT_LIST_DIR}/move_to.cpp
         ${CMAKE_CURRENT_LIST_DIR}/path_check.cpp

@@ -47,6 +47,13 @@ constexpr std::array<HoldLook, 5> kHoldLooks{{
     {HoldButton::HandAlign, "tchMoveToHandAlign", "\n\n\nHand\nAlignment", "\n\n\nHand Alignment\n(Hold)"},
 }};
 
+const HoldLook& hold_look_of(HoldButton button) {
+    for (const HoldLook& look : kHoldLooks) {
+        if (look.button == button) return look;
+    }
+    return kHoldLooks.front();
+}
+
 }  // namespace
 
 const std::array<jog::JogButton, 24>& jog::jog_buttons() {
@@ -136,19 +143,23 @@ void jog::set_robot_model(const QString& model_name) {
     reference_.set_encreset_position(ReferenceMotion::encreset_position_for(model_name.toStdString()));
 }
 
-void jog::wire_hold(QAbstractButton* button, std::function<bool()> starts_hold, std::function<void()> stop,
-                    std::function<void()> pressed, std::function<void()> released) {
-    connect(button, &QAbstractButton::pressed, this, [this, button, starts_hold, stop, pressed, released] {
-        const bool hold = starts_hold();
-        if (hold) guard_.begin(button, stop, released);
-        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), pressed);
-        // An arming press asked a question: its release event went to the box, so the button
-        // must not stay down.
-        if (!hold) button->setDown(false);
+void jog::wire_hold(QAbstractButton* button, std::function<bool()> begin, std::function<void()> stop,
+                    std::function<void()> move, std::function<void()> release) {
+    connect(button, &QAbstractButton::pressed, this, [this, button, begin, stop, move, release] {
+        bool hold = false;
+        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), [&] { hold = begin(); });
+        if (!hold) {
+            // No hold (a question, an arrival box, nothing to do): its release event went to
+            // the box, so the button must not stay down.
+            button->setDown(false);
+            return;
+        }
+        guard_.begin(button, stop, release);
+        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), move);
     });
-    connect(button, &QAbstractButton::released, this, [this, button, stop, released] {
+    connect(button, &QAbstractButton::released, this, [this, button, stop, release] {
         if (guard_.end(button)) {
-            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released")), released);
+            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released")), release);
         } else {
             // Released after the guard already did, or a press that did not start a hold:
             // stop all the same, so no release ever leaves the robot moving.
@@ -159,13 +170,18 @@ void jog::wire_hold(QAbstractButton* button, std::function<bool()> starts_hold, 
 
 void jog::JOG_init() {
     const auto stop_jog = [this] {
-        state_.STOP = true;
+        state_.loop.STOP = true;
+        state_.gate.barrier();
         robot_->abortm();
+        state_.note_change();
     };
     const auto stop_motion = [this] { abort_exchange(*robot_); };
     const auto stop_path = [this] {
-        state_.path_flag = false;
+        state_.path.path_flag = false;
+        state_.path.step_flag = false;
+        state_.gate.barrier();
         abort_exchange(*robot_);
+        state_.note_change();
     };
     const auto always = [] { return true; };
 
@@ -179,7 +195,7 @@ void jog::JOG_init() {
 
     auto* slider = widget<QSlider>("tchPosSpd");
     slider->setRange(1, 100);
-    slider->setValue(state_.speed_percent);
+    slider->setValue(state_.speeds.get().speed_percent);
     connect(slider, &QSlider::valueChanged, this, [this] { run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
     for (const char* name : {"tchPchBtn", "tchSpdBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
@@ -205,18 +221,23 @@ void jog::JOG_init() {
         auto* button = widget<QPushButton>(look.object_name);
         button->setCheckable(true);
         set_hold_look(look.button, false);
+        // Checked means armed: a click must not toggle it away from what the caption says.
+        connect(button, &QAbstractButton::toggled, this, [button, look](bool checked) {
+            const bool armed = button->text() == QString::fromLatin1(look.armed);
+            if (checked != armed) button->setChecked(armed);
+        });
     }
-    const auto armed = [this](HoldButton b) { return [this, b] { return arming_.armed(b); }; };
-    wire_hold(widget<QPushButton>("tchRunTarget_Cycle"), armed(HoldButton::Cycle), stop_path,
-              [this] { Teach_run_target_Cycle_pressed(); }, [this] { Teach_run_target_Cycle_released(); });
-    wire_hold(widget<QPushButton>("tchRunTarget_Step"), armed(HoldButton::Step), stop_path,
-              [this] { Teach_run_target_Step_pressed(); }, [this] { Teach_run_target_Step_released(); });
-    wire_hold(widget<QPushButton>("tchMoveToHome"), armed(HoldButton::Home), stop_motion,
-              [this] { Teach_MoveToHome_pressed(); }, [this] { Teach_MoveToHome_released(); });
-    wire_hold(widget<QPushButton>("tchMoveToEncReset"), armed(HoldButton::EncReset), stop_motion,
-              [this] { Teach_MoveToEncReset_pressed(); }, [this] { Teach_MoveToEncReset_released(); });
-    wire_hold(widget<QPushButton>("tchMoveToHandAlign"), armed(HoldButton::HandAlign), stop_motion,
-              [this] { Teach_MoveToHandAlign_pressed(); }, [this] { Teach_MoveToHandAlign_released(); });
+    wire_hold(
+        widget<QPushButton>("tchRunTarget_Cycle"), [this] { return path_.begin_press(HoldButton::Cycle); }, stop_path,
+        [this] { path_.run(HoldButton::Cycle, std::nullopt); }, [this] { Teach_run_target_Cycle_released(); });
+    wire_hold(
+        widget<QPushButton>("tchRunTarget_Step"), [this] { return path_.begin_press(HoldButton::Step); }, stop_path,
+        [this] { path_.run(HoldButton::Step, current_record_row()); }, [this] { Teach_run_target_Step_released(); });
+    for (const HoldButton b : {HoldButton::Home, HoldButton::EncReset, HoldButton::HandAlign}) {
+        wire_hold(
+            widget<QPushButton>(hold_look_of(b).object_name), [this, b] { return reference_.begin_press(b); },
+            stop_motion, [this, b] { reference_.move(b); }, [this, b] { reference_.release(b); });
+    }
 
     for (const char* name : {"tchLnrBtn", "tchPTPBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
@@ -249,7 +270,7 @@ void jog::JOG_init() {
 
 void jog::Teach_jog_pressed(int button_index) {
     const JogButton& button = jog_buttons().at(static_cast<std::size_t>(button_index));
-    state_.thread_flag = 0;
+    state_.activity.claim(Activity::Jog);
     jog_motion_.jog_ready(button.increments, button.mode, widget<QSlider>("tchPosSpd")->value());
     set_jog_History(QStringLiteral("jog"), QString::fromLatin1(button.direction), QStringLiteral("Button Pressed"));
 }
@@ -266,12 +287,16 @@ void jog::Teach_spdradiobutton_clicked() {
     auto* slider = widget<QSlider>("tchPosSpd");
     auto* label = widget<QLabel>("tchPchValue");
     const int tab = widget<QTabWidget>("tabWidget_3")->currentIndex();
+    const bool on_jog_tab = tab == 0 || tab == 1;
     if (widget<QRadioButton>("tchPchBtn")->isChecked()) {
-        if (tab == 0 || tab == 1) state_.last_pitch_mode = true;
-        state_.pitch_mode = true;
+        state_.speeds.update([on_jog_tab](SpeedSettings& s) {
+            if (on_jog_tab) s.last_pitch_mode = true;
+            s.pitch_mode = true;
+        });
         if (speed_pitch_look_) speed_pitch_look_(true);
         const bool cartesian = state_.mode == MODE_CPMOVE;
-        const double pitch = cartesian ? state_.pitch_cp.load() : state_.pitch_jnt.load();
+        const SpeedSettings speeds = state_.speeds.get();
+        const double pitch = cartesian ? speeds.pitch_cp : speeds.pitch_jnt;
         const double unit = cartesian ? 0.01 : 0.001;
         slider->setValue(static_cast<int>(std::lround(round_half_even(std::log10(pitch / unit), 3))));
         label->setText(QString::fromStdString(python_float_repr(pitch)));
@@ -279,14 +304,17 @@ void jog::Teach_spdradiobutton_clicked() {
         slider->setSingleStep(1);
         slider->setPageStep(1);
     } else if (widget<QRadioButton>("tchSpdBtn")->isChecked()) {
-        if (tab == 0 || tab == 1) state_.last_pitch_mode = false;
-        state_.pitch_mode = false;
+        state_.speeds.update([on_jog_tab](SpeedSettings& s) {
+            if (on_jog_tab) s.last_pitch_mode = false;
+            s.pitch_mode = false;
+        });
         if (speed_pitch_look_) speed_pitch_look_(false);
         slider->setRange(1, 100);
         slider->setSingleStep(1);
         slider->setPageStep(10);
-        slider->setValue(state_.speed_percent);
-        label->setText(QString::number(state_.speed_percent));
+        const int percent = state_.speeds.get().speed_percent;
+        slider->setValue(percent);
+        label->setText(QString::number(percent));
     }
 }
 
@@ -392,8 +420,9 @@ void jog::set_hold_look(HoldButton button, bool armed) {
         for (const HoldLook& look : kHoldLooks) {
             if (look.button != button) continue;
             auto* widget_button = widget<QPushButton>(look.object_name);
-            widget_button->setChecked(armed);
+            // The caption first: the toggle handler keeps the checked state in step with it.
             widget_button->setText(QString::fromLatin1(armed ? look.armed : look.idle));
+            widget_button->setChecked(armed);
         }
     });
 }

@@ -154,9 +154,14 @@ private:
     void set_record_row(int row, const std::array<QString, RECORD_COLUMNS>& cells);
     [[nodiscard]] std::array<QString, RECORD_COLUMNS> record_row(int row) const;
     void sync_record_rows();
-    // Wires press and release of a hold-to-run button with the release guard.
-    void wire_hold(QAbstractButton* button, std::function<bool()> starts_hold, std::function<void()> stop,
-                   std::function<void()> pressed, std::function<void()> released);
+    // Wires press and release of a hold-to-run button with the release guard: `begin` decides
+    // whether the press starts a hold (and may ask or show a box); only then the guard starts
+    // and `move` sends the motion. `stop` only stops the robot; `release` is the button's own
+    // release, which stops first.
+    void wire_hold(QAbstractButton* button, std::function<bool()> begin, std::function<void()> stop,
+                   std::function<void()> move, std::function<void()> release);
+    // The row of the record table's current cell, if it has one.
+    [[nodiscard]] std::optional<int> current_record_row() const;
 
     QPointer<QWidget> form_;
     QPointer<QLabel> statusLbl_;

@@ -41,7 +41,7 @@ bool JogMotion::start_up(std::stop_token stop) {
     robot_->asyncm(1);
     robot_->passm(1);
     robot_->changetool(0);
-    robot_->slspeed(state_.move_pose_spd);
+    robot_->slspeed(state_.speeds.get().move_pose_spd);
     robot_->rel_permission();
     return true;
 }
@@ -49,25 +49,27 @@ bool JogMotion::start_up(std::stop_token stop) {
 PositionReading JogMotion::get_position() { return read_position(*robot_); }
 
 std::string JogMotion::change_jog_speed(int slider_value) {
-    if (!state_.pitch_mode) {
+    if (!state_.speeds.get().pitch_mode) {
         const int p = std::clamp(slider_value, 1, 100);
         state_.set_speed_percent(p);
         robot_->acq_permission();
-        robot_->slspeed(state_.move_pose_spd);
+        robot_->slspeed(state_.speeds.get().move_pose_spd);
         robot_->rel_permission();
         return std::to_string(p);
     }
     if (state_.mode == MODE_CPMOVE) {
-        state_.pitch_cp = 0.01 * std::pow(10.0, std::clamp(slider_value, 1, 3));
-        return python_float_repr(state_.pitch_cp);
+        const double pitch = 0.01 * std::pow(10.0, std::clamp(slider_value, 1, 3));
+        state_.speeds.update([pitch](SpeedSettings& s) { s.pitch_cp = pitch; });
+        return python_float_repr(pitch);
     }
-    state_.pitch_jnt = 0.001 * std::pow(10.0, std::clamp(slider_value, 1, 4));
-    return python_float_repr(state_.pitch_jnt);
+    const double pitch = 0.001 * std::pow(10.0, std::clamp(slider_value, 1, 4));
+    state_.speeds.update([pitch](SpeedSettings& s) { s.pitch_jnt = pitch; });
+    return python_float_repr(pitch);
 }
 
 void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
     completed_pitch_press_ = false;
-    state_.last_mode = state_.mode.load();
+    state_.loop.last_mode = state_.mode.load();
     state_.mode = button_mode;
     const PositionReading reading = get_position();
     change_jog_speed(slider_value);
@@ -78,7 +80,7 @@ void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mo
         view_.show_status("Jog not started:\nthe robot position could not be read");
         return;
     }
-    if (state_.pitch_mode) {
+    if (state_.speeds.get().pitch_mode) {
         pitch_step(increments, button_mode, reading);
         completed_pitch_press_ = true;
         return;
@@ -88,28 +90,31 @@ void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mo
     request->increments = increments;
     if (reading.curpos) request->start_pos = *reading.curpos;
     if (reading.curjnt) request->start_jnt = *reading.curjnt;
-    state_.jog_request.store(std::move(request));
-    state_.jog_cnt = 0;
-    state_.jog_mode = MODE_JOG;
-    state_.flag_jog = JOG_MID;
-    // Clearing STOP publishes the request to the loop.
-    state_.STOP = false;
+    state_.loop.jog_request.store(std::move(request));
+    state_.loop.jog_cnt = 0;
+    state_.loop.jog_mode = MODE_JOG;
+    state_.loop.flag_jog = JOG_MID;
+    // Clearing STOP publishes the request to the loop; the wake spares the press its wait.
+    state_.loop.STOP = false;
+    state_.note_change();
+    state_.loop.pause.wake();
 }
 
 void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_mode, const PositionReading& reading) {
+    const SpeedSettings speeds = state_.speeds.get();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     const bool joint = button_mode == MODE_JNTMOVE;
     if (joint) {
         Joints target{};
         for (std::size_t i = 0; i < 6; ++i) {
-            target[i] = round_half_even((*reading.curjnt)[i] + increments[i] * state_.pitch_jnt * 5, 2);
+            target[i] = round_half_even((*reading.curjnt)[i] + increments[i] * speeds.pitch_jnt * 5, 2);
         }
         result = robot_->jntmove(target, PITCH_JNT_SPD, 0.2, 0.2);
     } else {
         std::array<double, 6> step{};
-        for (std::size_t i = 0; i < 3; ++i) step[i] = increments[i] * state_.pitch_cp * 0.5;
-        for (std::size_t i = 3; i < 6; ++i) step[i] = increments[i] * state_.pitch_cp * 2;
+        for (std::size_t i = 0; i < 3; ++i) step[i] = increments[i] * speeds.pitch_cp * 0.5;
+        for (std::size_t i = 3; i < 6; ++i) step[i] = increments[i] * speeds.pitch_cp * 2;
         double speed = rotates(step) ? PITCH_CP_SPD_ROT : PITCH_CP_SPD;
         if (!status_.near_singular) speed *= LOW_SPEED_FACTOR;
         if (!state_.tool_selected) {
@@ -139,12 +144,15 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
 std::string JogMotion::jog_released(int slider_value) {
     const bool continuous = !completed_pitch_press_.exchange(false);
     if (continuous) {
-        // Stop first: the speed exchange below must not delay the abort.
-        state_.STOP = true;
+        // Stop first: the speed exchange below must not delay the abort. A step the loop
+        // is sending has gone out before the barrier lets the abort follow it.
+        state_.loop.STOP = true;
+        state_.gate.barrier();
         robot_->abortm();
-        state_.mode = state_.last_mode.load();
-        state_.jog_cnt = 0;
-        state_.flag_jog = JOG_FIRST;
+        state_.note_change();
+        state_.mode = state_.loop.last_mode.load();
+        state_.loop.jog_cnt = 0;
+        state_.loop.flag_jog = JOG_FIRST;
     }
     std::string label = change_jog_speed(slider_value);
     std::this_thread::sleep_for(50ms);
@@ -154,45 +162,60 @@ std::string JogMotion::jog_released(int slider_value) {
 }
 
 void JogMotion::rbmotion(std::stop_token stop) {
-    if (state_.STOP) {
-        if (state_.permission_flag == 0) {
+    if (state_.loop.STOP) {
+        if (state_.loop.permission_flag == 0) {
             abort_exchange(*robot_);
-            state_.permission_flag = 1;
+            state_.loop.permission_flag = 1;
+            state_.note_change();
         }
-        sleep_for(stop, 10ms);
+        state_.loop.pause.sleep_for(stop, 10ms);
         return;
     }
-    if (state_.permission_flag == 1) {
+    if (state_.loop.permission_flag == 1) {
         robot_->acq_permission();
         robot_->asyncm(1);
         robot_->passm(1);
-        state_.permission_flag = 0;
+        state_.loop.permission_flag = 0;
+        state_.note_change();
     }
     const std::optional<int> depth = queue_depth(*robot_);
     if (!depth) {
         // Without the depth the loop cannot keep the queue short: end the jog rather than
         // send blindly.
-        state_.STOP = true;
+        state_.loop.STOP = true;
         robot_->abortm();
+        state_.note_change();
         view_.show_status("Jog stopped:\nthe motion queue depth could not be read");
         return;
     }
     if (*depth >= JOG_QUEUE_DEPTH || *depth < 0) return;
-    const std::shared_ptr<const JogRequest> request = state_.jog_request.load();
-    if (!request || state_.STOP) return;
-    send_loop_step(*request, ++state_.jog_cnt);
+    const std::shared_ptr<const JogRequest> request = state_.loop.jog_request.load();
+    if (!request) return;
+    send_loop_step(*request);
 }
 
-void JogMotion::send_loop_step(const JogRequest& request, int count) {
+void JogMotion::send_loop_step(const JogRequest& request) {
     const bool joint = request.mode == MODE_JNTMOVE;
     const double factor = status_.alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
+    const SpeedSettings speeds = state_.speeds.get();
+    CommandResult result = CommandResult::not_sent();
+    // A release between the check of STOP and the send would let this step reach the
+    // controller after the release's abort: the gate makes the check and the send one step.
+    const bool sent = state_.gate.send_if([this] { return !state_.loop.STOP.load(); },
+                                          [&] { result = send_step(request, ++state_.loop.jog_cnt, factor, speeds); });
+    if (!sent) return;
+    report_step(result, joint);
+}
+
+CommandResult JogMotion::send_step(const JogRequest& request, int count, double factor, const SpeedSettings& speeds) {
+    const bool joint = request.mode == MODE_JNTMOVE;
     CommandResult result = CommandResult::not_sent();
     if (joint) {
         Joints target{};
         for (std::size_t i = 0; i < 6; ++i) target[i] = request.start_jnt[i] + request.increments[i] * count;
-        result = robot_->jntmove(target, state_.jnt_spd * factor, 0.0, 0.0);
+        result = robot_->jntmove(target, speeds.jnt_spd * factor, 0.0, 0.0);
     } else {
-        const double speed = (rotates(request.increments) ? state_.jog_cp_spd_rot : state_.jog_cp_spd) * factor;
+        const double speed = (rotates(request.increments) ? speeds.jog_cp_spd_rot : speeds.jog_cp_spd) * factor;
         if (!state_.tool_selected) {
             std::array<double, 6> target{};
             for (std::size_t i = 0; i < 6; ++i) target[i] = request.start_pos.coords[i] + request.increments[i] * count;
@@ -202,6 +225,10 @@ void JogMotion::send_loop_step(const JogRequest& request, int count) {
             result = robot_->trmove(delta_of(request.increments), speed, 0.0, 0.0);
         }
     }
+    return result;
+}
+
+void JogMotion::report_step(const CommandResult& result, bool joint) {
     status_.flag_stsmsg = true;
     if (result.ok()) {
         if (!status_.ret_singular) {
@@ -219,20 +246,23 @@ void JogMotion::send_loop_step(const JogRequest& request, int count) {
     }
     robot_->abortm();
     // The jog ends although the button is still held.
-    state_.STOP = true;
+    state_.loop.STOP = true;
+    state_.note_change();
     view_.show_status(controller_message(result));
     if (is_unreachable(result)) view_.alert();
 }
 
 void JogMotion::end_loop() {
-    if (state_.permission_flag == 0) {
+    if (state_.loop.permission_flag == 0) {
         abort_exchange(*robot_);
-        state_.permission_flag = 1;
+        state_.loop.permission_flag = 1;
+        state_.note_change();
     }
 }
 
 void JogMotion::stop_after_error() {
-    state_.STOP = true;
+    state_.loop.STOP = true;
+    state_.note_change();
     try {
         robot_->abortm();
     } catch (const std::exception& e) {

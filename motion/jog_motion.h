@@ -41,7 +41,7 @@ public:
     // Returns the value label text of the speed setting.
     std::string jog_released(int slider_value);
 
-    // One pass of the jog loop (when thread_flag is 0).
+    // One pass of the jog loop (while the activity is Jog).
     void rbmotion(std::stop_token stop);
     // The loop ends: a permission it still holds is given back after one more abort.
     void end_loop();
@@ -50,7 +50,12 @@ public:
 
 private:
     void pitch_step(const std::array<double, 6>& increments, int button_mode, const PositionReading& reading);
-    void send_loop_step(const JogRequest& request, int count);
+    // One step of the running jog, sent only while STOP is still false.
+    void send_loop_step(const JogRequest& request);
+    [[nodiscard]] CommandResult send_step(const JogRequest& request, int count, double factor,
+                                          const SpeedSettings& speeds);
+    // Status label, moving flags and the end of the jog after a refused step.
+    void report_step(const CommandResult& result, bool joint);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

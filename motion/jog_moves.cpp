@@ -20,10 +20,12 @@ void jog::Teach_run_target_Cycle_pressed() { path_.Teach_run_target_Cycle_presse
 
 void jog::Teach_run_target_Cycle_released() { path_.Teach_run_target_Cycle_released(); }
 
-void jog::Teach_run_target_Step_pressed() {
+std::optional<int> jog::current_record_row() const {
     const int row = widget<QTableWidget>("tchRecordTable")->currentRow();
-    path_.Teach_run_target_Step_pressed(row >= 0 ? std::optional<int>(row) : std::nullopt);
+    return row >= 0 ? std::optional<int>(row) : std::nullopt;
 }
+
+void jog::Teach_run_target_Step_pressed() { path_.Teach_run_target_Step_pressed(current_record_row()); }
 
 void jog::Teach_run_target_Step_released() { path_.Teach_run_target_Step_released(); }
 

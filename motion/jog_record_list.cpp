@@ -115,8 +115,8 @@ void jog::Teach_remove_target() {
         }
     }
     table->removeRow(table->rowCount() - 1);
-    state_.path_index = 0;
-    state_.last_path_index = 0;
+    state_.path.path_index = 0;
+    state_.path.last_path_index = 0;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (table->rowCount() > 0) table->selectRow(0);
 }
@@ -124,8 +124,8 @@ void jog::Teach_remove_target() {
 void jog::Teach_target_list_clear() {
     auto* table = widget<QTableWidget>("tchRecordTable");
     for (int r = table->rowCount() - 1; r >= 0; --r) table->removeRow(r);
-    state_.path_index = 0;
-    state_.last_path_index = 0;
+    state_.path.path_index = 0;
+    state_.path.last_path_index = 0;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (table->rowCount() > 0) table->selectRow(0);
 }

@@ -31,7 +31,7 @@ void MotionThreads::stop() {
 
 void MotionThreads::run_jog(std::stop_token stop) {
     while (!stop.stop_requested()) {
-        if (state_.thread_flag == 0) {
+        if (state_.activity.is(Activity::Jog)) {
             try {
                 jog_.rbmotion(stop);
             } catch (const std::exception& e) {
@@ -42,7 +42,7 @@ void MotionThreads::run_jog(std::stop_token stop) {
                 jog_.stop_after_error();
             }
         }
-        sleep_for(stop, 3ms);
+        state_.loop.pause.sleep_for(stop, 3ms);
     }
     try {
         jog_.end_loop();
@@ -57,9 +57,10 @@ void MotionThreads::run_pathcheck(std::stop_token stop) {
             path_.loop_pass(stop);
         } catch (const std::exception& e) {
             LOG_WARNING("thread_pathcheck: path check pass failed, path check stopped: {}", e.what());
-            state_.path_flag = false;
-            state_.errcheck = true;
-            state_.ret_path_check = PassResult::Refused;
+            state_.path.path_flag = false;
+            state_.path.errcheck = true;
+            state_.path.ret_path_check = PassResult::Refused;
+            state_.note_change();
         }
         sleep_for(stop, 50ms);
     }

@@ -1,6 +1,6 @@
-// The jog engine's three worker threads: the jog loop (a pass every 3 ms while thread_flag
-// is 0), the path-check loop (every 50 ms while it is 1 or 2) and the hold-button arming
-// timer (every second). Each stops at once when asked and never touches a widget.
+// The jog engine's three worker threads: the jog loop (a pass every 3 ms while the activity
+// is Jog, woken at once by a press), the path-check loop (every 50 ms while it is Cycle or
+// Step) and the hold-button arming timer (every second). Each stops at once when asked and never touches a widget.
 #pragma once
 
 #include "motion/hold_arming.h"

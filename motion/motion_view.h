@@ -5,13 +5,12 @@
 // an implementation must hand worker-thread calls to the GUI thread without waiting.
 #pragma once
 
+#include "motion/motion_activity.h"
+
 #include <array>
 #include <string>
 
 namespace pendant {
-
-// The five hold-to-run buttons that must be armed first, by their arming slot.
-enum class HoldButton { Home = 1, EncReset = 2, Cycle = 3, Step = 4, HandAlign = 5 };
 
 class MotionView {
 public:

@@ -138,14 +138,15 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
     format_target(fields);
     record();
     const bool joint = state_.mode == MODE_JNTMOVE;
+    const SpeedSettings speeds = state_.speeds.get();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_LIN) {
-        result = robot_->cpmove(pose_of(target_pos_), state_.move_cp_spd, 0.4, 0.4);
+        result = robot_->cpmove(pose_of(target_pos_), speeds.move_cp_spd, 0.4, 0.4);
     } else if (!joint) {
-        result = robot_->ptpmove_mt(pose_mt_of(target_pos_, fields.use_cc), state_.jnt_spd, 0.4, 0.4);
+        result = robot_->ptpmove_mt(pose_mt_of(target_pos_, fields.use_cc), speeds.jnt_spd, 0.4, 0.4);
     } else {
-        result = robot_->jntmove(target_jnt_, state_.jnt_spd, 0.4, 0.4);
+        result = robot_->jntmove(target_jnt_, speeds.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
     if (!report_move(result, joint && kind == MOVETO_PTP, kind == MOVETO_LIN)) return;
@@ -155,7 +156,7 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
 
 void MoveToMotion::Teach_movetobutton_pressed(const TargetFieldTexts& fields) {
     LOG_INFO("Start Teach_movetobutton_pressed");
-    state_.thread_flag = -1;
+    state_.activity.claim(Activity::None);
     try {
         view_.history("moveto target", "Button", "Pressed");
         move_pressed(fields);
@@ -186,21 +187,22 @@ void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
 }
 
 void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
-    state_.thread_flag = -1;
+    state_.activity.claim(Activity::None);
     view_.history("back", "Button", "Pressed");
     if (before_pos_.empty()) return;
     const CartesianReading& top_pos = before_pos_.back();
     const JointReading& top_jnt = before_jnt_.back();
     const int kind = state_.moveto_mode;
     const bool joint = kind == MOVETO_PTP && state_.mode == MODE_JNTMOVE;
+    const SpeedSettings speeds = state_.speeds.get();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_HND || kind == MOVETO_LIN) {
-        result = robot_->cpmove(pose_of(top_pos), state_.move_cp_spd, 0.4, 0.4);
+        result = robot_->cpmove(pose_of(top_pos), speeds.move_cp_spd, 0.4, 0.4);
     } else if (!joint) {
-        result = robot_->ptpmove_mt(pose_mt_of(top_pos, use_cc), state_.jnt_spd, 0.4, 0.4);
+        result = robot_->ptpmove_mt(pose_mt_of(top_pos, use_cc), speeds.jnt_spd, 0.4, 0.4);
     } else {
-        result = robot_->jntmove(top_jnt, state_.jnt_spd, 0.4, 0.4);
+        result = robot_->jntmove(top_jnt, speeds.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
     report_move(result, joint, false);

@@ -39,92 +39,92 @@ void PathCheckMotion::set_rows(std::vector<RecordRow> rows) {
 
 int PathCheckMotion::row_count() const { return static_cast<int>(rows_.load()->size()); }
 
-void PathCheckMotion::Teach_run_target_Cycle_pressed() {
-    if (!arming_.armed(HoldButton::Cycle)) {
-        state_.start_cnt = -1;
-        state_.thread_flag = -1;
-        if (!view_.ask(kCycleTitle, "Are you sure to check Path 1 Cycle?")) return;
-        arming_.arm(HoldButton::Cycle);
-        view_.show_record_page();
-        view_.select_record_row(0);
-        state_.last_path_index = 0;
-        return;
-    }
-    view_.history("cycle path check", "Button", "Pressed");
-    state_.wait_flag = 0;
-    if (row_count() == 0) {
-        view_.notice(kCycleTitle, "No Target");
-        arming_.disarm(HoldButton::Cycle);
-        return;
-    }
-    state_.path_index = state_.last_path_index.load();
-    state_.step_flag = false;
-    state_.path_flag = true;
-    state_.thread_flag = 1;
-}
-
-void PathCheckMotion::release_common(HoldButton button, int kind) {
+bool PathCheckMotion::begin_press(HoldButton button) {
+    // The claim comes first: from here the arming timer cannot disarm the button under the press.
+    if (arming_.claim(button)) return true;
+    if (arming_.armed(button)) return false;  // already held: a second touch changes nothing
     const bool cycle = button == HoldButton::Cycle;
-    view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");
-    arming_.rearm_after_release(button);
-    if (row_count() > 0) {
-        if (!cycle) state_.step_flag = false;
-        state_.thread_flag = kind;
-        state_.path_flag = false;
-        status_.flag_stsmsg = false;
-        if (state_.ret_path_check != PassResult::Refused && state_.start_cnt > 0) check_arrived_path(kind);
+    state_.path.start_cnt = -1;
+    state_.activity.claim(Activity::None);
+    if (!view_.ask(cycle ? kCycleTitle : kStepTitle,
+                   cycle ? "Are you sure to check Path 1 Cycle?" : "Are you sure to check Path 1 Step?")) {
+        return false;
     }
-    if (state_.errcheck) {
+    arming_.arm(button);
+    view_.show_record_page();
+    if (cycle) {
+        view_.select_record_row(0);
+        state_.path.last_path_index = 0;
+    }
+    return false;
+}
+
+void PathCheckMotion::run(HoldButton button, std::optional<int> current_row) {
+    const bool cycle = button == HoldButton::Cycle;
+    PathCheckState& path = state_.path;
+    view_.history(cycle ? "cycle path check" : "step path check", "Button", "Pressed");
+    state_.arming.wait_flag = 0;
+    if (row_count() == 0) {
+        view_.notice(cycle ? kCycleTitle : kStepTitle, "No Target");
         arming_.disarm(button);
-        state_.errcheck = false;
+        return;
+    }
+    path.ret_path_check = PassResult::None;
+    if (cycle) {
+        path.path_index = path.last_path_index.load();
+        path.step_flag = false;
+        path.path_flag = true;
+        state_.activity.claim(Activity::Cycle);
+    } else {
+        path.path_index = current_row.value_or(path.last_path_index.load());
+        path.path_flag = true;
+        state_.activity.claim(Activity::Step);
+        // Last: a pass waiting at the gate sees everything written above.
+        path.step_flag = true;
+    }
+    state_.note_change();
+}
+
+void PathCheckMotion::release(HoldButton button) {
+    const bool cycle = button == HoldButton::Cycle;
+    PathCheckState& path = state_.path;
+    // Stop first, whatever the arming state: the loop's next pass would stop the robot too,
+    // but only up to 50 ms later, and not at all once the activity has ended.
+    path.path_flag = false;
+    if (!cycle) path.step_flag = false;
+    state_.gate.barrier();
+    abort_exchange(*robot_);
+    state_.note_change();
+    if (!arming_.end_hold(button)) return;
+    view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");
+    if (row_count() > 0) {
+        status_.flag_stsmsg = false;
+        if (path.ret_path_check != PassResult::Refused && path.start_cnt > 0) check_arrived_path(cycle ? 1 : 2);
+    }
+    if (path.errcheck) {
+        arming_.disarm(button);
+        path.errcheck = false;
     }
 }
 
-void PathCheckMotion::Teach_run_target_Cycle_released() {
-    if (!arming_.armed(HoldButton::Cycle)) return;
-    state_.path_flag = false;
-    // Stop at once; the loop's next pass would stop the robot too, but only up to 50 ms later.
-    abort_exchange(*robot_);
-    release_common(HoldButton::Cycle, 1);
+void PathCheckMotion::Teach_run_target_Cycle_pressed() {
+    if (begin_press(HoldButton::Cycle)) run(HoldButton::Cycle, std::nullopt);
 }
+
+void PathCheckMotion::Teach_run_target_Cycle_released() { release(HoldButton::Cycle); }
 
 void PathCheckMotion::Teach_run_target_Step_pressed(std::optional<int> current_row) {
-    if (!arming_.armed(HoldButton::Step)) {
-        state_.start_cnt = -1;
-        state_.thread_flag = -1;
-        if (!view_.ask(kStepTitle, "Are you sure to check Path 1 Step?")) return;
-        arming_.arm(HoldButton::Step);
-        view_.show_record_page();
-        return;
-    }
-    view_.history("step path check", "Button", "Pressed");
-    state_.wait_flag = 0;
-    if (row_count() == 0) {
-        view_.notice(kStepTitle, "No Target");
-        arming_.disarm(HoldButton::Step);
-        return;
-    }
-    state_.path_index = current_row.value_or(state_.last_path_index.load());
-    state_.thread_flag = 2;
-    state_.path_flag = true;
-    // Last: a pass waiting at the gate sees everything written above.
-    state_.step_flag = true;
+    if (begin_press(HoldButton::Step)) run(HoldButton::Step, current_row);
 }
 
-void PathCheckMotion::Teach_run_target_Step_released() {
-    if (!arming_.armed(HoldButton::Step)) return;
-    state_.path_flag = false;
-    state_.step_flag = false;
-    abort_exchange(*robot_);
-    release_common(HoldButton::Step, 2);
-}
+void PathCheckMotion::Teach_run_target_Step_released() { release(HoldButton::Step); }
 
 bool PathCheckMotion::check_arrived_path(int kind) {
     const PositionReading reading = read_position(*robot_);
     const std::shared_ptr<const std::vector<RecordRow>> rows = rows_.load();
     const int count = static_cast<int>(rows->size());
     if (count == 0) return false;
-    const int path_index = state_.path_index;
+    const int path_index = state_.path.path_index;
     int tested = count - 1;
     if (kind == 2 && path_index > 0) tested = std::min(path_index - 1, count - 1);
     const std::shared_ptr<const TargetCaches> caches = caches_.load();
@@ -149,9 +149,14 @@ bool PathCheckMotion::check_arrived_path(int kind) {
 }
 
 void PathCheckMotion::loop_pass(std::stop_token stop) {
-    const int flag = state_.thread_flag;
-    if (flag == 1) state_.ret_path_check = pass(false, stop);
-    if (flag == 2) state_.ret_path_check = pass(true, stop);
+    const Activity activity = state_.activity.get();
+    if (activity != Activity::Cycle && activity != Activity::Step) return;
+    const PassResult result = pass(activity == Activity::Step, stop);
+    std::atomic<PassResult>& stored = state_.path.ret_path_check;
+    PassResult before = stored.load();
+    // A refusal stays until the next hold press resets it.
+    while (before != PassResult::Refused && !stored.compare_exchange_weak(before, result)) {
+    }
 }
 
 void PathCheckMotion::abort_if_moving() {
@@ -160,11 +165,12 @@ void PathCheckMotion::abort_if_moving() {
 }
 
 PassResult PathCheckMotion::stop_check(const std::string& why) {
-    state_.path_flag = false;
+    state_.path.path_flag = false;
     abort_exchange(*robot_);
     view_.show_status("Path check stopped:\n" + why);
     LOG_WARNING("path check stopped: {}", why);
-    state_.errcheck = true;
+    state_.path.errcheck = true;
+    state_.note_change();
     return PassResult::Refused;
 }
 
@@ -172,53 +178,53 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
     const std::optional<int> depth = queue_depth(*robot_);
     if (!depth) {
         // Whether the robot moves is unknown: stop it rather than send the next row blindly.
-        if (state_.path_flag) return stop_check("the motion queue depth could not be read");
+        if (state_.path.path_flag) return stop_check("the motion queue depth could not be read");
         abort_exchange(*robot_);
         return PassResult::None;
     }
     if (*depth >= 1) {
-        if (!state_.path_flag) {
+        if (!state_.path.path_flag) {
             abort_if_moving();
-            state_.path_index = 0;
+            state_.path.path_index = 0;
             sleep_for(stop, 50ms);
         }
         return PassResult::None;
     }
-    ++state_.start_cnt;
+    ++state_.path.start_cnt;
     std::shared_ptr<const std::vector<RecordRow>> rows = rows_.load();
-    if (state_.path_flag && state_.path_index < static_cast<int>(rows->size())) {
-        view_.select_record_row(state_.path_index);
+    if (state_.path.path_flag && state_.path.path_index < static_cast<int>(rows->size())) {
+        view_.select_record_row(state_.path.path_index);
         if (step) {
             bool aborted = false;
-            while (!state_.step_flag) {
+            while (!state_.path.step_flag) {
                 if (!aborted) {
                     robot_->abortm();
                     aborted = true;
                 }
                 if (!sleep_for(stop, 100ms)) return PassResult::None;
             }
-            state_.step_flag = false;
-            if (state_.thread_flag != 2) return PassResult::None;
+            state_.path.step_flag = false;
+            if (!state_.activity.is(Activity::Step)) return PassResult::None;
             rows = rows_.load();
         }
-        const int index = state_.path_index;
+        const int index = state_.path.path_index;
         if (index < 0 || index >= static_cast<int>(rows->size())) return PassResult::None;
         return run_row(index, (*rows)[static_cast<std::size_t>(index)]);
     }
-    if (!state_.path_flag) {
+    if (!state_.path.path_flag) {
         abort_if_moving();
-        state_.path_index = 0;
+        state_.path.path_index = 0;
         sleep_for(stop, 50ms);
         return PassResult::None;
     }
     if (queue_depth(*robot_) == 0) {
-        state_.path_flag = false;
+        state_.path.path_flag = false;
         // The button stays armed; the hold goes on, so wait_flag is left to the release.
         arming_.show_armed(step ? HoldButton::Step : HoldButton::Cycle);
-        state_.path_index = 0;
-        state_.last_path_index = 0;
+        state_.path.path_index = 0;
+        state_.path.last_path_index = 0;
         view_.select_record_row(0);
-        state_.thread_flag = -1;
+        state_.activity.release_if(step ? Activity::Step : Activity::Cycle);
         return PassResult::Finished;
     }
     return PassResult::None;
@@ -257,42 +263,43 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     }
     caches_.store(std::move(caches));
 
+    const SpeedSettings speeds = state_.speeds.get();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
-    if (!state_.path_flag) {
-        // Released while this pass was getting ready: send nothing.
-        robot_->rel_permission();
-        return PassResult::None;
-    }
-    if (type == "Joint") {
-        result = robot_->jntmove(target_jnt, state_.jnt_spd, 0.4, 0.4);
-    } else if (path == "Linear") {
-        const auto& c = target_pos.coords;
-        result = robot_->cpmove(Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1}, state_.move_cp_spd,
-                                0.4, 0.4);
-    } else {
-        const auto& c = target_pos.coords;
-        result = robot_->ptpmove_mt(PoseMt{Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
-                                           *target_pos.multiturn, static_cast<int>(IK_OPTION_NO_CC)},
-                                    state_.jnt_spd, 0.4, 0.4);
-    }
+    // Released while this pass was getting ready: nothing is sent.
+    const bool sent = state_.gate.send_if([this] { return state_.path.path_flag.load(); }, [&] {
+        if (type == "Joint") {
+            result = robot_->jntmove(target_jnt, speeds.jnt_spd, 0.4, 0.4);
+        } else if (path == "Linear") {
+            const auto& c = target_pos.coords;
+            result = robot_->cpmove(Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
+                                    speeds.move_cp_spd, 0.4, 0.4);
+        } else {
+            const auto& c = target_pos.coords;
+            result = robot_->ptpmove_mt(PoseMt{Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
+                                               *target_pos.multiturn, static_cast<int>(IK_OPTION_NO_CC)},
+                                        speeds.jnt_spd, 0.4, 0.4);
+        }
+    });
     robot_->rel_permission();
+    if (!sent) return PassResult::None;
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();
         view_.show_status(controller_message(result));
         robot_->abortm();
-        state_.errcheck = true;
+        state_.path.errcheck = true;
         // No further rows: the pass would otherwise send the refused row again and again.
-        state_.path_flag = false;
+        state_.path.path_flag = false;
+        state_.note_change();
         return PassResult::Refused;
     }
     const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
     view_.show_status(text);
     if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
     if (path == "Linear" || path == "PTP") status_.ret_moving = true;
-    state_.last_path_index = index;
-    state_.path_index = index + 1;
+    state_.path.last_path_index = index;
+    state_.path.path_index = index + 1;
     return PassResult::None;
 }
 

@@ -33,6 +33,15 @@ public:
     void set_rows(std::vector<RecordRow> rows);
     [[nodiscard]] int row_count() const;
 
+    // A press of Cycle or Step, in two steps so that the release guard can watch the hold
+    // from the moment it starts: begin_press claims an armed button first, or asks to arm an
+    // idle one; true when a hold starts, and then run starts the path (`current_row`: the
+    // row of the table's current cell, if it has one; Step only).
+    bool begin_press(HoldButton button);
+    void run(HoldButton button, std::optional<int> current_row);
+    // A release: the stop first, whatever the arming state; the rest only for a held button.
+    void release(HoldButton button);
+
     void Teach_run_target_Cycle_pressed();
     void Teach_run_target_Cycle_released();
     // `current_row`: the row of the table's current cell, if it has one.
@@ -41,7 +50,8 @@ public:
     // Arrival test at release: kind 1 Cycle, 2 Step.
     bool check_arrived_path(int kind);
 
-    // One pass of the path-check loop for the present thread_flag; stores ret_path_check.
+    // One pass of the path-check loop for the present activity; stores ret_path_check, where
+    // a refusal stays until the next hold press.
     void loop_pass(std::stop_token stop);
     PassResult Teach_path_check_motion_cycle(std::stop_token stop) { return pass(false, stop); }
     PassResult Teach_path_check_motion_step(std::stop_token stop) { return pass(true, stop); }
@@ -57,7 +67,6 @@ private:
     // Ends the check after a fault of its own (no depth, a row that cannot be read).
     PassResult stop_check(const std::string& why);
     void abort_if_moving();
-    void release_common(HoldButton button, int kind);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

@@ -75,7 +75,7 @@ bool ReferenceMotion::hand_align() {
     robot_->acq_permission();
     const Pose target{now.coords[0], now.coords[1], now.coords[2], now.coords[3], double(align_val(now.coords[4])),
                       double(align_val(now.coords[5])), now.posture, 1};
-    const CommandResult result = robot_->cpmove(target, state_.move_cp_spd / 100000, 0.4, 0.4);
+    const CommandResult result = robot_->cpmove(target, state_.speeds.get().move_cp_spd / 100000, 0.4, 0.4);
     robot_->rel_permission();
     status_.flag_stsmsg = true;
     if (result.ok()) {
@@ -89,21 +89,70 @@ bool ReferenceMotion::hand_align() {
     return false;
 }
 
-void ReferenceMotion::reference_pressed(const Reference& ref, const std::optional<Joints>& target) {
-    if (!target) return;  // a model without this position: the button does nothing
-    state_.thread_flag = -1;
-    if (joints_at(*target)) {
-        view_.notice(ref.arrived_title, ref.arrived_text);
-        return;
+namespace {
+constexpr const char* kHomeTitle = "Home Position";
+}  // namespace
+
+const ReferenceMotion::Reference& ReferenceMotion::reference_of(HoldButton button) {
+    static const Reference home{HoldButton::Home, kHomeTitle, "Arrived Home Position.", "Arrived Home Position",
+                                kHomeTitle, "Are you sure to\nMove to Home Position?", "home position"};
+    static const Reference encreset{HoldButton::EncReset, "MoveTo Encoder Reset Position",
+                                    "Arrived Encoder Reset Position", "Arrived Encoder Reset Position",
+                                    "Encoder Reset Position", "Are you sure to\nMove to Encoder Reset Position?",
+                                    "encoder reset position"};
+    static const Reference hand{HoldButton::HandAlign, "MoveTo Hand Alignment Position", nullptr,
+                                "Arrived Hand Alignment Position", "Hand Alignment",
+                                "Are you sure to do Hand Alignment?", "hand alignment"};
+    if (button == HoldButton::Home) return home;
+    if (button == HoldButton::EncReset) return encreset;
+    return hand;
+}
+
+std::optional<Joints> ReferenceMotion::joint_target(HoldButton button) const {
+    if (button == HoldButton::Home) return Joints{0, 0, 0, 0, 0, 0};
+    if (button == HoldButton::EncReset) return encreset_position_;
+    return std::nullopt;
+}
+
+bool ReferenceMotion::arrived(HoldButton button) {
+    if (button == HoldButton::HandAlign) return check_arrived_handalign();
+    const std::optional<Joints> target = joint_target(button);
+    return target && joints_at(*target);
+}
+
+bool ReferenceMotion::begin_press(HoldButton button) {
+    const Reference& ref = reference_of(button);
+    const bool hand = button == HoldButton::HandAlign;
+    // A model without this position: the button does nothing.
+    if (!hand && !joint_target(button)) return false;
+    // The claim comes first: from here the arming timer cannot disarm the button under the press.
+    const bool claimed = arming_.claim(button);
+    if (!hand) {
+        state_.activity.claim(Activity::None);
+        if (arrived(button)) {
+            // Already there: the box only, no hold and no change of the arming.
+            if (claimed) arming_.unclaim(button);
+            view_.notice(ref.arrived_title, ref.arrived_at_press);
+            return false;
+        }
     }
-    if (!arming_.armed(ref.button)) {
-        if (view_.ask(ref.question_title, ref.question_text)) arming_.arm(ref.button);
-        return;
+    if (!claimed) {
+        if (!arming_.armed(button) && view_.ask(ref.question_title, ref.question_text)) arming_.arm(button);
+        return false;
     }
+    return true;
+}
+
+void ReferenceMotion::move(HoldButton button) {
+    const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Pressed");
-    state_.wait_flag = 0;
+    state_.arming.wait_flag = 0;
+    if (button == HoldButton::HandAlign) {
+        hand_align();
+        return;
+    }
     robot_->acq_permission();
-    const CommandResult result = robot_->jntmove(*target, state_.jnt_spd, 0.4, 0.4);
+    const CommandResult result = robot_->jntmove(*joint_target(button), state_.speeds.get().jnt_spd, 0.4, 0.4);
     robot_->rel_permission();
     status_.flag_stsmsg = true;
     if (result.ok()) {
@@ -115,71 +164,36 @@ void ReferenceMotion::reference_pressed(const Reference& ref, const std::optiona
     }
 }
 
-void ReferenceMotion::reference_released(const Reference& ref, const std::optional<Joints>& target) {
-    if (!target || !arming_.armed(ref.button)) return;
-    // Stop first; everything else of the release follows.
+void ReferenceMotion::release(HoldButton button) {
+    // Stop first, whatever the arming state: a release never leaves the robot moving.
     abort_exchange(*robot_);
+    if (!arming_.end_hold(button)) return;
+    const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Released");
-    arming_.rearm_after_release(ref.button);
-    if (joints_at(*target)) {
-        arming_.disarm(ref.button);
-        view_.notice(ref.arrived_title, ref.arrived_text);
+    if (arrived(button)) {
+        arming_.disarm(button);
+        view_.notice(ref.arrived_title, ref.arrived_at_release);
     }
     std::this_thread::sleep_for(50ms);
     status_.flag_stsmsg = false;
 }
-
-namespace {
-constexpr const char* kHomeTitle = "Home Position";
-}  // namespace
 
 void ReferenceMotion::Teach_MoveToHome_pressed() {
-    reference_pressed({HoldButton::Home, kHomeTitle, "Arrived Home Position.", kHomeTitle,
-                       "Are you sure to\nMove to Home Position?", "home position"},
-                      Joints{0, 0, 0, 0, 0, 0});
+    if (begin_press(HoldButton::Home)) move(HoldButton::Home);
 }
 
-void ReferenceMotion::Teach_MoveToHome_released() {
-    reference_released({HoldButton::Home, kHomeTitle, "Arrived Home Position", kHomeTitle,
-                        "Are you sure to\nMove to Home Position?", "home position"},
-                       Joints{0, 0, 0, 0, 0, 0});
-}
+void ReferenceMotion::Teach_MoveToHome_released() { release(HoldButton::Home); }
 
 void ReferenceMotion::Teach_MoveToEncReset_pressed() {
-    reference_pressed({HoldButton::EncReset, "MoveTo Encoder Reset Position", "Arrived Encoder Reset Position",
-                       "Encoder Reset Position", "Are you sure to\nMove to Encoder Reset Position?",
-                       "encoder reset position"},
-                      encreset_position_);
+    if (begin_press(HoldButton::EncReset)) move(HoldButton::EncReset);
 }
 
-void ReferenceMotion::Teach_MoveToEncReset_released() {
-    reference_released({HoldButton::EncReset, "MoveTo Encoder Reset Position", "Arrived Encoder Reset Position",
-                        "Encoder Reset Position", "Are you sure to\nMove to Encoder Reset Position?",
-                        "encoder reset position"},
-                       encreset_position_);
-}
+void ReferenceMotion::Teach_MoveToEncReset_released() { release(HoldButton::EncReset); }
 
 void ReferenceMotion::Teach_MoveToHandAlign_pressed() {
-    if (!arming_.armed(HoldButton::HandAlign)) {
-        if (view_.ask("Hand Alignment", "Are you sure to do Hand Alignment?")) arming_.arm(HoldButton::HandAlign);
-        return;
-    }
-    view_.history("hand alignment", "Button", "Pressed");
-    state_.wait_flag = 0;
-    hand_align();
+    if (begin_press(HoldButton::HandAlign)) move(HoldButton::HandAlign);
 }
 
-void ReferenceMotion::Teach_MoveToHandAlign_released() {
-    if (!arming_.armed(HoldButton::HandAlign)) return;
-    abort_exchange(*robot_);
-    view_.history("hand alignment", "Button", "Released");
-    arming_.rearm_after_release(HoldButton::HandAlign);
-    if (check_arrived_handalign()) {
-        arming_.disarm(HoldButton::HandAlign);
-        view_.notice("MoveTo Hand Alignment Position", "Arrived Hand Alignment Position");
-    }
-    std::this_thread::sleep_for(50ms);
-    status_.flag_stsmsg = false;
-}
+void ReferenceMotion::Teach_MoveToHandAlign_released() { release(HoldButton::HandAlign); }
 
 }  // namespace pendant

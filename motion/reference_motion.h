@@ -26,6 +26,15 @@ public:
     void set_encreset_position(std::optional<Joints> position) { encreset_position_ = position; }
     [[nodiscard]] const std::optional<Joints>& encreset_position() const { return encreset_position_; }
 
+    // A press of one of the three buttons, in two steps so that the release guard can watch
+    // the hold from the moment it starts: begin_press claims an armed button first, then
+    // answers an already-reached position with its box only, or asks to arm an idle button;
+    // true when a hold starts, and then move sends the motion.
+    bool begin_press(HoldButton button);
+    void move(HoldButton button);
+    // A release: the stop first, whatever the arming state; the rest only for a held button.
+    void release(HoldButton button);
+
     void Teach_MoveToHome_pressed();
     void Teach_MoveToHome_released();
     void Teach_MoveToEncReset_pressed();
@@ -46,13 +55,17 @@ private:
     struct Reference {
         HoldButton button;
         const char* arrived_title;
-        const char* arrived_text;
+        const char* arrived_at_press;
+        const char* arrived_at_release;
         const char* question_title;
         const char* question_text;
         const char* history_words;
     };
-    void reference_pressed(const Reference& ref, const std::optional<Joints>& target);
-    void reference_released(const Reference& ref, const std::optional<Joints>& target);
+    [[nodiscard]] static const Reference& reference_of(HoldButton button);
+    // The joint target of Home or Encoder reset; empty for a model without it and for hand
+    // alignment.
+    [[nodiscard]] std::optional<Joints> joint_target(HoldButton button) const;
+    [[nodiscard]] bool arrived(HoldButton button);
     [[nodiscard]] bool joints_at(const Joints& target);
 
     std::shared_ptr<Robot> robot_;

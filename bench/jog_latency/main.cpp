@@ -105,7 +105,7 @@ int bench(int presses, std::chrono::milliseconds hold) {
     form.get<QSlider>(QStringLiteral("tchPosSpd"))->setValue(100);
 
     const auto idle = [&] {
-        return engine.state().STOP.load() &&
+        return engine.state().loop.STOP.load() &&
                sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("queue_depth")).toInt() == 0;
     };
     std::vector<double> press_ms;

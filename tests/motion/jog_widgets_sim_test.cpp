@@ -25,7 +25,7 @@ protected:
     }
     // The robot is stopped: the queue is empty and the position no longer changes.
     void expect_stopped() {
-        EXPECT_TRUE(jog_engine->state().STOP.load());
+        EXPECT_TRUE(jog_engine->state().loop.STOP.load());
         ASSERT_TRUE(wait_idle(300ms));
         const auto here = sim_position();
         std::this_thread::sleep_for(150ms);

@@ -48,7 +48,7 @@ TEST_F(MotionSim, HeldJogQueuesTwoMillimetreStepsAndTheReleaseStopsTheRobot) {
     const PositionReading start = engine->jog.get_position();
     ASSERT_TRUE(start.curpos);
     sim.clear_log();
-    engine->state.thread_flag = 0;
+    engine->state.activity.claim(Activity::Jog);
     engine->jog.jog_ready({2, 0, 0, 0, 0, 0}, MODE_CPMOVE, 100);
     int deepest = 0;
     const auto hold_end = std::chrono::steady_clock::now() + 700ms;
@@ -82,13 +82,13 @@ TEST_F(MotionSim, HeldJogQueuesTwoMillimetreStepsAndTheReleaseStopsTheRobot) {
     EXPECT_EQ(sim_depth(), 0);
     EXPECT_GT(stopped[0] - start.curpos->coords[0], 4.0);
     EXPECT_EQ(engine->view.read(&RecordingView::histories).back(), "jog Button Released");
-    EXPECT_EQ(engine->state.permission_flag, 1);
+    EXPECT_EQ(engine->state.loop.permission_flag, 1);
 }
 
 TEST_F(MotionSim, JogWithAToolSendsRelativeToolFrameSteps) {
     start_threads();
     engine->state.tool_selected = true;
-    engine->state.thread_flag = 0;
+    engine->state.activity.claim(Activity::Jog);
     engine->jog.jog_ready({0, 0, 0, 0.5, 0, 0}, MODE_CPMOVE, 100);
     ASSERT_TRUE(wait_until([&] { return received(_TRMOVE).size() >= 3; }, 2s));
     engine->jog.jog_released(100);
@@ -104,9 +104,9 @@ TEST_F(MotionSim, JogWithAToolSendsRelativeToolFrameSteps) {
 TEST_F(MotionSim, ARefusedStepEndsTheJogWhileTheButtonIsHeld) {
     start_threads();
     fail_next(_CPMOVE, 3, 12);
-    engine->state.thread_flag = 0;
+    engine->state.activity.claim(Activity::Jog);
     engine->jog.jog_ready({2, 0, 0, 0, 0, 0}, MODE_CPMOVE, 100);
-    ASSERT_TRUE(wait_until([&] { return engine->state.STOP.load(); }, 2s));
+    ASSERT_TRUE(wait_until([&] { return engine->state.loop.STOP.load(); }, 2s));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received(_CPMOVE).size(), 1u);
     EXPECT_EQ(engine->view.last_status(), command_error_text(3, 12));
@@ -118,7 +118,7 @@ TEST_F(MotionSim, ARefusedStepEndsTheJogWhileTheButtonIsHeld) {
 TEST_F(MotionSim, LowSpeedModeWhileAnAlarmFlagIsDown) {
     start_threads();
     engine->status.ret_spdlimit = false;
-    engine->state.thread_flag = 0;
+    engine->state.activity.claim(Activity::Jog);
     engine->jog.jog_ready({2, 0, 0, 0, 0, 0}, MODE_CPMOVE, 100);
     ASSERT_TRUE(wait_until([&] { return !received(_CPMOVE).empty(); }, 2s));
     engine->jog.jog_released(100);
@@ -129,7 +129,7 @@ TEST_F(MotionSim, LowSpeedModeWhileAnAlarmFlagIsDown) {
 }
 
 TEST_F(MotionSim, PitchStepsMoveExactlyOnePitchAndAreNotStoppedAtRelease) {
-    engine->state.pitch_mode = true;
+    engine->state.speeds.update([](SpeedSettings& s) { s.pitch_mode = true; });
     engine->state.mode = MODE_JNTMOVE;
     const JointReading before = *engine->jog.get_position().curjnt;
     engine->jog.jog_ready({0, 0, -0.2, 0, 0, 0}, MODE_JNTMOVE, 4);  // joint pitch 10 degrees
@@ -321,7 +321,7 @@ TEST_F(PathCheckSim, CycleRunsEveryRowInOrderAndArrives) {
     engine->path.Teach_run_target_Cycle_pressed();  // arms after the question
     ASSERT_TRUE(engine->arming.armed(HoldButton::Cycle));
     engine->path.Teach_run_target_Cycle_pressed();  // the hold
-    ASSERT_TRUE(wait_until([&] { return engine->state.ret_path_check == PassResult::Finished; }, 20s));
+    ASSERT_TRUE(wait_until([&] { return engine->state.path.ret_path_check == PassResult::Finished; }, 20s));
     EXPECT_EQ(motion_commands(), (std::vector<int>{_CPMOVE, _PTPMOVE_MT, _JNTMOVE}));
     EXPECT_EQ(engine->view.read(&RecordingView::selected_rows).back(), 0);
     EXPECT_TRUE(engine->arming.armed(HoldButton::Cycle));
@@ -339,7 +339,7 @@ TEST_F(PathCheckSim, ReleasingCycleStopsTheRobotAndTheNextHoldResumesThere) {
     ASSERT_TRUE(wait_until([&] { return motion_commands().size() == 2; }, 20s));
     engine->path.Teach_run_target_Cycle_released();
     EXPECT_TRUE(wait_idle(200ms));
-    EXPECT_EQ(engine->state.last_path_index, 1);
+    EXPECT_EQ(engine->state.path.last_path_index, 1);
     EXPECT_TRUE(engine->arming.armed(HoldButton::Cycle));
     sim.clear_log();
     engine->path.Teach_run_target_Cycle_pressed();
@@ -376,7 +376,7 @@ TEST_F(PathCheckSim, ARefusedRowStopsThePathAndTheReleaseDisarms) {
     fail_next(_PTPMOVE_MT, 3, 12);
     engine->path.Teach_run_target_Cycle_pressed();
     engine->path.Teach_run_target_Cycle_pressed();
-    ASSERT_TRUE(wait_until([&] { return engine->state.errcheck.load(); }, 20s));
+    ASSERT_TRUE(wait_until([&] { return engine->state.path.errcheck.load(); }, 20s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(motion_commands(), (std::vector<int>{_CPMOVE, _PTPMOVE_MT}));
     EXPECT_EQ(engine->view.read(&RecordingView::alerts), 1);
@@ -393,7 +393,7 @@ TEST_F(PathCheckSim, ARowThatIsNotNumbersStopsTheCheckWithAMessage) {
     engine->path.set_rows(rows);
     engine->path.Teach_run_target_Cycle_pressed();
     engine->path.Teach_run_target_Cycle_pressed();
-    ASSERT_TRUE(wait_until([&] { return engine->state.errcheck.load(); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return engine->state.path.errcheck.load(); }, 5s));
     EXPECT_TRUE(motion_commands().empty());
     EXPECT_NE(engine->view.last_status().find("Path check stopped"), std::string::npos);
     engine->path.Teach_run_target_Cycle_released();

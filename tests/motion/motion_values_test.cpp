@@ -82,25 +82,25 @@ TEST(JogSpeed, SliderValuesGiveSpeedsAndPitchesWithTheirLabels) {
     JogMotion jog(std::make_shared<Robot>("127.0.0.1", 1), state, status, view);
     for (int p : {29, 47, 57, 58, 59, 94, 100, 1}) {
         EXPECT_EQ(jog.change_jog_speed(p), std::to_string(p));
-        EXPECT_EQ(state.speed_percent, p);
+        EXPECT_EQ(state.speeds.get().speed_percent, p);
     }
     jog.change_jog_speed(100);
-    EXPECT_EQ(state.jog_cp_spd, 50.0);
-    EXPECT_EQ(state.jog_cp_spd_rot, 0.05);
-    EXPECT_EQ(state.move_cp_spd, 100.0);
-    EXPECT_EQ(state.jnt_spd, 6.0);
+    EXPECT_EQ(state.speeds.get().jog_cp_spd, 50.0);
+    EXPECT_EQ(state.speeds.get().jog_cp_spd_rot, 0.05);
+    EXPECT_EQ(state.speeds.get().move_cp_spd, 100.0);
+    EXPECT_EQ(state.speeds.get().jnt_spd, 6.0);
     jog.change_jog_speed(40);
-    EXPECT_DOUBLE_EQ(state.jnt_spd, 2.4);
-    EXPECT_DOUBLE_EQ(state.jog_cp_spd_rot, 0.02);
+    EXPECT_DOUBLE_EQ(state.speeds.get().jnt_spd, 2.4);
+    EXPECT_DOUBLE_EQ(state.speeds.get().jog_cp_spd_rot, 0.02);
 
-    state.pitch_mode = true;
+    state.speeds.update([](SpeedSettings& s) { s.pitch_mode = true; });
     state.mode = MODE_CPMOVE;
     const char* cp_labels[] = {"0.1", "1.0", "10.0"};
     for (int v = 1; v <= 3; ++v) EXPECT_EQ(jog.change_jog_speed(v), cp_labels[v - 1]);
     state.mode = MODE_JNTMOVE;
     const char* jnt_labels[] = {"0.01", "0.1", "1.0", "10.0"};
     for (int v = 1; v <= 4; ++v) EXPECT_EQ(jog.change_jog_speed(v), jnt_labels[v - 1]);
-    EXPECT_EQ(state.speed_percent, 40);  // pitch settings leave the speed alone
+    EXPECT_EQ(state.speeds.get().speed_percent, 40);  // pitch settings leave the speed alone
 }
 
 class ArmingTimer : public ::testing::Test {
@@ -121,29 +121,30 @@ protected:
 TEST_F(ArmingTimer, AnArmedButtonLeftAloneDisarmsOnceAfterFiveToSixSeconds) {
     ticks(2);  // the timer runs before anything is armed
     arming.arm(HoldButton::Cycle);
-    state.thread_flag = 1;  // as after a release
+    state.activity.claim(Activity::Cycle);  // as after a release
     ticks(5);
     EXPECT_TRUE(arming.armed(HoldButton::Cycle));
-    EXPECT_EQ(state.thread_flag, 1);
+    EXPECT_EQ(state.activity.get(), Activity::Cycle);
     ticks(1);
     EXPECT_FALSE(arming.armed(HoldButton::Cycle));
     EXPECT_EQ(disarms_of(HoldButton::Cycle), 1);
-    EXPECT_EQ(state.thread_flag, -1);
-    EXPECT_EQ(state.wait_flag, 0);
+    EXPECT_EQ(state.activity.get(), Activity::None);
+    EXPECT_EQ(state.arming.wait_flag, 0);
     // A jog started afterwards keeps its loop: the timer has nothing more to disarm.
-    state.thread_flag = 0;
+    state.activity.claim(Activity::Jog);
     ticks(10);
-    EXPECT_EQ(state.thread_flag, 0);
+    EXPECT_EQ(state.activity.get(), Activity::Jog);
     EXPECT_EQ(disarms_of(HoldButton::Cycle), 1);
 }
 
 TEST_F(ArmingTimer, HoldingKeepsArmedAndAReleaseRestartsTheCount) {
     arming.arm(HoldButton::Home);
     ticks(3);
-    state.wait_flag = 0;  // hold press
+    ASSERT_TRUE(arming.claim(HoldButton::Home));  // hold press
+    state.arming.wait_flag = 0;
     ticks(20);
     EXPECT_TRUE(arming.armed(HoldButton::Home));
-    arming.rearm_after_release(HoldButton::Home);
+    EXPECT_TRUE(arming.end_hold(HoldButton::Home));
     ticks(5);
     EXPECT_TRUE(arming.armed(HoldButton::Home));
     ticks(1);
@@ -152,15 +153,15 @@ TEST_F(ArmingTimer, HoldingKeepsArmedAndAReleaseRestartsTheCount) {
 
 TEST_F(ArmingTimer, ArmingAnotherButtonDisarmsTheFirstWithinATickAndFreesAWaitingStep) {
     arming.arm(HoldButton::Step);
-    state.thread_flag = 2;
+    state.activity.claim(Activity::Step);
     ticks(1);
     arming.arm(HoldButton::HandAlign);
     ticks(1);
     EXPECT_FALSE(arming.armed(HoldButton::Step));
     EXPECT_TRUE(arming.armed(HoldButton::HandAlign));
-    EXPECT_TRUE(state.step_flag);
-    EXPECT_EQ(state.thread_flag, -1);
-    EXPECT_EQ(state.wait_flag, 5);
+    EXPECT_TRUE(state.path.step_flag);
+    EXPECT_EQ(state.activity.get(), Activity::None);
+    EXPECT_EQ(state.arming.wait_flag, 5);
 }
 
 }  // namespace

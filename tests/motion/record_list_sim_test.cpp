@@ -216,14 +216,14 @@ TEST_F(RecordList, RemoveKeepsTheNamesInPlaceAndStartsThePathOver) {
         SCOPED_TRACE(c.what);
         jog_engine->Teach_target_list_clear();
         add_abc();
-        jog_engine->state().path_index = 2;
-        jog_engine->state().last_path_index = 1;
+        jog_engine->state().path.path_index = 2;
+        jog_engine->state().path.last_path_index = 1;
         table()->setSelectionBehavior(QAbstractItemView::SelectItems);
         table()->setCurrentCell(c.current_row, 5);
         button("tchRemoveTarget")->click();
         EXPECT_EQ(rows(), c.after);
-        EXPECT_EQ(jog_engine->state().path_index, 0);
-        EXPECT_EQ(jog_engine->state().last_path_index, 0);
+        EXPECT_EQ(jog_engine->state().path.path_index, 0);
+        EXPECT_EQ(jog_engine->state().path.last_path_index, 0);
         EXPECT_EQ(table()->selectionBehavior(), QAbstractItemView::SelectRows);
         EXPECT_EQ(table()->currentRow(), 0);
         EXPECT_TRUE(table()->selectionModel()->isRowSelected(0, QModelIndex()));
@@ -243,12 +243,12 @@ TEST_F(RecordList, RemoveKeepsTheNamesInPlaceAndStartsThePathOver) {
 TEST_F(RecordList, ClearEmptiesTheListAndStartsThePathOver) {
     add_abc();
     table()->setCurrentCell(2, 3);
-    jog_engine->state().path_index = 2;
-    jog_engine->state().last_path_index = 2;
+    jog_engine->state().path.path_index = 2;
+    jog_engine->state().path.last_path_index = 2;
     button("tchRecordClrBtn")->click();
     EXPECT_EQ(table()->rowCount(), 0);
-    EXPECT_EQ(jog_engine->state().path_index, 0);
-    EXPECT_EQ(jog_engine->state().last_path_index, 0);
+    EXPECT_EQ(jog_engine->state().path.path_index, 0);
+    EXPECT_EQ(jog_engine->state().path.last_path_index, 0);
     EXPECT_EQ(jog_engine->path_check().row_count(), 0);
     button("tchRecordClrBtn")->click();  // an empty list stays empty
     EXPECT_EQ(table()->rowCount(), 0);
