@@ -3,6 +3,7 @@
 // Step, and the Home position.
 #include "link/err.h"
 #include "link/rblib3_ids.h"
+#include "motion/jog_state_view.h"
 #include "motion/motion_values.h"
 #include "tests/motion/motion_sim.h"
 
@@ -48,14 +49,20 @@ TEST_F(MotionSim, HeldJogQueuesTwoMillimetreStepsAndTheReleaseStopsTheRobot) {
     const PositionReading start = engine->jog.get_position();
     ASSERT_TRUE(start.curpos);
     sim.clear_log();
+    EXPECT_EQ(jog_phase(engine->state), JogPhase::Idle);
     engine->state.activity.claim(Activity::Jog);
     engine->jog.jog_ready({2, 0, 0, 0, 0, 0}, MODE_CPMOVE, 100);
+    EXPECT_EQ(jog_phase(engine->state), JogPhase::Running);
     int deepest = 0;
     const auto hold_end = std::chrono::steady_clock::now() + 700ms;
     while (std::chrono::steady_clock::now() < hold_end) deepest = std::max(deepest, sim_depth());
     const auto before_release = received().size();
     engine->jog.jog_released(100);
     ASSERT_TRUE(wait_idle(1s));
+    // Running, then Stopping until the loop's abort pass gives the permission back, then Idle;
+    // the state log shows the last of them.
+    EXPECT_TRUE(wait_until([&] { return jog_phase(engine->state) == JogPhase::Idle; }, 1s));
+    EXPECT_NE(engine->state.log.last().find("jog Idle"), std::string::npos);
 
     const auto steps = received(_CPMOVE);
     ASSERT_GE(steps.size(), 5u);
@@ -318,16 +325,23 @@ protected:
 TEST_F(PathCheckSim, CycleRunsEveryRowInOrderAndArrives) {
     start_threads();
     engine->path.set_rows(three_rows());
+    EXPECT_EQ(path_phase(engine->state, HoldButton::Cycle), PathPhase::Idle);
     engine->path.Teach_run_target_Cycle_pressed();  // arms after the question
     ASSERT_TRUE(engine->arming.armed(HoldButton::Cycle));
+    EXPECT_EQ(path_phase(engine->state, HoldButton::Cycle), PathPhase::Armed);
     engine->path.Teach_run_target_Cycle_pressed();  // the hold
+    EXPECT_EQ(path_phase(engine->state, HoldButton::Cycle), PathPhase::Running);
     ASSERT_TRUE(wait_until([&] { return engine->state.path.ret_path_check == PassResult::Finished; }, 20s));
     EXPECT_EQ(motion_commands(), (std::vector<int>{_CPMOVE, _PTPMOVE_MT, _JNTMOVE}));
     EXPECT_EQ(engine->view.read(&RecordingView::selected_rows).back(), 0);
     EXPECT_TRUE(engine->arming.armed(HoldButton::Cycle));
+    // The last row finished: Armed again, with no activity left for the loop.
+    EXPECT_EQ(path_phase(engine->state, HoldButton::Cycle), PathPhase::Armed);
+    EXPECT_EQ(engine->state.activity.get(), Activity::None);
     engine->path.Teach_run_target_Cycle_released();
     EXPECT_TRUE(has_box(engine->view, {"Path Check (Cycle)", "Target Arrived"}));
     EXPECT_FALSE(engine->arming.armed(HoldButton::Cycle));
+    EXPECT_EQ(path_phase(engine->state, HoldButton::Cycle), PathPhase::Idle);
 }
 
 TEST_F(PathCheckSim, ReleasingCycleStopsTheRobotAndTheNextHoldResumesThere) {
