@@ -462,3 +462,69 @@ TEST_F(MoveToSim, HandAlignmentTurnsRyAndRxToMultiplesOf90) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrivals and refusals of the move buttons that only a box tells the operator about.
+TEST_F(MoveToSim, HomeArrivesAtReleaseAndDisarms) {
+    // The SCARA folds to all joints 0; the articulated arm cannot.
+    sim.request({{"op", "set"}, {"model_name", "HXM0605"}});
+    engine->arming.arm(HoldButton::Home);
+    engine->reference.Teach_MoveToHome_pressed();
+    ASSERT_EQ(received(_JNTMOVE).size(), 1u);
+    ASSERT_TRUE(wait_idle());
+    engine->reference.Teach_MoveToHome_released();
+    EXPECT_TRUE(has_box(engine->view, {"Home Position", "Arrived Home Position"}));
+    EXPECT_FALSE(engine->arming.armed(HoldButton::Home));
+}
+
+TEST_F(MoveToSim, AHandAlignmentMoveToSaysHandAligned) {
+    // Joints 1, 4 and 6 at 0 leave Rz on a multiple of 90 (the Move-to test also tests Rz),
+    // and J5 at 88 gives an Ry of 2 that aligns to 0.
+    sim.request({{"op", "set"}, {"joints", QJsonArray{0, 10, 100, 0, 88, 0}}});
+    engine->state.moveto_mode = MOVETO_HND;
+    TargetFieldTexts fields = fields_of(start_pos, start_jnt);
+    move_to(fields);
+    EXPECT_EQ(received(_CPMOVE).size(), 1u);
+    EXPECT_TRUE(has_box(engine->view, {"MoveTo", "Hand Aligned"}));
+}
+
+TEST_F(MoveToSim, AHoldWithNoRowsSaysNoTargetAndDisarms) {
+    for (const HoldButton button : {HoldButton::Cycle, HoldButton::Step}) {
+        engine->arming.arm(button);
+        if (button == HoldButton::Cycle) {
+            engine->path.Teach_run_target_Cycle_pressed();
+        } else {
+            engine->path.Teach_run_target_Step_pressed(std::nullopt);
+        }
+        const char* title = button == HoldButton::Cycle ? "Path Check (Cycle)" : "Path Check (Step)";
+        EXPECT_TRUE(has_box(engine->view, {title, "No Target"})) << title;
+        EXPECT_FALSE(engine->arming.armed(button)) << title;
+        EXPECT_EQ(engine->state.activity.get(), Activity::None) << title;
+    }
+}
+
+TEST_F(MoveToSim, ARefusedPitchStepShowsTheControllersTextInAnErrBox) {
+    engine->state.speeds.update([](SpeedSettings& s) { s.pitch_mode = true; });
+    engine->state.mode = MODE_JNTMOVE;
+    fail_next(_JNTMOVE, 3, 12);
+    engine->jog.jog_ready({0.2, 0, 0, 0, 0, 0}, MODE_JNTMOVE, 2);
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", command_error_text(3, 12)}));
+    EXPECT_EQ(received(_ABORTM).size(), 1u);
+    engine->jog.jog_released(2);
+    EXPECT_EQ(sim_depth(), 0);
+}
+
+TEST_F(MoveToSim, ARefusedJointToCartesianConversionRollsTheFieldsBack) {
+    engine->state.moveto_mode = MOVETO_PTP;
+    engine->state.mode = MODE_JNTMOVE;
+    JointReading target = start_jnt;
+    target[0] += 10.0;
+    fail_next(_J2R, 3, 12);
+    move_to(fields_of(start_pos, target));
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", "Target Position Error"}));
+    EXPECT_EQ(engine->view.read(&RecordingView::rollbacks), 1);
+    EXPECT_TRUE(received(_JNTMOVE).empty());
+}
+
+}  // namespace
