@@ -61,22 +61,19 @@ private:
 };
 
 // Wires the engine to the page widgets once the teaching page exists (the window's jog set-up
-// step) and hands it the teach panel's looks and tool dialogs.
+// step) and hands it the teach panel's speed and pitch looks.
 void set_up_engine(MainWindow& window, jog& engine) {
     engine.JOG_init();
     TeachingPages* pages = teaching_pages_of(window);
     if (pages == nullptr) return;
     TeachPanel* panel = &pages->panel();
-    engine.set_style_hooks(
-        [panel](bool pitch) {
-            if (pitch) {
-                panel->Teach_Activate_Pch_RadioBtn();
-            } else {
-                panel->Teach_Activate_Spd_RadioBtn();
-            }
-        },
-        [panel](int n) { panel->Teach_Tool_Set_Open(n); });
-    engine.set_tool_selector(panel->tool_chooser());
+    engine.set_speed_pitch_look([panel](bool pitch) {
+        if (pitch) {
+            panel->Teach_Activate_Pch_RadioBtn();
+        } else {
+            panel->Teach_Activate_Spd_RadioBtn();
+        }
+    });
 }
 
 }  // namespace

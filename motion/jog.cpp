@@ -134,9 +134,8 @@ T* jog::widget(const char* name) const {
     return found;
 }
 
-void jog::set_style_hooks(std::function<void(bool)> speed_pitch_look, std::function<void(int)> tool_set_open) {
+void jog::set_speed_pitch_look(std::function<void(bool)> speed_pitch_look) {
     speed_pitch_look_ = std::move(speed_pitch_look);
-    tool_set_open_ = std::move(tool_set_open);
 }
 
 void jog::set_robot_model(const QString& model_name) {
@@ -342,11 +341,6 @@ void jog::activateAsyncm() {
     robot_->acq_permission();
     robot_->asyncm(1);
     robot_->rel_permission();
-}
-
-void jog::Sel_Tool_clicked(int n) {
-    if (tool_set_open_) tool_set_open_(n);
-    if (tool_selector_ != nullptr) tool_selector_->close();
 }
 
 void jog::set_jog_History(const QString& word1, const QString& word2, const QString& word3) {

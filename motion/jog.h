@@ -64,11 +64,8 @@ public:
     // Connects every motion widget of the teaching page; run once after construction.
     void JOG_init();
 
-    // Hooks into the style object: the value label's look for speed or pitch, and the tool
-    // setting of a chosen tool (0 to 8).
-    void set_style_hooks(std::function<void(bool pitch)> speed_pitch_look, std::function<void(int)> tool_set_open);
-    // The tool selector dialog that Sel_Tool_clicked closes after the tool setting.
-    void set_tool_selector(QDialog* selector) { tool_selector_ = selector; }
+    // Hook into the style object: the value label's look for speed or pitch.
+    void set_speed_pitch_look(std::function<void(bool pitch)> speed_pitch_look);
     // The encoder-reset position follows the robot model once it is known.
     void set_robot_model(const QString& model_name);
 
@@ -98,7 +95,6 @@ public slots:
     void Teach_dialradiobutton_clicked();
     void Teach_dialradiobutton_clicked_2();
     void activateAsyncm();
-    void Sel_Tool_clicked(int n);
     void set_jog_History(const QString& word1, const QString& word2, const QString& word3);
 
     void Teach_movetobutton_pressed();
@@ -171,8 +167,6 @@ private:
     ControllerLink& link_;
     std::shared_ptr<Robot> robot_;
     std::function<void(bool)> speed_pitch_look_;
-    std::function<void(int)> tool_set_open_;
-    QPointer<QDialog> tool_selector_;
     std::array<std::array<double, 6>, 9> tool_offset_{};
 
     JogState state_;

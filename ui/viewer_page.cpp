@@ -10,7 +10,7 @@
 #include "ui/keypad.h"
 #include "ui/mainwindow.h"
 #include "ui/teaching_page_store.h"
-#include "ui/viewer_page_pads.h"
+#include "ui/posture_keypads.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -88,9 +88,9 @@ void ViewerPage::ViewerEditBtnClicked() {
     } else if (Ccolumn == kDescription) {
         if (window_.keyboard_qline() != nullptr) window_.keyboard_qline()->open(target);
     } else if (Ccolumn == kPosture) {
-        viewer::KeyPad_Posture(&window_, target);
+        KeyPad_Posture(&window_, [target](const QString& text) { target.set_text(text); }).exec();
     } else if (Ccolumn == kMultiturn) {
-        viewer::KeyPad_Multiturn(&window_, target, item->text());
+        KeyPad_Multiturn(&window_, item->text(), [target](const QString& text) { target.set_text(text); }).exec();
     }
     // A pad closed without a change leaves nothing to save.
     if (edit_item_ == item) changeJustOneTime = 0;

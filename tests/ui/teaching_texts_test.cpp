@@ -1,7 +1,6 @@
 // The teaching page's texts: program list entries, preprocessor messages, cell texts.
 #include "ui/teaching_page_texts.h"
 #include "ui/viewer_page.h"
-#include "ui/viewer_page_pads.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +51,12 @@ TEST(TeachingTexts, CellAndFieldTexts) {
     EXPECT_EQ(tool_number_from_text(QStringLiteral("No Tool")), 0);
 }
 
-TEST(TeachingTexts, ViewerValuesAndMultiturnDigits) {
+TEST(TeachingTexts, ViewerValues) {
     EXPECT_EQ(*ViewerPage::value_from_text(5, QStringLiteral("12.3456")), teach::TeachCell(12.346));
     EXPECT_EQ(*ViewerPage::value_from_text(12, QStringLiteral("0x0F0F0F")), teach::TeachCell(std::int64_t{986895}));
     EXPECT_EQ(*ViewerPage::value_from_text(11, QStringLiteral("5")), teach::TeachCell(std::int64_t{5}));
     EXPECT_FALSE(ViewerPage::value_from_text(5, QStringLiteral("12,5")).has_value());
     EXPECT_FALSE(ViewerPage::value_from_text(11, QStringLiteral("x")).has_value());
-
-    const auto digits = viewer::multiturn_digits(QStringLiteral("0x00F010"));
-    EXPECT_EQ(digits[0], '0');
-    EXPECT_EQ(digits[1], '1');
-    EXPECT_EQ(digits[3], 'F');
-    EXPECT_EQ(*viewer::multiturn_text_of(digits), QStringLiteral("0x00F010"));
-    EXPECT_FALSE(viewer::multiturn_text_of(viewer::multiturn_digits(QStringLiteral("0x000200"))).has_value());
 }
 
 }  // namespace
