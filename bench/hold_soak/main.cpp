@@ -113,9 +113,8 @@ public:
         std::optional<double> lost_at;
         pump_until([&] { return now_seconds() - pressed >= disturb_at; }, 3s);
         if (disturbance != Disturbance::None) {
-            const double at = now_seconds();
             const bool was_held = rig_.engine().release_guard().held() == button;
-            disturb(disturbance, button);
+            const double at = disturb(disturbance, button);
             // Lost only if the guard really took the hold away (a hidden page's button, or a
             // press that asked a question, had no hold to lose).
             if (was_held && rig_.engine().release_guard().held() == nullptr) lost_at = at;
@@ -209,54 +208,58 @@ private:
         }
     }
 
-    // Applies `disturbance` during the hold; true for the kinds that can take a release away.
-    bool disturb(Disturbance disturbance, QPushButton* button) {
+    // Applies `disturbance` during the hold. Returns the time just before the step that can
+    // take the button's release away (a box shown, a page switched, the focus lost), so that
+    // building the box is not counted as the stop's delay.
+    double disturb(Disturbance disturbance, QPushButton* button) {
         switch (disturbance) {
-            case Disturbance::None: return false;
             case Disturbance::ModalBox: {
                 // The box closer shuts it within 20 ms, as an operator's tap would.
                 auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Soak"), QStringLiteral("a box"));
                 box->setAttribute(Qt::WA_DeleteOnClose);
                 box->setWindowModality(Qt::ApplicationModal);
+                const double at = now_seconds();
                 box->show();
                 QApplication::processEvents();
-                return true;
+                return at;
             }
-            case Disturbance::PageSwitch: {
+            case Disturbance::PageSwitch:
                 for (QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
                     if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
                         switched_ = stack;
                         switched_from_ = stack->currentIndex();
+                        const double at = now_seconds();
                         stack->setCurrentIndex(switched_from_ == 0 ? 1 : 0);
                         QApplication::processEvents();
-                        return true;
+                        return at;
                     }
                 }
-                return false;
-            }
+                break;
             case Disturbance::FocusLost: {
                 QEvent deactivate(QEvent::WindowDeactivate);
+                const double at = now_seconds();
                 QApplication::sendEvent(rig_.root(), &deactivate);
-                return true;
+                return at;
             }
             case Disturbance::Refusal:
                 ++counts_.faults;
                 rig_.sim.request({{"op", "fail"}, {"category", 3}, {"code", 12}, {"count", 1}});
-                return false;
+                break;
             case Disturbance::Delay:
                 ++counts_.faults;
                 rig_.sim.request({{"op", "delay"}, {"ms", 300}, {"count", 1}});
-                return false;
+                break;
             case Disturbance::StaleReply:
                 ++counts_.faults;
                 rig_.sim.request({{"op", "stale_reply"}, {"count", 1}});
-                return false;
+                break;
             case Disturbance::EmergencyStop:
                 ++counts_.faults;
                 rig_.sim.request({{"op", "set"}, {"estop", true}});
-                return false;
+                break;
+            case Disturbance::None: break;
         }
-        return false;
+        return now_seconds();
     }
 
     void restore(Disturbance disturbance) {
