@@ -16,6 +16,7 @@
 #include "common/app_log.h"
 #include "link/rblib3_ids.h"
 #include "motion/motion_link.h"
+#include "tests/support/hold_kinds.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,41 +38,14 @@ using namespace std::chrono_literals;
 using pendant::bench::now_seconds;
 using pendant::bench::pump_until;
 
-enum class Kind { Jog, MoveTo, Back, Home, EncReset, HandAlign, Cycle, Step };
+using Kind = pendant::test::HoldKind;
+using pendant::test::armed_button_of;
+using pendant::test::button_of;
 enum class Disturbance { None, ModalBox, PageSwitch, FocusLost, Refusal, Delay, StaleReply, EmergencyStop };
 
-constexpr std::array<Kind, 8> kKinds{Kind::Jog,      Kind::MoveTo,    Kind::Back,  Kind::Home,
-                                     Kind::EncReset, Kind::HandAlign, Kind::Cycle, Kind::Step};
 constexpr std::array<const char*, 4> kJogButtons{"tchXHighBtn", "tchXLowBtn", "tchJ1HighBtn", "tchJ1LowBtn"};
 
-const char* button_of(Kind kind) {
-    switch (kind) {
-        case Kind::Jog: return "tchXHighBtn";
-        case Kind::MoveTo: return "tchMoveToBtn";
-        case Kind::Back: return "tchMoveBackToBtn";
-        case Kind::Home: return "tchMoveToHome";
-        case Kind::EncReset: return "tchMoveToEncReset";
-        case Kind::HandAlign: return "tchMoveToHandAlign";
-        case Kind::Cycle: return "tchRunTarget_Cycle";
-        case Kind::Step: return "tchRunTarget_Step";
-    }
-    return "";
-}
-
-std::optional<pendant::HoldButton> armed_button_of(Kind kind) {
-    switch (kind) {
-        case Kind::Home: return pendant::HoldButton::Home;
-        case Kind::EncReset: return pendant::HoldButton::EncReset;
-        case Kind::HandAlign: return pendant::HoldButton::HandAlign;
-        case Kind::Cycle: return pendant::HoldButton::Cycle;
-        case Kind::Step: return pendant::HoldButton::Step;
-        default: return std::nullopt;
-    }
-}
-
-bool is_motion(int cmd) {
-    return cmd == pendant::_CPMOVE || cmd == pendant::_JNTMOVE || cmd == pendant::_PTPMOVE_MT || cmd == pendant::_TRMOVE;
-}
+bool is_motion(int cmd) { return pendant::test::is_motion_command(cmd); }
 
 struct Counts {
     int presses = 0;
@@ -97,7 +71,7 @@ public:
     }
 
     void cycle() {
-        const Kind kind = kKinds[pick(kKinds.size())];
+        const Kind kind = pendant::test::kHoldKinds[pick(std::size(pendant::test::kHoldKinds))];
         prepare(kind);
         QPushButton* button = rig_.get<QPushButton>(QString::fromLatin1(
             kind == Kind::Jog ? kJogButtons[pick(kJogButtons.size())] : button_of(kind)));

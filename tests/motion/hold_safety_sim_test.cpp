@@ -8,6 +8,7 @@
 #include "motion/jog_state_view.h"
 #include "motion/motion_link.h"
 #include "tests/motion/jog_form.h"
+#include "tests/support/hold_kinds.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,35 +25,12 @@ using namespace pendant;
 using namespace std::chrono_literals;
 using pendant::test::wait_until;
 
-enum class Kind { Jog, MoveTo, Back, Home, EncReset, HandAlign, Cycle, Step };
+using Kind = pendant::test::HoldKind;
+using pendant::test::armed_button_of;
+using pendant::test::button_of;
 enum class Cause { ModalBox, FocusLost, Disabled, Hidden, PageSwitched, WindowClosed };
 
-const char* button_of(Kind kind) {
-    switch (kind) {
-        case Kind::Jog: return "tchJ1HighBtn";
-        case Kind::MoveTo: return "tchMoveToBtn";
-        case Kind::Back: return "tchMoveBackToBtn";
-        case Kind::Home: return "tchMoveToHome";
-        case Kind::EncReset: return "tchMoveToEncReset";
-        case Kind::HandAlign: return "tchMoveToHandAlign";
-        case Kind::Cycle: return "tchRunTarget_Cycle";
-        case Kind::Step: return "tchRunTarget_Step";
-    }
-    return "";
-}
-
-std::optional<HoldButton> armed_button_of(Kind kind) {
-    switch (kind) {
-        case Kind::Home: return HoldButton::Home;
-        case Kind::EncReset: return HoldButton::EncReset;
-        case Kind::HandAlign: return HoldButton::HandAlign;
-        case Kind::Cycle: return HoldButton::Cycle;
-        case Kind::Step: return HoldButton::Step;
-        default: return std::nullopt;
-    }
-}
-
-bool is_motion(int cmd) { return cmd == _CPMOVE || cmd == _JNTMOVE || cmd == _PTPMOVE_MT || cmd == _TRMOVE; }
+bool is_motion(int cmd) { return pendant::test::is_motion_command(cmd); }
 
 class HoldSafety : public pendant::test::JogForm {
 protected:
@@ -157,9 +135,6 @@ protected:
     JointReading start_joints{};
 };
 
-constexpr Kind kKinds[] = {Kind::Jog,      Kind::MoveTo,    Kind::Back,  Kind::Home,
-                           Kind::EncReset, Kind::HandAlign, Kind::Cycle, Kind::Step};
-
 std::string name_of(Kind kind) { return button_of(kind); }
 
 // The arming timer fires between a press's claim of its button and its motion: the hold
@@ -247,7 +222,7 @@ const char* name_of(Cause cause) {
 
 // Every hold-to-run button, every way of losing its release: the robot stops and stays.
 TEST_F(HoldSafety, ALostReleaseOfEveryHoldButtonStopsTheRobotForGood) {
-    for (const Kind kind : kKinds) {
+    for (const Kind kind : pendant::test::kHoldKinds) {
         for (const Cause cause : {Cause::ModalBox, Cause::FocusLost, Cause::Disabled, Cause::Hidden,
                                   Cause::PageSwitched, Cause::WindowClosed}) {
             const std::string what = name_of(kind) + ", " + name_of(cause);

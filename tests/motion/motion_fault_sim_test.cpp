@@ -8,6 +8,7 @@
 #include "motion/jog.h"
 #include "motion/motion_link.h"
 #include "tests/motion/jog_form.h"
+#include "tests/support/hold_kinds.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,7 +24,8 @@ using namespace pendant;
 using namespace std::chrono_literals;
 using pendant::test::wait_until;
 
-enum class Kind { Jog, MoveTo, Cycle, Step };
+using Kind = pendant::test::HoldKind;
+using pendant::test::button_of;
 enum class Fault { RefusedMotion, EmergencyStop, DelayedReply, ChannelClosed };
 
 struct FaultCase {
@@ -34,17 +36,7 @@ struct FaultCase {
     std::string seen;
 };
 
-const char* button_of(Kind kind) {
-    switch (kind) {
-        case Kind::Jog: return "tchXHighBtn";
-        case Kind::MoveTo: return "tchMoveToBtn";
-        case Kind::Cycle: return "tchRunTarget_Cycle";
-        case Kind::Step: return "tchRunTarget_Step";
-    }
-    return "";
-}
-
-bool is_motion(int cmd) { return cmd == _CPMOVE || cmd == _JNTMOVE || cmd == _PTPMOVE_MT || cmd == _TRMOVE; }
+bool is_motion(int cmd) { return pendant::test::is_motion_command(cmd); }
 
 class MotionFaults : public pendant::test::JogForm {
 protected:
@@ -136,14 +128,23 @@ TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterThe
         boxes.clear();
         status.clear();
         prepare(c.kind);
-        const int motion_cmd = c.kind == Kind::Cycle || c.kind == Kind::Step ? _JNTMOVE : _CPMOVE;
+        const int motion_cmd = c.kind == Kind::MoveTo ? _CPMOVE : _JNTMOVE;  // the jog is +J1
         if (c.fault == Fault::RefusedMotion) fail_next(motion_cmd, 3, 12);
         Q_EMIT button(button_of(c.kind))->pressed();
-        pump(300ms);
+        // The motion has reached the controller (or been refused by it) before the fault.
+        ASSERT_TRUE(wait_until([&] {
+            QApplication::processEvents();
+            for (const auto& r : received()) {
+                if (is_motion(r.cmd)) return true;
+            }
+            return false;
+        }, 3s));
+        pump(100ms);
         if (c.fault == Fault::EmergencyStop) sim.request({{"op", "set"}, {"estop", true}});
         if (c.fault == Fault::DelayedReply) sim.request({{"op", "delay"}, {"ms", 2000}, {"count", 1}});
         if (c.fault == Fault::ChannelClosed) sim.request({{"op", "close_command"}, {"when", "now"}});
         pump(300ms);
+        if (!c.seen.empty()) wait_until([&] { QApplication::processEvents(); return operator_saw(c.seen); }, 2s);
         const double released = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         Q_EMIT button(button_of(c.kind))->released();
         pump(c.fault == Fault::DelayedReply ? 2500ms : 300ms);
