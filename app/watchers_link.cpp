@@ -144,8 +144,9 @@ void Socket_Checker::run(std::stop_token stop) {
         LOG_WARNING("Socket_Checker: unknown error");
     }
     if (!stop.stop_requested()) {
-        // The link is gone: nobody may use the command client any more, and the run ends.
-        link_.rb.store(nullptr);
+        // The link is gone: nobody may use the command client any more (its calls return at
+        // once, it sends no release), and the run ends.
+        link_.give_up();
         try {
             if (on_link_lost_) on_link_lost_();
         } catch (const std::exception& e) {

@@ -23,6 +23,10 @@ public:
     // True once rb's open() has succeeded; the main window waits for it before it builds the
     // jog engine.
     std::atomic<bool> rb_opened{false};
+
+    // The link is given up as lost: rb is emptied and the client abandoned (its connection
+    // shut down without a permission release; see Robot::abandon), whoever still holds it.
+    void give_up();
 };
 
 }  // namespace pendant

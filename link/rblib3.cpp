@@ -158,6 +158,10 @@ std::string Robot::last_connect_error() const {
 }
 
 bool Robot::open() {
+    if (abandoned_.load()) {
+        last_connect_error_.store(std::make_shared<const std::string>("the link to the controller was given up as lost"));
+        return false;
+    }
     {
         std::lock_guard lock(lock_);
         if (fd_.load() < 0) {
@@ -201,12 +205,14 @@ void Robot::close() {
     if (!lock.try_lock_for(kCloseGrace)) {
         // An exchange is waiting for a reply that may never come. Ending the connection under
         // it makes its receive return at once; that call gives the channel failure result.
+        const std::lock_guard fd_lock(fd_close_);
         ::shutdown(fd, SHUT_RDWR);
         woken = true;
         lock.lock();
     }
     if (fd_.load() != fd) return;
-    if (!woken) {
+    // A link given up as lost gets no release: whoever lets go of the client last.
+    if (!woken && !abandoned_.load()) {
         // A silent controller must not hold up shutdown: give the release a bounded time.
         set_io_timeout(fd, kReleaseReplyTimeout);
         try {
@@ -217,9 +223,19 @@ void Robot::close() {
             LOG_WARNING("close: permission release failed: {}", e.what());
         }
     }
+    const std::lock_guard fd_lock(fd_close_);
     ::close(fd);
     fd_.store(-1);
     pending_.clear();
+}
+
+void Robot::abandon() {
+    abandoned_.store(true);
+    const std::lock_guard fd_lock(fd_close_);
+    const int fd = fd_.load();
+    // Shut down, not closed: a caller still inside receive on this descriptor wakes with the
+    // end of the connection, and the number cannot be reused under it. close() closes it later.
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 CommandResult Robot::call(int cmd_id, std::initializer_list<CommandArg> args) {
@@ -250,6 +266,8 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
         if (!spec.silent_send_failure) LOG_WARNING("tx error");
         return CommandResult::not_sent();
     };
+    // Nothing more reaches a controller whose link was given up.
+    if (abandoned_.load()) return CommandResult::not_sent();
     // One send and receive; the command that resends on an empty reply repeats them.
     const int attempts = spec.resend_while_empty ? 1 + kJntrmoveMaxResends : 1;
     std::string reply;

@@ -88,6 +88,12 @@ public:
     // Releases the robot permission and disconnects. Safe from any thread, also while another
     // thread waits for a reply: that call then returns the channel failure result.
     void close();
+    // The link is given up as lost: the connection is shut down at once, without a permission
+    // release; a call waiting for a reply and every later call give the channel failure
+    // result without reaching the controller, open() refuses, and close() and the destructor
+    // send nothing. Safe from any thread.
+    void abandon();
+    [[nodiscard]] bool abandoned() const { return abandoned_.load(); }
     [[nodiscard]] bool is_open() const { return fd_.load() >= 0; }
     [[nodiscard]] bool linear_joint_support() const { return linear_joints_.load(); }
     [[nodiscard]] std::string last_connect_error() const;
@@ -183,6 +189,8 @@ private:
     std::atomic<int> fd_{-1};             // written under lock_, read anywhere
     std::atomic<bool> linear_joints_{false};
     std::atomic<bool> closing_{false};    // one close() at a time
+    std::atomic<bool> abandoned_{false};
+    std::mutex fd_close_;                 // held while the descriptor is shut down or closed
     std::string pending_;                 // bytes received after the last reply; under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;
 };

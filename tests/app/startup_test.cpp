@@ -116,18 +116,16 @@ TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScree
 }
 
 TEST_F(StartupTest, NoReleaseWhenTheChannelWasAlreadyDropped) {
-    std::shared_ptr<Robot> dropped;
-    on_main_window_ = [this, &dropped](MainWindow& window) {
-        // As the link watcher does on a lost link; the object is kept so that its own close
-        // does not send a release either.
-        dropped = window.link().rb.exchange(nullptr);
+    on_main_window_ = [this](MainWindow& window) {
+        // As the link watcher does on a lost link; the jog engine and the watchers still hold
+        // the client and let go of it as the run ends.
+        window.link().give_up();
         sim_.clear_log();
     };
     const RunRecord record = run();
     EXPECT_TRUE(record.main_window_shown);
     EXPECT_FALSE(received_command_ids(sim_).contains(_REL_PERMISSION));
     EXPECT_EQ(record.terminate_text, QString());
-    dropped.reset();
 }
 
 TEST_F(StartupTest, AnEndRequestClosesAnOpenMessageBoxAndEndsTheRun) {
