@@ -13,10 +13,14 @@
 namespace pendant {
 
 Teaching_data::Teaching_data(const PendantSettings& settings, QString working_folder, std::chrono::milliseconds settle)
-    : working_folder_(std::move(working_folder)),
+    : teach_folder_(QDir(working_folder).filePath(QLatin1String(TEACH_FOLDER))),
       settle_(settle),
       shell_(controller_login(settings, ControllerAccount::User)),
       ftp_(controller_login(settings, ControllerAccount::User)) {
+    if (!QDir().mkpath(teach_folder_)) {
+        throw TeachExchangeError("Cannot create the teach file folder " + teach_folder_.toStdString() +
+                                 ": check that the working folder is writable");
+    }
     shell_.connect();
     ftp_.change_directory(HOME);
 }
@@ -50,7 +54,8 @@ void Teaching_data::check_name(const std::string& name) const {
 }
 
 QString Teaching_data::local_path(const std::string& name) const {
-    return QDir(working_folder_).filePath(QString::fromStdString(name));
+    check_name(name);
+    return QDir(teach_folder_).filePath(QString::fromStdString(name));
 }
 
 void Teaching_data::settle() {
@@ -85,7 +90,6 @@ int Teaching_data::pre_processor(const std::string& name) {
 
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     try {
-        check_name(name);
         const QString path = local_path(name);
         ftp_.download(name, path);
         settle();
@@ -109,10 +113,10 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
 
 bool Teaching_data::Json_Update(const std::string& name) {
     try {
-        check_name(name);
+        const QString path = local_path(name);
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
-        ftp_.upload(local_path(name), name);
+        ftp_.upload(path, name);
         return true;
     } catch (const std::exception& e) {
         LOG_WARNING("Json_Update {}: {}", name, e.what());
