@@ -57,7 +57,6 @@ std::vector<ToolFile> tool_files(const UpdatePaths& p) {
     const std::string tools = "/opt/k730/tools/";
     const std::string site = "/usr/lib/python2.7/site-packages/";
     return {
-        {1, p.version_file, VersionUpdate::kControllerVersionFile, false, true},
         {2, p.library_folder + QStringLiteral("libk730shm.so"), "/opt/k730/lib/libk730shm.so", true, false},
         {3, p.tools_folder + QStringLiteral("preprocessor.py"), tools + "preprocessor.py", true, true},
         {3, p.tools_folder + QStringLiteral("read_position.py"), tools + "read_position.py", true, true},
@@ -67,6 +66,7 @@ std::vector<ToolFile> tool_files(const UpdatePaths& p) {
         {4, p.package_folder + QStringLiteral("kovateach.py"), site + "kovateach.py", true, true},
         {5, p.tools_folder + QStringLiteral("mode_checker.py"), tools + "mode_checker.py", true, true},
         {5, p.start_script_folder + QStringLiteral("S99-mode_checker"), "/etc/init.d/S99-mode_checker", true, true},
+        {1, p.version_file, VersionUpdate::kControllerVersionFile, false, true},
     };
 }
 
@@ -103,13 +103,25 @@ VersionCheckResult VersionUpdate::version_check() {
 void VersionUpdate::version_update() {
     if (!shell_.is_open()) shell_.connect();
     const std::vector<ToolFile> files = tool_files(paths_);
-    std::unique_ptr<SshFileCopy> transfer;
-    int transfer_step = 0;
+    // Nothing is sent unless every file is at hand: a half-installed set of tools is worse
+    // than the old set.
     for (const ToolFile& file : files) {
         if (!QFileInfo(file.local_path).isFile()) {
             throw SshError("Tool update: " + file.local_path.toStdString() +
-                           " is missing on the pendant: reinstall the pendant's package");
+                           " is missing on the pendant; nothing was copied: reinstall the pendant's package");
         }
+    }
+    // The version file goes last, after every other file is copied and prepared: an update
+    // that stops half way leaves the old version on the controller and is retried at the next
+    // start.
+    install({files.begin(), files.end() - 1});
+    install({files.back()});
+}
+
+void VersionUpdate::install(const std::vector<ToolFile>& files) {
+    std::unique_ptr<SshFileCopy> transfer;
+    int transfer_step = 0;
+    for (const ToolFile& file : files) {
         if (!transfer || transfer_step != file.step) {
             transfer.reset();
             transfer = std::make_unique<SshFileCopy>(shell_);

@@ -39,7 +39,8 @@ struct ToolFile {
     bool to_unix_line_ends;   // dos2unix
 };
 
-// The ten tool files in copy order.
+// The ten tool files in copy order; the version file comes last, so that only a complete
+// update records the new version on the controller.
 [[nodiscard]] std::vector<ToolFile> tool_files(const UpdatePaths& paths);
 
 struct VersionCheckResult {
@@ -64,9 +65,11 @@ public:
     // ready to be installed by version_update(). SshError/FileWriteError on failure.
     VersionCheckResult version_check();
 
-    // Copies the ten tool files in their steps, then runs chmod 755 and dos2unix on each copied
-    // file in copy order, each command finishing before the next. SshError on the first failure,
-    // naming the file.
+    // Checks that all ten local files exist (nothing is copied otherwise), copies the nine
+    // tool files in their steps and runs chmod 755 and dos2unix on each in copy order, then
+    // copies and prepares the version file last, each command finishing before the next.
+    // SshError on the first failure, naming the file; the controller then keeps its old
+    // version record, so the next check runs the update again.
     void version_update();
 
     // Closes the remote shell; returns true.
@@ -78,6 +81,8 @@ public:
     [[nodiscard]] const UpdatePaths& paths() const { return paths_; }
 
 private:
+    // Copies `files` (one transfer session per step), then prepares each copied file.
+    void install(const std::vector<ToolFile>& files);
     void run_checked(const std::string& command);
 
     UpdatePaths paths_;
