@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <exception>
+#include <vector>
 
 namespace pendant {
 
@@ -73,19 +74,51 @@ void Teaching_data::abort() {
     ftp_.abort();
 }
 
+namespace {
+
+// What the operator needs to see of a preprocessor that gave no code: its exit status and the
+// last lines of its error output (a Python traceback ends with the line that matters).
+std::string failure_details(const ExecResult& result) {
+    constexpr std::size_t kMaxLines = 6;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < result.err.size()) {
+        std::size_t end = result.err.find('\n', start);
+        if (end == std::string::npos) end = result.err.size();
+        std::string line = result.err.substr(start, end - start);
+        std::erase(line, '\r');
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    std::string details = " (exit status " + std::to_string(result.exit_status) + ")";
+    if (lines.empty()) return details + ", and no error output";
+    details += ":";
+    const std::size_t first = lines.size() > kMaxLines ? lines.size() - kMaxLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) details += "\n" + lines[i];
+    return details;
+}
+
+}  // namespace
+
 int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
-    std::string first_line;
+    ExecResult result;
     try {
-        const ExecResult result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
-        const auto lines = result.out_lines();
-        if (!lines.empty()) first_line = lines.front();
+        result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
         throw;
     }
+    const auto lines = result.out_lines();
+    const std::string first_line = lines.empty() ? std::string() : lines.front();
     settle();
-    return preprocessor_code(first_line);
+    try {
+        return preprocessor_code(first_line);
+    } catch (const TeachExchangeError& e) {
+        const std::string message = e.what() + failure_details(result);
+        LOG_WARNING("Teaching Data-{}: {}", name, message);
+        throw TeachExchangeError(message);
+    }
 }
 
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {

@@ -51,7 +51,8 @@ public:
 
     // Runs the preprocessor on the program `name` (without ".py") and returns its result
     // code. Raises SshError when the command cannot be run and TeachExchangeError when the
-    // first output line holds no whole number.
+    // first output line holds no whole number; that message carries the script's exit status
+    // and the last lines of its error output.
     int pre_processor(const std::string& name);
 
     // Downloads the teach file `name` into the local copy and returns it parsed. The local

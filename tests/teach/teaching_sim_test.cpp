@@ -86,6 +86,26 @@ TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
     EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
 }
 
+TEST_F(TeachingSim, APreprocessorThatFailsShowsItsErrorOutput) {
+    const QString script = sim.sandbox("/opt/k730/tools/preprocessor.py");
+    const QByteArray original = read_file(script);
+    write_file(script, "import sys\n"
+                       "sys.stderr.write('Traceback (most recent call last):\\n  File \"preprocessor.py\", line 3\\n"
+                       "ImportError: No module named k730sys\\n')\n"
+                       "sys.exit(1)\n");
+    std::string message;
+    try {
+        Teaching_data teaching(settings, dir.path(), kNoSettle);
+        (void)teaching.pre_processor("pick");
+    } catch (const TeachExchangeError& e) {
+        message = e.what();
+    }
+    write_file(script, original);
+    EXPECT_NE(message.find("printed no result code"), std::string::npos) << message;
+    EXPECT_NE(message.find("status 1"), std::string::npos) << message;
+    EXPECT_NE(message.find("ImportError: No module named k730sys"), std::string::npos) << message;
+}
+
 TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
     const QString remote = sim.sandbox("/home/k730usr/pick");
     const QByteArray original = read_file(remote);
