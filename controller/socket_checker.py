@@ -1,5 +1,6 @@
 #!/usr/bin/python
 # -*- coding: utf-8 -*-
+# K730-SIMULATOR-STAND-IN: records the address and stops nothing; never for a real controller.
 """Link watchdog, simulator version. On a real controller it keeps pinging the pendant and
 stops the robot when the pendant stops answering. The simulated controller has no cable to
 lose, so this version only checks the address, records it in /tmp/socket_checker.addr and

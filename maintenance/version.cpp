@@ -70,8 +70,15 @@ std::vector<ToolFile> tool_files(const UpdatePaths& p) {
     };
 }
 
+bool is_stand_in(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll().contains(kStandInMarker);
+}
+
 VersionUpdate::VersionUpdate(const PendantSettings& settings, const QString& working_folder)
     : paths_(UpdatePaths::for_platform(settings.on_pendant_hardware(), working_folder)),
+      stand_ins_allowed_(settings.controller_is_simulator),
       shell_(controller_login(settings, ControllerAccount::Root)) {}
 
 VersionCheckResult VersionUpdate::version_check() {
@@ -109,6 +116,12 @@ void VersionUpdate::version_update() {
         if (!QFileInfo(file.local_path).isFile()) {
             throw SshError("Tool update: " + file.local_path.toStdString() +
                            " is missing on the pendant; nothing was copied: reinstall the pendant's package");
+        }
+        if (!stand_ins_allowed_ && is_stand_in(file.local_path)) {
+            throw SshError("Tool update: " + file.local_path.toStdString() + " is the simulator's stand-in for " +
+                           file.remote_path + ", not the file a real controller needs; nothing was copied: "
+                           "install a pendant package built with scripts/package --controller-files DIR "
+                           "(DIR holding the controller maker's files)");
         }
     }
     // The version file goes last, after every other file is copied and prepared: an update

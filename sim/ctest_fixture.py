@@ -108,7 +108,8 @@ def start(folder):
     _write(os.path.join(folder, "pendant.ini"),
            "[controller]\nhost=127.0.0.1\ncommand_port=%d\nssh_port=%d\nftp_port=%d\n"
            "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n"
-           "[pendant]\nplatform=desktop\nrequired_address=127.0.0.1\n"
+           "[pendant]\nplatform=desktop\nrequired_address=127.0.0.1\n\n"
+           "[test]\ncontroller_is_simulator=true\n"
            % (ports["command"], ports["ssh"], ports["ftp"]))
     print("sim fixture: simulator %d ready in %s: %s" % (proc.pid, folder, json.dumps(ports)))
     return 0

@@ -140,6 +140,32 @@ TEST_F(ToolVersion, AMissingLocalFileStopsTheUpdateBeforeAnyCopy) {
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.3.0");
 }
 
+TEST_F(ToolVersion, ARealControllerNeverReceivesTheSimulatorsStandIns) {
+    set_controller_version("1.0.3.0");
+    PendantSettings real = sim.settings();
+    real.controller_is_simulator = false;
+    VersionUpdate update(real, dir.path());
+    EXPECT_FALSE(update.version_check().same);
+    try {
+        update.version_update();
+        ADD_FAILURE() << "stand-ins were copied to a real controller";
+    } catch (const SshError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("libk730shm.so is the simulator's stand-in"), std::string::npos) << message;
+        EXPECT_NE(message.find("scripts/package --controller-files"), std::string::npos) << message;
+    }
+    EXPECT_EQ(transfers(), QStringList{"get /opt/k730/tools/TP_version"});
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.3.0");
+
+    // The stand-ins carry their marker; the pendant's own tools do not.
+    const std::vector<ToolFile> files = tool_files(update.paths());
+    QStringList stand_ins;
+    for (const ToolFile& file : files) {
+        if (is_stand_in(file.local_path)) stand_ins << QFileInfo(file.local_path).fileName();
+    }
+    EXPECT_EQ(stand_ins, (QStringList{"libk730shm.so", "read_position.py", "socket_checker.py", "k730sys.py"}));
+}
+
 TEST_F(ToolVersion, AnUpdateThatFailsHalfWayIsRetriedAtTheNextStart) {
     set_controller_version("1.0.3.0");
     // A folder where the start script goes: its copy fails after the other files arrived.
