@@ -127,6 +127,19 @@ TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
     EXPECT_EQ(sim.ssh_commands().size(), 1 + 18);
 }
 
+TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {
+    sim.refuse(QStringLiteral("ssh"), QStringLiteral("sftp"));
+    set_controller_version("1.0.3.0");
+    EXPECT_FALSE(check_and_update().same);
+    sim.clear_faults();
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
+    EXPECT_TRUE(sim.log(QStringLiteral("sftp")).isEmpty());
+    EXPECT_EQ(sim.log(QStringLiteral("scp")).size(), 1 + 10);  // the version file fetched, ten files sent
+    const QFileInfo arrived(sim.sandbox(QStringLiteral("/opt/k730/tools/preprocessor.py")));
+    EXPECT_EQ(arrived.lastModified().toUTC(), kOldTime);
+    EXPECT_TRUE(arrived.permissions() & QFileDevice::ExeOwner);
+}
+
 TEST_F(ToolVersion, AMissingLocalFileStopsTheUpdateBeforeAnyCopy) {
     set_controller_version("1.0.3.0");
     QFile::remove(dir.file(QStringLiteral("usr_lib_python2.7_sitepackage/kovateach.py")));
