@@ -64,6 +64,17 @@ TEST_F(ControllerctlSim, ToolCheckAndTeachExchange) {
     EXPECT_EQ(missing.exit_code, 1);
 }
 
+TEST_F(ControllerctlSim, ClockSetRunsThePendantsClockCommands) {
+    sim.clear_log();
+    const ToolRun run = controllerctl({"clock", "set"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("controller clock: "), std::string::npos) << run.out;
+    const QStringList commands = sim.ssh_commands();
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_TRUE(commands[0].startsWith(QLatin1String("date -s"))) << commands[0].toStdString();
+    EXPECT_EQ(commands[1], QStringLiteral("/sbin/hwclock -w"));
+}
+
 TEST_F(ControllerctlSim, KnownHostLinesArePrintedNeverWritten) {
     QFile known(dir.file(QStringLiteral("known_hosts")));
     ASSERT_TRUE(known.open(QIODevice::ReadOnly));

@@ -14,7 +14,8 @@ const std::vector<Form>& forms() {
     static const std::vector<Form> table = {
         {{"status"}, Command::Status, false},          {{"tools", "check"}, Command::ToolsCheck, false},
         {{"tools", "update"}, Command::ToolsUpdate, false}, {{"teach", "pull"}, Command::TeachPull, true},
-        {{"teach", "push"}, Command::TeachPush, true},   {{"known-host", "add"}, Command::KnownHostAdd, false},
+        {{"teach", "push"}, Command::TeachPush, true},   {{"clock", "set"}, Command::ClockSet, false},
+        {{"known-host", "add"}, Command::KnownHostAdd, false},
     };
     return table;
 }
@@ -60,6 +61,7 @@ std::string help_text() {
            "  tools update        the version check and, when they differ, the tool update\n"
            "  teach pull NAME     run the teach preprocessor on NAME and download its teach file\n"
            "  teach push NAME     upload the pendant's copy of the teach file NAME\n"
+           "  clock set           set the controller's clock from this machine's (the pendant's) clock\n"
            "  known-host add      print the controller's host key lines to add to the known-hosts\n"
            "                      file, after checking them; nothing is trusted or written\n"
            "\n"

@@ -15,7 +15,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Status, ToolsCheck, ToolsUpdate, TeachPull, TeachPush, KnownHostAdd };
+enum class Command { Help, Status, ToolsCheck, ToolsUpdate, TeachPull, TeachPush, ClockSet, KnownHostAdd };
 
 struct Invocation {
     Command command = Command::Help;

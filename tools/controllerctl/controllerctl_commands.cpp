@@ -2,6 +2,7 @@
 
 #include "app/varo.h"
 #include "app/varo_record.h"
+#include "device/device.h"
 #include "link/ssh_login.h"
 #include "link/ssh_session.h"
 #include "maintenance/version.h"
@@ -86,6 +87,16 @@ int push_teach_file(const Context& context, const std::string& name) {
                   << " failed (see the log): the controller's copy is unchanged\n";
         return kExitRefused;
     }
+    return kExitDone;
+}
+
+int set_controller_clock(const Context& context) {
+    // The pendant's own path: its clock chip where there is one, else the system clock.
+    Device device(context.settings, DeviceParts{}, context.working_folder);
+    device.RobotRTC_Set();
+    SshSession shell(controller_login(context.settings, ControllerAccount::Root));
+    shell.connect();
+    std::cout << "controller clock: " << shell.first_line("date +%Y-%m-%d-%T") << "\n";
     return kExitDone;
 }
 

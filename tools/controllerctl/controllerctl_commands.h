@@ -26,6 +26,7 @@ int print_status(const Context& context);
 int check_tools(const Context& context, bool update);
 int pull_teach_file(const Context& context, const std::string& name);
 int push_teach_file(const Context& context, const std::string& name);
+int set_controller_clock(const Context& context);
 int print_known_host_lines(const Context& context);
 
 }  // namespace pendant::controllerctl

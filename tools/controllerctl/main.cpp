@@ -28,6 +28,7 @@ int run(const Invocation& inv) {
     case Command::ToolsUpdate: return check_tools(context, true);
     case Command::TeachPull: return pull_teach_file(context, inv.teach_name);
     case Command::TeachPush: return push_teach_file(context, inv.teach_name);
+    case Command::ClockSet: return set_controller_clock(context);
     case Command::KnownHostAdd: return print_known_host_lines(context);
     }
     return kExitUsageOrConnection;
