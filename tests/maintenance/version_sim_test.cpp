@@ -176,7 +176,7 @@ TEST_F(ToolVersion, ARealControllerNeverReceivesTheSimulatorsStandIns) {
     for (const ToolFile& file : files) {
         if (is_stand_in(file.local_path)) stand_ins << QFileInfo(file.local_path).fileName();
     }
-    EXPECT_EQ(stand_ins, (QStringList{"libk730shm.so", "read_position.py", "socket_checker.py", "k730sys.py"}));
+    EXPECT_EQ(stand_ins, (QStringList{"libk730shm.so", "read_position.py", "k730sys.py"}));
 }
 
 TEST_F(ToolVersion, AnUpdateThatFailsHalfWayIsRetriedAtTheNextStart) {
