@@ -81,6 +81,21 @@ public:
 
     [[noreturn]] void refuse(const std::string& reason) const { throw SshError(step_ + " failed: " + reason); }
 
+    // Ends the conversation and waits for the remote scp to exit, so that everything it does
+    // after the last acknowledgement (closing the file, setting its times) is done.
+    void finish() {
+        if (ssh_channel_send_eof(channel_.get()) != SSH_OK) session_.fail(step_);
+        char buffer[256];
+        for (;;) {
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kReadTimeoutMs);
+            if (n == SSH_ERROR) session_.fail(step_);
+            if (n == 0 && (ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0)) break;
+            if (n == 0) refuse("the remote scp did not end");
+        }
+        const int status = ssh_channel_get_exit_status(channel_.get());
+        if (status > 0) refuse("the remote scp ended with status " + std::to_string(status) + ": " + ended_text());
+    }
+
 private:
     std::string ended_text() {
         // The server ended the conversation: its error output says why.
@@ -165,6 +180,7 @@ void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
     }
     channel.expect_ok();
     channel.write(std::string(1, '\0'));
+    channel.finish();
     if (!local.commit()) channel.refuse(local.errorString().toStdString());
 
     const std::string path = QFile::encodeName(local_path).toStdString();
@@ -202,6 +218,7 @@ void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
     }
     channel.write(std::string(1, '\0'));
     channel.expect_ok();
+    channel.finish();
 }
 
 }  // namespace pendant
