@@ -128,6 +128,8 @@ PendantSettings load_settings(const QString& path) {
     s.update.keyring = absolute_in(base, ini.value(QStringLiteral("keyring"), s.update.keyring).toString());
     ini.endGroup();
 
+    s.controller_is_simulator = ini.value(QStringLiteral("test/controller_is_simulator"), false).toBool();
+
     if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
     return s;
 }

@@ -50,6 +50,9 @@ struct PendantSettings {
     LoginSettings login;
     AfterSalesDefaults after_sales;
     UpdateSettings update;
+    // [test] controller_is_simulator: the controller is the project's simulator, so the tool
+    // update may install the simulator's stand-ins of the maker's files. Never on a pendant.
+    bool controller_is_simulator = false;
 
     // True when the pendant's hardware (GPIO, DS1307 clock, address check) is to be used.
     [[nodiscard]] bool on_pendant_hardware() const;

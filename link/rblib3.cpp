@@ -12,6 +12,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -157,6 +159,17 @@ std::string Robot::last_connect_error() const {
     return text ? *text : std::string();
 }
 
+std::string Robot::last_channel_error() const {
+    const auto text = last_channel_error_.load();
+    return text ? *text : std::string();
+}
+
+void Robot::set_reply_timeout(std::chrono::milliseconds timeout) {
+    reply_timeout_ms_.store(timeout.count());
+    std::lock_guard lock(lock_);
+    if (const int fd = fd_.load(); fd >= 0) set_io_timeout(fd, timeout);
+}
+
 bool Robot::open() {
     if (abandoned_.load()) {
         last_connect_error_.store(std::make_shared<const std::string>("the link to the controller was given up as lost"));
@@ -172,6 +185,7 @@ bool Robot::open() {
                 return false;
             }
             pending_.clear();
+            set_io_timeout(fd, std::chrono::milliseconds(reply_timeout_ms_.load()));
             fd_.store(fd);
         }
     }
@@ -285,6 +299,18 @@ CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd) {
         return channel_failure_result();
     }
     Reply reply = parse_reply(buffer);
+    if (strict_replies_.load()) {
+        if (reply.cmd != cmdid) {
+            throw RobotProtocolError("the controller sent a reply to command " + std::to_string(reply.cmd) +
+                                     " when command " + std::to_string(cmdid) + " was asked");
+        }
+        if (!only_white_space(pending_)) {
+            const std::string extra = excerpt(pending_);
+            pending_.clear();
+            throw RobotProtocolError("the controller sent more than the reply to command " + std::to_string(cmdid) +
+                                     ": bytes beyond the reply: " + extra);
+        }
+    }
     if (reply.cmd != cmdid) {
         // A late answer to an earlier request (one whose caller gave up): the answer to this
         // request is the next one.
@@ -331,8 +357,14 @@ std::string Robot::receive_reply(int fd) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        // The connection ended (closed by the controller, reset, shut down by close(), or the
-        // release time-out of close()): no reply will come.
+        // The connection ended (closed by the controller, reset, shut down by close(), or a
+        // reply time-out): no reply will come.
+        const int error = n < 0 ? errno : 0;
+        std::string why = n == 0 ? std::string("the controller closed the connection")
+                          : (error == EAGAIN || error == EWOULDBLOCK)
+                              ? fmt::format("no reply within {} s", double(reply_timeout_ms_.load()) / 1000.0)
+                              : "the connection failed: " + errno_text(error);
+        last_channel_error_.store(std::make_shared<const std::string>(std::move(why)));
         if (!only_white_space(pending_)) {
             LOG_WARNING("reply cut off: the connection ended after {} bytes of it", pending_.size());
         }

@@ -97,6 +97,17 @@ public:
     [[nodiscard]] bool is_open() const { return fd_.load() >= 0; }
     [[nodiscard]] bool linear_joint_support() const { return linear_joints_.load(); }
     [[nodiscard]] std::string last_connect_error() const;
+    // Why the last exchange got no reply ("the controller closed the connection", "no reply
+    // within 10 s", ...); empty before the first such failure.
+    [[nodiscard]] std::string last_channel_error() const;
+
+    // How long an exchange waits for its reply before it gives the channel failure result;
+    // zero (the default) waits as long as the connection lasts. Takes effect on the open
+    // connection and on every later one.
+    void set_reply_timeout(std::chrono::milliseconds timeout);
+    // For a one-shot client that never abandons a request: a reply to another command, or
+    // bytes beyond the reply, raise RobotProtocolError instead of being skipped or kept.
+    void set_strict_replies(bool strict) { strict_replies_.store(strict); }
     [[nodiscard]] const std::string& host() const { return host_; }
     [[nodiscard]] int port() const { return port_; }
 
@@ -193,6 +204,9 @@ private:
     std::mutex fd_close_;                 // held while the descriptor is shut down or closed
     std::string pending_;                 // bytes received after the last reply; under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;
+    std::atomic<std::shared_ptr<const std::string>> last_channel_error_;
+    std::atomic<std::int64_t> reply_timeout_ms_{0};
+    std::atomic<bool> strict_replies_{false};
 };
 
 }  // namespace pendant

@@ -1,5 +1,7 @@
 #include "ssh_file_copy.h"
 
+#include "common/app_log.h"
+
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
@@ -45,13 +47,13 @@ std::string sftp_reason(int code) {
 SshFileCopy::SshFileCopy(SshSession& session) : session_(session) {
     if (!session_.is_open()) throw SshError("The SSH connection to " + session_.where() + " is closed");
     sftp_ = sftp_new(session_.handle());
-    if (sftp_ == nullptr) session_.fail("Starting file copy (SFTP) on " + session_.where());
-    if (sftp_init(sftp_) != SSH_OK) {
-        sftp_free(sftp_);
-        sftp_ = nullptr;
-        session_.fail("Starting file copy (SFTP) on " + session_.where() +
-                      " (the controller's SSH server must offer the sftp subsystem)");
-    }
+    if (sftp_ != nullptr && sftp_init(sftp_) == SSH_OK) return;
+    // A stock OpenSSH server without a "Subsystem sftp" line refuses the subsystem but still
+    // runs scp: copy with SCP's own protocol, which keeps times and modes too.
+    LOG_INFO("No SFTP on {} ({}): copying files with SCP", session_.where(), ssh_get_error(session_.handle()));
+    if (sftp_ != nullptr) sftp_free(sftp_);
+    sftp_ = nullptr;
+    scp_ = std::make_unique<ScpCopy>(session_);
 }
 
 SshFileCopy::~SshFileCopy() {
@@ -65,6 +67,7 @@ void SshFileCopy::fail(const std::string& step) const {
 }
 
 void SshFileCopy::get(const std::string& remote_path, const QString& local_path) {
+    if (scp_) return scp_->get(remote_path, local_path);
     const std::string step = "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString();
     const Attributes attributes(sftp_stat(sftp_, remote_path.c_str()));
     if (!attributes) fail(step);
@@ -98,6 +101,7 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
 }
 
 void SshFileCopy::put(const QString& local_path, const std::string& remote_path) {
+    if (scp_) return scp_->put(local_path, remote_path);
     const std::string step = "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where();
     const std::string path = QFile::encodeName(local_path).toStdString();
     struct stat st {};

@@ -1,12 +1,15 @@
 // File copy to and from the controller over SFTP on an open SSH session, keeping each file's
-// modification and access times and its permission bits (what "scp -p" keeps).
+// modification and access times and its permission bits (what "scp -p" keeps); on a server
+// without the sftp subsystem the same copies go over SCP.
 // Thread rules: used by the thread that uses its session.
 #pragma once
 
+#include "link/scp_copy.h"
 #include "link/ssh_session.h"
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 struct sftp_session_struct;
@@ -16,6 +19,7 @@ namespace pendant {
 class SshFileCopy {
 public:
     // Starts the SFTP service on `session`; the copies made through this object share it.
+    // When the server offers no sftp subsystem, the copies use SCP instead.
     explicit SshFileCopy(SshSession& session);
     ~SshFileCopy();
     SshFileCopy(const SshFileCopy&) = delete;
@@ -33,6 +37,7 @@ private:
 
     SshSession& session_;
     sftp_session_struct* sftp_ = nullptr;
+    std::unique_ptr<ScpCopy> scp_;  // set when the server offers no SFTP
 };
 
 }  // namespace pendant

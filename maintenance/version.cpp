@@ -57,7 +57,6 @@ std::vector<ToolFile> tool_files(const UpdatePaths& p) {
     const std::string tools = "/opt/k730/tools/";
     const std::string site = "/usr/lib/python2.7/site-packages/";
     return {
-        {1, p.version_file, VersionUpdate::kControllerVersionFile, false, true},
         {2, p.library_folder + QStringLiteral("libk730shm.so"), "/opt/k730/lib/libk730shm.so", true, false},
         {3, p.tools_folder + QStringLiteral("preprocessor.py"), tools + "preprocessor.py", true, true},
         {3, p.tools_folder + QStringLiteral("read_position.py"), tools + "read_position.py", true, true},
@@ -67,11 +66,19 @@ std::vector<ToolFile> tool_files(const UpdatePaths& p) {
         {4, p.package_folder + QStringLiteral("kovateach.py"), site + "kovateach.py", true, true},
         {5, p.tools_folder + QStringLiteral("mode_checker.py"), tools + "mode_checker.py", true, true},
         {5, p.start_script_folder + QStringLiteral("S99-mode_checker"), "/etc/init.d/S99-mode_checker", true, true},
+        {1, p.version_file, VersionUpdate::kControllerVersionFile, false, true},
     };
+}
+
+bool is_stand_in(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll().contains(kStandInMarker);
 }
 
 VersionUpdate::VersionUpdate(const PendantSettings& settings, const QString& working_folder)
     : paths_(UpdatePaths::for_platform(settings.on_pendant_hardware(), working_folder)),
+      stand_ins_allowed_(settings.controller_is_simulator),
       shell_(controller_login(settings, ControllerAccount::Root)) {}
 
 VersionCheckResult VersionUpdate::version_check() {
@@ -103,13 +110,31 @@ VersionCheckResult VersionUpdate::version_check() {
 void VersionUpdate::version_update() {
     if (!shell_.is_open()) shell_.connect();
     const std::vector<ToolFile> files = tool_files(paths_);
-    std::unique_ptr<SshFileCopy> transfer;
-    int transfer_step = 0;
+    // Nothing is sent unless every file is at hand: a half-installed set of tools is worse
+    // than the old set.
     for (const ToolFile& file : files) {
         if (!QFileInfo(file.local_path).isFile()) {
             throw SshError("Tool update: " + file.local_path.toStdString() +
-                           " is missing on the pendant: reinstall the pendant's package");
+                           " is missing on the pendant; nothing was copied: reinstall the pendant's package");
         }
+        if (!stand_ins_allowed_ && is_stand_in(file.local_path)) {
+            throw SshError("Tool update: " + file.local_path.toStdString() + " is the simulator's stand-in for " +
+                           file.remote_path + ", not the file a real controller needs; nothing was copied: "
+                           "install a pendant package built with scripts/package --controller-files DIR "
+                           "(DIR holding the controller maker's files)");
+        }
+    }
+    // The version file goes last, after every other file is copied and prepared: an update
+    // that stops half way leaves the old version on the controller and is retried at the next
+    // start.
+    install({files.begin(), files.end() - 1});
+    install({files.back()});
+}
+
+void VersionUpdate::install(const std::vector<ToolFile>& files) {
+    std::unique_ptr<SshFileCopy> transfer;
+    int transfer_step = 0;
+    for (const ToolFile& file : files) {
         if (!transfer || transfer_step != file.step) {
             transfer.reset();
             transfer = std::make_unique<SshFileCopy>(shell_);

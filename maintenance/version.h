@@ -39,7 +39,16 @@ struct ToolFile {
     bool to_unix_line_ends;   // dos2unix
 };
 
-// The ten tool files in copy order.
+// The line every stand-in of a maker's controller file carries (the simulator's versions of
+// the status script, the system library and the shared-memory library, and the watchdog that
+// stops nothing): such a file may reach the simulator, never a real controller.
+inline constexpr const char* kStandInMarker = "K730-SIMULATOR-STAND-IN";
+
+// True when the file at `path` holds the stand-in marker.
+[[nodiscard]] bool is_stand_in(const QString& path);
+
+// The ten tool files in copy order; the version file comes last, so that only a complete
+// update records the new version on the controller.
 [[nodiscard]] std::vector<ToolFile> tool_files(const UpdatePaths& paths);
 
 struct VersionCheckResult {
@@ -64,9 +73,12 @@ public:
     // ready to be installed by version_update(). SshError/FileWriteError on failure.
     VersionCheckResult version_check();
 
-    // Copies the ten tool files in their steps, then runs chmod 755 and dos2unix on each copied
-    // file in copy order, each command finishing before the next. SshError on the first failure,
-    // naming the file.
+    // Checks that all ten local files exist and, unless the settings name the controller as
+    // the simulator, that none is a stand-in (nothing is copied otherwise), copies the nine
+    // tool files in their steps and runs chmod 755 and dos2unix on each in copy order, then
+    // copies and prepares the version file last, each command finishing before the next.
+    // SshError on the first failure, naming the file; the controller then keeps its old
+    // version record, so the next check runs the update again.
     void version_update();
 
     // Closes the remote shell; returns true.
@@ -78,9 +90,12 @@ public:
     [[nodiscard]] const UpdatePaths& paths() const { return paths_; }
 
 private:
+    // Copies `files` (one transfer session per step), then prepares each copied file.
+    void install(const std::vector<ToolFile>& files);
     void run_checked(const std::string& command);
 
     UpdatePaths paths_;
+    bool stand_ins_allowed_;
     SshSession shell_;
 };
 

@@ -1,5 +1,9 @@
 """Command line of the controller simulator:
-/usr/bin/python3 -m sim --root DIR [--demo] [--user-password PW] [--root-password PW] [ports...]"""
+/usr/bin/python3 -m sim --root DIR [--demo] [--credentials FILE] [ports...]
+
+The account passwords never travel on the command line, where every user of the machine can
+read them: they come from a credentials file (the pendant's own format) or from the
+environment (SIM_USER_PASSWORD, SIM_ROOT_PASSWORD), else the simulator's defaults."""
 import argparse
 import asyncio
 import logging
@@ -16,6 +20,24 @@ from .controller import Options  # noqa: E402
 
 DEFAULT_USER_PASSWORD = "k730"
 DEFAULT_ROOT_PASSWORD = "k730root"
+CREDENTIAL_KEYS = {"controller_user_password": "user_password", "controller_root_password": "root_password"}
+
+
+def read_credentials(path):
+    """The two passwords of a credentials file (key=value lines; ';' and '#' start comments)."""
+    found = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line[0] in ";#[" or "=" not in line:
+                continue
+            key, value = (part.strip() for part in line.split("=", 1))
+            if key in CREDENTIAL_KEYS:
+                found[CREDENTIAL_KEYS[key]] = value
+    missing = [key for key, name in CREDENTIAL_KEYS.items() if not found.get(name)]
+    if missing:
+        raise ValueError("%s has no %s" % (path, " and no ".join(missing)))
+    return found
 
 
 def parse_args(argv):
@@ -23,8 +45,9 @@ def parse_args(argv):
     p.add_argument("--root", required=True, help="sandbox folder that plays the controller's /")
     p.add_argument("--demo", action="store_true", help="seed robot programs and teach files")
     p.add_argument("--host", default="127.0.0.1", help="address to listen on (default 127.0.0.1)")
-    p.add_argument("--user-password", default=DEFAULT_USER_PASSWORD, help="password of k730usr")
-    p.add_argument("--root-password", default=DEFAULT_ROOT_PASSWORD, help="password of root")
+    p.add_argument("--credentials", metavar="FILE",
+                   help="file with controller_user_password= and controller_root_password= lines "
+                        "(default: $SIM_USER_PASSWORD and $SIM_ROOT_PASSWORD, else k730 and k730root)")
     p.add_argument("--host-key", help="SSH host key file (created when missing; default ROOT/etc/ssh/ssh_host_ed25519_key)")
     for name in ("command", "ssh", "ftp", "control"):
         p.add_argument("--%s-port" % name, type=int, default=0, help="TCP port (default: a free port)")
@@ -46,6 +69,14 @@ def parse_args(argv):
     args.library = (major, minor)
     if not 0 <= args.hardware_version <= 15:
         p.error("--hardware-version must be 0 to 15")
+    args.user_password = os.environ.get("SIM_USER_PASSWORD") or DEFAULT_USER_PASSWORD
+    args.root_password = os.environ.get("SIM_ROOT_PASSWORD") or DEFAULT_ROOT_PASSWORD
+    if args.credentials:
+        try:
+            passwords = read_credentials(args.credentials)
+        except (OSError, UnicodeError, ValueError) as e:
+            p.error("--credentials: %s" % e)
+        args.user_password, args.root_password = passwords["user_password"], passwords["root_password"]
     return args
 
 

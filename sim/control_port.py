@@ -7,7 +7,7 @@ import logging
 
 log = logging.getLogger("sim.control")
 
-REFUSE_MODES = ("off", "login", "connect")
+REFUSE_MODES = ("off", "login", "connect", "sftp")
 
 
 class ControlError(Exception):
@@ -213,6 +213,8 @@ class ControlPort:
         service, mode = request.get("service"), request.get("mode", "connect")
         if mode not in REFUSE_MODES:
             raise ControlError("mode must be one of %s" % ", ".join(REFUSE_MODES))
+        if mode == "sftp" and service != "ssh":
+            raise ControlError("mode sftp is for service ssh")
         if service == "ssh":
             self.sim.ssh_access.refuse = mode
         elif service == "ftp":

@@ -89,10 +89,13 @@ def start(folder):
     shutil.rmtree(root, ignore_errors=True)
     host_key = os.path.join(folder, "ssh_host_ed25519_key")
     out_path = os.path.join(folder, "sim.out")
+    credentials = os.path.join(folder, "credentials.ini")
+    _write(credentials, "controller_user_password=%s\ncontroller_root_password=%s\n" % (USER_PASSWORD, ROOT_PASSWORD),
+           0o600)
     with open(out_path, "w") as out, open(os.path.join(folder, "sim.log"), "w") as err:
         proc = subprocess.Popen(
             [PYTHON, "-m", "sim", "--root", root, "--demo", "--host-key", host_key,
-             "--user-password", USER_PASSWORD, "--root-password", ROOT_PASSWORD],
+             "--credentials", credentials],
             cwd=REPO, stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True,
             env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
     ports = {name: int(value) for name, value in _wait_ready(proc, out_path).items()}
@@ -101,13 +104,12 @@ def start(folder):
     with open(host_key + ".pub") as f:
         key_type, key_text = f.read().split()[:2]
     _write(os.path.join(folder, "known_hosts"), "[127.0.0.1]:%d %s %s\n" % (ports["ssh"], key_type, key_text))
-    _write(os.path.join(folder, "credentials.ini"),
-           "controller_user_password=%s\ncontroller_root_password=%s\n" % (USER_PASSWORD, ROOT_PASSWORD), 0o600)
     _write(os.path.join(folder, "ports.json"), json.dumps(ports) + "\n")
     _write(os.path.join(folder, "pendant.ini"),
            "[controller]\nhost=127.0.0.1\ncommand_port=%d\nssh_port=%d\nftp_port=%d\n"
            "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n"
-           "[pendant]\nplatform=desktop\nrequired_address=127.0.0.1\n"
+           "[pendant]\nplatform=desktop\nrequired_address=127.0.0.1\n\n"
+           "[test]\ncontroller_is_simulator=true\n"
            % (ports["command"], ports["ssh"], ports["ftp"]))
     print("sim fixture: simulator %d ready in %s: %s" % (proc.pid, folder, json.dumps(ports)))
     return 0

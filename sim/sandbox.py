@@ -7,6 +7,8 @@ import tempfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTROLLER_DIR = os.path.join(REPO, "controller")
+# The simulator's stand-ins of the controller maker's files; they reach only this sandbox.
+STAND_IN_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand_ins")
 DEMO_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "demo")
 
 HOME = "/home/k730usr"
@@ -19,7 +21,7 @@ VERSION_FILE = TOOLS + "/TP_version"
 FOLDERS = [HOME, TOOLS, "/opt/k730/lib", SITE_PACKAGES, "/etc/init.d", "/tmp", "/sbin", "/root",
            "/var/run/k730"]
 
-# (file in controller/, place on the controller, mode)
+# (file in controller/ or, for the maker's files, in stand_ins/; place on the controller; mode)
 TOOL_FILES = [
     ("read_position.py", TOOLS + "/read_position.py", 0o755),
     ("preprocessor.py", TOOLS + "/preprocessor.py", 0o755),
@@ -71,7 +73,10 @@ class Sandbox:
     def install_tools(self):
         for name, target, mode in TOOL_FILES:
             destination = self.host_path(target)
-            shutil.copyfile(os.path.join(CONTROLLER_DIR, name), destination)
+            source = os.path.join(CONTROLLER_DIR, name)
+            if not os.path.exists(source):
+                source = os.path.join(STAND_IN_DIR, name)
+            shutil.copyfile(source, destination)
             os.chmod(destination, mode)
         reset = self.host_path(TOOLS + "/reset")
         with open(reset, "w") as f:

@@ -12,6 +12,7 @@ import time
 from .sandbox import HOME, TOOLS, SITE_PACKAGES, OutsideSandbox
 
 PYTHON = "/usr/bin/python3"
+WATCHDOG = TOOLS + "/socket_checker.py"
 TOOL_TIMEOUT = 60.0
 PYTHON_NAMES = ("python", "python2", "python2.7", "python3")
 # Where the unprivileged account may write; it may read everything but root's own folders.
@@ -148,6 +149,8 @@ class Shell:
         script = self._host(args[0])
         if not os.path.isfile(script):
             return Result(2, "", "python: can't open file '%s': [Errno 2] No such file or directory\n" % args[0])
+        if self._controller_path(args[0]) == WATCHDOG:
+            return self.watchdog_tool(args[1:])
         self.hooks.publish_state()
         env = {
             "PATH": "/usr/bin:/bin",
@@ -172,6 +175,16 @@ class Shell:
             proc.kill()
             raise
         return Result(proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"))
+
+    def watchdog_tool(self, args):
+        """The link watchdog as this simulated controller runs it: it has no cable to lose and
+        no robot to stop for real, so it records the address it would watch and says so. The
+        installed watchdog (which pings and runs on in the background) is never started here."""
+        if len(args) != 1:
+            return Result(2, "", "usage: socket_checker.py PENDANT_ADDRESS\n")
+        with open(self._host("/tmp/socket_checker.addr", write=True), "w") as f:
+            f.write(args[0] + "\n")
+        return Result(0, "socket_checker: watching %s\n" % args[0])
 
     def reset_tool(self):
         if self.hooks.reset_error():

@@ -35,7 +35,7 @@ class Access:
 
     def __init__(self, passwords):
         self.passwords = dict(passwords)  # user -> password
-        self.refuse = "off"  # off | login | connect
+        self.refuse = "off"  # off | login | connect | sftp (no sftp subsystem, as a stock OpenSSH without one)
 
     def check(self, user, password):
         if self.refuse == "login":
@@ -132,6 +132,22 @@ class SandboxSFTP(asyncssh.SFTPServer):
         raise asyncssh.SFTPOpUnsupported("links are not offered by this controller")
 
 
+def _refuse_sftp_subsystem_when(access):
+    """Lets the "sftp" fault refuse the sftp subsystem request itself, as a stock OpenSSH
+    without a Subsystem line does ("subsystem request failed"); SCP, an exec request, stays.
+    asyncssh decides this in its session class, one per process like this simulator."""
+    session_class = asyncssh.stream.SSHServerStreamSession
+    offer = getattr(session_class, "_sim_offer_subsystem", session_class.subsystem_requested)
+    session_class._sim_offer_subsystem = offer
+
+    def subsystem_requested(session, subsystem):
+        if subsystem == "sftp" and access.refuse == "sftp":
+            return False
+        return offer(session, subsystem)
+
+    session_class.subsystem_requested = subsystem_requested
+
+
 class SSHService:
     def __init__(self, sandbox, received_log, passwords, host_key_path, hooks):
         self.sandbox = sandbox
@@ -145,6 +161,7 @@ class SSHService:
         return self.host_key.export_public_key("openssh").decode().split()[:2]
 
     async def start(self, host, port):
+        _refuse_sftp_subsystem_when(self.access)
         self.server = await asyncssh.create_server(
             lambda: _Server(self.access), host, port,
             server_host_keys=[self.host_key],

@@ -9,14 +9,19 @@
 
 #include <charconv>
 #include <exception>
+#include <vector>
 
 namespace pendant {
 
 Teaching_data::Teaching_data(const PendantSettings& settings, QString working_folder, std::chrono::milliseconds settle)
-    : working_folder_(std::move(working_folder)),
+    : teach_folder_(QDir(working_folder).filePath(QLatin1String(TEACH_FOLDER))),
       settle_(settle),
       shell_(controller_login(settings, ControllerAccount::User)),
       ftp_(controller_login(settings, ControllerAccount::User)) {
+    if (!QDir().mkpath(teach_folder_)) {
+        throw TeachExchangeError("Cannot create the teach file folder " + teach_folder_.toStdString() +
+                                 ": check that the working folder is writable");
+    }
     shell_.connect();
     ftp_.change_directory(HOME);
 }
@@ -50,7 +55,8 @@ void Teaching_data::check_name(const std::string& name) const {
 }
 
 QString Teaching_data::local_path(const std::string& name) const {
-    return QDir(working_folder_).filePath(QString::fromStdString(name));
+    check_name(name);
+    return QDir(teach_folder_).filePath(QString::fromStdString(name));
 }
 
 void Teaching_data::settle() {
@@ -68,24 +74,55 @@ void Teaching_data::abort() {
     ftp_.abort();
 }
 
+namespace {
+
+// What the operator needs to see of a preprocessor that gave no code: its exit status and the
+// last lines of its error output (a Python traceback ends with the line that matters).
+std::string failure_details(const ExecResult& result) {
+    constexpr std::size_t kMaxLines = 6;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < result.err.size()) {
+        std::size_t end = result.err.find('\n', start);
+        if (end == std::string::npos) end = result.err.size();
+        std::string line = result.err.substr(start, end - start);
+        std::erase(line, '\r');
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    std::string details = " (exit status " + std::to_string(result.exit_status) + ")";
+    if (lines.empty()) return details + ", and no error output";
+    details += ":";
+    const std::size_t first = lines.size() > kMaxLines ? lines.size() - kMaxLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) details += "\n" + lines[i];
+    return details;
+}
+
+}  // namespace
+
 int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
-    std::string first_line;
+    ExecResult result;
     try {
-        const ExecResult result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
-        const auto lines = result.out_lines();
-        if (!lines.empty()) first_line = lines.front();
+        result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
         throw;
     }
+    const auto lines = result.out_lines();
+    const std::string first_line = lines.empty() ? std::string() : lines.front();
     settle();
-    return preprocessor_code(first_line);
+    try {
+        return preprocessor_code(first_line);
+    } catch (const TeachExchangeError& e) {
+        const std::string message = e.what() + failure_details(result);
+        LOG_WARNING("Teaching Data-{}: {}", name, message);
+        throw TeachExchangeError(message);
+    }
 }
 
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     try {
-        check_name(name);
         const QString path = local_path(name);
         ftp_.download(name, path);
         settle();
@@ -109,10 +146,10 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
 
 bool Teaching_data::Json_Update(const std::string& name) {
     try {
-        check_name(name);
+        const QString path = local_path(name);
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
-        ftp_.upload(local_path(name), name);
+        ftp_.upload(path, name);
         return true;
     } catch (const std::exception& e) {
         LOG_WARNING("Json_Update {}: {}", name, e.what());

@@ -31,6 +31,10 @@ public:
 class Teaching_data {
 public:
     static constexpr const char* HOME = "/home/k730usr";
+    // The folder inside the working folder that holds the teach file copies and nothing
+    // else: a name chosen on the controller can never reach a file the pendant keeps for
+    // itself (its settings, known hosts, credentials, log, history, template).
+    static constexpr const char* TEACH_FOLDER = "teach_files";
     static constexpr int PRE_OK = 3001;
     static constexpr int PRE_SIZE_OVER = 3002;
     static constexpr int PRE_TOTAL_OVER = 3003;
@@ -38,14 +42,17 @@ public:
 
     // Opens the remote shell and the FTP connection (changed to the home folder). Failing to
     // reach the controller, to log in or to change folder raises SshError, FtpError or
-    // SettingsError (credentials). Teach files are kept in `working_folder`; `settle` is
-    // the fixed wait after the preprocessor, a download and the teach-mode marker.
+    // SettingsError (credentials), TeachExchangeError when the teach file folder cannot be
+    // made. Teach file copies are kept in TEACH_FOLDER inside `working_folder` (created when
+    // missing); `settle` is the fixed wait after the preprocessor, a download and the
+    // teach-mode marker.
     explicit Teaching_data(const PendantSettings& settings, QString working_folder = QDir::currentPath(),
                            std::chrono::milliseconds settle = std::chrono::seconds(1));
 
     // Runs the preprocessor on the program `name` (without ".py") and returns its result
     // code. Raises SshError when the command cannot be run and TeachExchangeError when the
-    // first output line holds no whole number.
+    // first output line holds no whole number; that message carries the script's exit status
+    // and the last lines of its error output.
     int pre_processor(const std::string& name);
 
     // Downloads the teach file `name` into the local copy and returns it parsed. The local
@@ -65,6 +72,10 @@ public:
     // Ends a call in progress (and its waits) from another thread, at shutdown.
     void abort();
 
+    // Where the local copy of the teach file `name` lives. Raises TeachExchangeError for an
+    // unsafe name.
+    [[nodiscard]] QString local_path(const std::string& name) const;
+
     // A teach file name that can only name a file in the working folder: not empty, not
     // "." or "..", no path separator or control character.
     [[nodiscard]] static bool is_safe_teach_name(const std::string& name);
@@ -76,9 +87,8 @@ private:
     void check_name(const std::string& name) const;
     void settle();
     void run_marker(const std::string& command);
-    [[nodiscard]] QString local_path(const std::string& name) const;
 
-    QString working_folder_;
+    QString teach_folder_;
     std::chrono::milliseconds settle_;
     SshSession shell_;
     FtpClient ftp_;

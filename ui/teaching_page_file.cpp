@@ -119,22 +119,22 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
     try {
         if (exchange == nullptr) throw TeachExchangeError("the connection to the controller's teach files is not open");
         const std::string file = name.toStdString();
-        if (name != QLatin1String("teach_data")) {
+        const bool default_file = name == QLatin1String("teach_data");
+        if (!default_file) {
             paint_loading_page();
             loading_shown = true;
             PreMsg = exchange->pre_processor(file);
             if (from_program_list) LOG_INFO("Pre_processor {}", PreMsg);
-            Tdata = exchange->Json_Store(file);
-            check_teach_document(Tdata);
         } else {
-            Tdata = exchange->Json_Store(file);
             PreMsg = Teaching_data::PRE_OK;
         }
-        // The previous teach data stays current unless the new one could be built.
-        auto fresh = std::make_unique<teach::tempTeachData>(QDir(window_.working_folder()).filePath(name).toStdString());
-        window_.td = std::move(fresh);
-
+        // A teach file whose declarations the preprocessor refused is not fetched at all:
+        // the pendant keeps only files it may use, and the previous teach data stays current.
         if (PreMsg == Teaching_data::PRE_OK) {
+            Tdata = exchange->Json_Store(file);
+            if (!default_file) check_teach_document(Tdata);
+            // The previous teach data stays current unless the new one could be built.
+            window_.td = std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString());
             window_.check_jog_view = QStringLiteral("jog");
             select_btn->setEnabled(true);
             ui_.actionViewer->setEnabled(true);

@@ -79,9 +79,10 @@ class Simulator:
         self.root = root
         self.proc = subprocess.Popen(
             [sys.executable if sys.executable == "/usr/bin/python3" else "/usr/bin/python3", "-m", "sim",
-             "--root", root, "--demo", "--user-password", USER_PASSWORD, "--root-password", ROOT_PASSWORD],
+             "--root", root, "--demo"],
             cwd=REPO, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
+            env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1", SIM_USER_PASSWORD=USER_PASSWORD,
+                     SIM_ROOT_PASSWORD=ROOT_PASSWORD))
         line = self.proc.stdout.readline().decode()
         assert line.startswith("ready "), line
         self.ports = {k: int(v) for k, v in (item.split("=") for item in line.split()[1:])}

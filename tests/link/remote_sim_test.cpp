@@ -148,6 +148,37 @@ TEST_F(RemoteSim, FileCopyBothWaysKeepsContentTimesAndMode) {
     QFile::remove(remote);
 }
 
+TEST_F(RemoteSim, WithoutAnSftpSubsystemFilesAreCopiedWithScpKeepingTimes) {
+    sim.refuse("ssh", "sftp");
+    const QString local = dir.file("tool.py");
+    write_file(local, kBinary);
+    ::chmod(QFile::encodeName(local).constData(), 0750);
+    const timeval old[2] = {{kOldTime, 0}, {kOldTime, 0}};
+    ::utimes(QFile::encodeName(local).constData(), old);
+
+    const auto shell = user_shell();
+    SshFileCopy copy(*shell);
+    copy.put(local, "/home/k730usr/scp test.py");
+    const QString remote = sim.sandbox("/home/k730usr/scp test.py");
+    EXPECT_EQ(read_file(remote), kBinary);
+    EXPECT_EQ(mtime_of(remote), kOldTime);
+    EXPECT_EQ(QFileInfo(remote).permissions() & 0x0fff, QFileInfo(local).permissions() & 0x0fff);
+
+    const QString back = dir.file("back.py");
+    copy.get("/home/k730usr/scp test.py", back);
+    EXPECT_EQ(read_file(back), kBinary);
+    EXPECT_EQ(mtime_of(back), kOldTime);
+    EXPECT_TRUE(sim.log("sftp").isEmpty());
+    EXPECT_EQ(sim.log("scp").size(), 2);
+
+    // A failed copy names the file and says why.
+    const std::string text = message_of<SshError>([&] { copy.get("/home/k730usr/no such file", back); });
+    EXPECT_TRUE(contains(text, "/home/k730usr/no such file")) << text;
+    EXPECT_TRUE(contains(text, "No such file")) << text;
+    EXPECT_EQ(read_file(back), kBinary);
+    QFile::remove(remote);
+}
+
 TEST_F(RemoteSim, HostKeyThatIsMissingOrDifferentIsRefused) {
     const QString port = QString::number(settings.ssh_port);
     PendantSettings wrong = settings;

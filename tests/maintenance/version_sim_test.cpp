@@ -83,8 +83,9 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
     EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.3.0", "Updating Version : 1.0.4.0"}));
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
 
+    // The version file goes last, after every tool file is copied and prepared.
     const QStringList expected_puts = {
-        "/opt/k730/tools/TP_version",           "/opt/k730/lib/libk730shm.so",
+        "/opt/k730/lib/libk730shm.so",
         "/opt/k730/tools/preprocessor.py",      "/opt/k730/tools/read_position.py",
         "/opt/k730/tools/socket_checker.py",    "/opt/k730/tools/socket_checker.sh",
         "/usr/lib/python2.7/site-packages/k730sys.py", "/usr/lib/python2.7/site-packages/kovateach.py",
@@ -94,9 +95,13 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
     QStringList expected_commands{"ls /opt/k730/tools/TP_version"};
     for (const QString& path : expected_puts) {
         expected_transfers << "put " + path;
-        if (!path.endsWith(QLatin1String("TP_version"))) expected_commands << "chmod 755 '" + path + "'";
+    }
+    for (const QString& path : expected_puts) {
+        expected_commands << "chmod 755 '" + path + "'";
         if (!path.endsWith(QLatin1String(".so"))) expected_commands << "dos2unix '" + path + "'";
     }
+    expected_transfers << "put /opt/k730/tools/TP_version";
+    expected_commands << "dos2unix '/opt/k730/tools/TP_version'";
     EXPECT_EQ(transfers(), expected_transfers);
     EXPECT_EQ(sim.ssh_commands(), expected_commands);
 
@@ -120,6 +125,75 @@ TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
     EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.0.0", "Updating Version : 1.0.4.0"}));
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
     EXPECT_EQ(sim.ssh_commands().size(), 1 + 18);
+}
+
+TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {
+    sim.refuse(QStringLiteral("ssh"), QStringLiteral("sftp"));
+    set_controller_version("1.0.3.0");
+    EXPECT_FALSE(check_and_update().same);
+    sim.clear_faults();
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
+    EXPECT_TRUE(sim.log(QStringLiteral("sftp")).isEmpty());
+    EXPECT_EQ(sim.log(QStringLiteral("scp")).size(), 1 + 10);  // the version file fetched, ten files sent
+    const QFileInfo arrived(sim.sandbox(QStringLiteral("/opt/k730/tools/preprocessor.py")));
+    EXPECT_EQ(arrived.lastModified().toUTC(), kOldTime);
+    EXPECT_TRUE(arrived.permissions() & QFileDevice::ExeOwner);
+}
+
+TEST_F(ToolVersion, AMissingLocalFileStopsTheUpdateBeforeAnyCopy) {
+    set_controller_version("1.0.3.0");
+    QFile::remove(dir.file(QStringLiteral("usr_lib_python2.7_sitepackage/kovateach.py")));
+    try {
+        check_and_update();
+        ADD_FAILURE() << "the update went ahead without kovateach.py";
+    } catch (const SshError& e) {
+        EXPECT_NE(std::string(e.what()).find("kovateach.py"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(transfers(), QStringList{"get /opt/k730/tools/TP_version"});
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.3.0");
+}
+
+TEST_F(ToolVersion, ARealControllerNeverReceivesTheSimulatorsStandIns) {
+    set_controller_version("1.0.3.0");
+    PendantSettings real = sim.settings();
+    real.controller_is_simulator = false;
+    VersionUpdate update(real, dir.path());
+    EXPECT_FALSE(update.version_check().same);
+    try {
+        update.version_update();
+        ADD_FAILURE() << "stand-ins were copied to a real controller";
+    } catch (const SshError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("libk730shm.so is the simulator's stand-in"), std::string::npos) << message;
+        EXPECT_NE(message.find("scripts/package --controller-files"), std::string::npos) << message;
+    }
+    EXPECT_EQ(transfers(), QStringList{"get /opt/k730/tools/TP_version"});
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.3.0");
+
+    // The stand-ins carry their marker; the pendant's own tools do not.
+    const std::vector<ToolFile> files = tool_files(update.paths());
+    QStringList stand_ins;
+    for (const ToolFile& file : files) {
+        if (is_stand_in(file.local_path)) stand_ins << QFileInfo(file.local_path).fileName();
+    }
+    EXPECT_EQ(stand_ins, (QStringList{"libk730shm.so", "read_position.py", "k730sys.py"}));
+}
+
+TEST_F(ToolVersion, AnUpdateThatFailsHalfWayIsRetriedAtTheNextStart) {
+    set_controller_version("1.0.3.0");
+    // A folder where the start script goes: its copy fails after the other files arrived.
+    const QString start_script = sim.sandbox(QStringLiteral("/etc/init.d/S99-mode_checker"));
+    QFile::remove(start_script);
+    ASSERT_TRUE(QDir().mkpath(start_script + QStringLiteral("/in_the_way")));
+    EXPECT_THROW(check_and_update(), SshError);
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.3.0");
+
+    QDir(start_script).removeRecursively();
+    QStringList progress;
+    EXPECT_FALSE(check_and_update(&progress).same);
+    EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.3.0", "Updating Version : 1.0.4.0"}));
+    EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
+    EXPECT_TRUE(QFileInfo(start_script).isFile());
 }
 
 TEST_F(ToolVersion, UnreachableControllerRaisesAndTheShellIsClosed) {

@@ -86,6 +86,26 @@ TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
     EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
 }
 
+TEST_F(TeachingSim, APreprocessorThatFailsShowsItsErrorOutput) {
+    const QString script = sim.sandbox("/opt/k730/tools/preprocessor.py");
+    const QByteArray original = read_file(script);
+    write_file(script, "import sys\n"
+                       "sys.stderr.write('Traceback (most recent call last):\\n  File \"preprocessor.py\", line 3\\n"
+                       "ImportError: No module named k730sys\\n')\n"
+                       "sys.exit(1)\n");
+    std::string message;
+    try {
+        Teaching_data teaching(settings, dir.path(), kNoSettle);
+        (void)teaching.pre_processor("pick");
+    } catch (const TeachExchangeError& e) {
+        message = e.what();
+    }
+    write_file(script, original);
+    EXPECT_NE(message.find("printed no result code"), std::string::npos) << message;
+    EXPECT_NE(message.find("status 1"), std::string::npos) << message;
+    EXPECT_NE(message.find("ImportError: No module named k730sys"), std::string::npos) << message;
+}
+
 TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
     const QString remote = sim.sandbox("/home/k730usr/pick");
     const QByteArray original = read_file(remote);
@@ -94,19 +114,20 @@ TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
     rapidjson::Document document = teaching.Json_Store("pick");
     ASSERT_TRUE(document.IsObject());
     ASSERT_TRUE(document.HasMember("teach_data"));
-    EXPECT_EQ(read_file(dir.file("pick")), original);
+    const QString local = teaching.local_path("pick");
+    EXPECT_EQ(read_file(local), original);
 
     // Teach a new value into the local copy, as the teach data model does, and send it up.
-    teach::KovaTeachFile file(dir.file_std("pick"));
+    teach::KovaTeachFile file(local.toStdString());
     rapidjson::Value& first = file.readDict()["teach_data"][0];
     first["PosX"].SetDouble(123.25);
     file.writeDict();
     ASSERT_TRUE(teaching.Json_Update("pick"));
-    EXPECT_EQ(read_file(remote), read_file(dir.file("pick")));
+    EXPECT_EQ(read_file(remote), read_file(local));
     EXPECT_NE(read_file(remote), original);
 
     // A fresh download brings the new value back.
-    QFile::remove(dir.file("pick"));
+    QFile::remove(local);
     document = teaching.Json_Store("pick");
     EXPECT_EQ(document["teach_data"][0]["PosX"].GetDouble(), 123.25);
     write_file(remote, original);
@@ -114,11 +135,11 @@ TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
 
 TEST_F(TeachingSim, MissingTeachFileFailsAndKeepsTheLocalCopy) {
     Teaching_data teaching(settings, dir.path(), kNoSettle);
-    write_file(dir.file("nothing_here"), "local values not yet on the controller");
+    write_file(teaching.local_path("nothing_here"), "local values not yet on the controller");
     EXPECT_THROW((void)teaching.Json_Store("nothing_here"), FtpError);
-    EXPECT_EQ(read_file(dir.file("nothing_here")), "local values not yet on the controller");
+    EXPECT_EQ(read_file(teaching.local_path("nothing_here")), "local values not yet on the controller");
     EXPECT_THROW((void)teaching.Json_Store("nor_here"), FtpError);
-    EXPECT_FALSE(QFile::exists(dir.file("nor_here")));
+    EXPECT_FALSE(QFile::exists(teaching.local_path("nor_here")));
     // The connections stay usable after a failure.
     EXPECT_TRUE(teaching.Json_Store("pick").IsObject());
 }
@@ -133,6 +154,21 @@ TEST_F(TeachingSim, UnsafeTeachFileNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(sim.log("ftp").isEmpty());
     EXPECT_EQ(read_file(dir.file("org")), "template");
     EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
+}
+
+TEST_F(TeachingSim, ControllerFileNamesNeverReachThePendantsOwnFiles) {
+    // Robot programs named like the files the pendant keeps for itself in its working folder.
+    const QByteArray pick = read_file(sim.sandbox("/home/k730usr/pick"));
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    for (const QString own : {"pendant.ini", "known_hosts", "Infolog", "credentials.ini", "org", "TP_version", "history.txt"}) {
+        SCOPED_TRACE(own.toStdString());
+        write_file(dir.file(own), "the pendant's own " + own.toUtf8());
+        write_file(sim.sandbox("/home/k730usr/" + own), pick);
+        created << own;
+        EXPECT_TRUE(teaching.Json_Store(own.toStdString()).IsObject());
+        EXPECT_EQ(read_file(dir.file(own)), "the pendant's own " + own.toUtf8());
+        EXPECT_EQ(read_file(teaching.local_path(own.toStdString())), pick);
+    }
 }
 
 TEST_F(TeachingSim, UpdateWithoutALocalCopyChangesNothing) {

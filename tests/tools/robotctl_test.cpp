@@ -130,5 +130,41 @@ TEST(Robotctl, ConnectionFailureExitsWithTwo) {
     EXPECT_NE(run.err.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << run.err;
 }
 
+TEST(Robotctl, ACutSilentOrGarbledConnectionExitsWithTwo) {
+    using Kind = ReplyStep::Kind;
+    const std::string nop_reply = reply_text(_NOP, "[true]");
+    struct Case {
+        const char* what;
+        std::vector<ReplyStep> answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut", {{Kind::Close, {}, {}}}, "closed the connection"},
+        {"silent", {{Kind::Silent, {}, {}}}, "no reply within 0.5 s"},
+        {"another command's reply", {{Kind::Send, reply_text(_MARK, "[true]"), {}}}, "reply to command 13"},
+        {"a reply longer than the result", {{Kind::Send, nop_reply + nop_reply, {}}}, "beyond the reply"},
+        {"garbage", {{Kind::Send, "HTTP/1.0 400 Bad Request\r\n\r\n", {}}}, "malformed reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeController controller([&c](int cmd, const JsonArray&) -> std::vector<ReplyStep> {
+            if (cmd == _VERSION) return {{ReplyStep::Kind::Send, reply_text(cmd, "[true, 0, 7]"), {}}};
+            return c.answer;
+        });
+        const ToolRun run =
+            robotctl({"--host", "127.0.0.1", "--port", QString::number(controller.port()), "--timeout", "0.5", "nop"});
+        EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(Robotctl, TimeoutMustBeAPositiveNumberOfSeconds) {
+    for (const char* bad : {"0", "-1", "ten", ""}) {
+        const ToolRun run = robotctl({"--timeout", bad, "nop"});
+        EXPECT_EQ(run.exit_code, 2) << bad;
+        EXPECT_NE(run.err.find("--timeout must be a number of seconds above 0"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace pendant

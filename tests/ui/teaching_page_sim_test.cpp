@@ -87,34 +87,43 @@ TEST_F(TeachingPageSim, PreprocessorCodesAndFailures) {
     write_home(QStringLiteral("total.py"), total);
     write_home(QStringLiteral("same.py"), kProgramHeader + "a = tv.TPosition()\na = tv.TJoint()\n");
     write_home(QStringLiteral("undecodable.py"), kProgramHeader + "a = tv.TPosition()\n# \xff\xfe\n");
-    // A teach file that is a folder: the preprocessor cannot read it and the download fails.
+    // A teach file that is a folder: the preprocessor cannot read it.
     write_home(QStringLiteral("ghost.py"), kProgramHeader + "a = tv.TPosition()\n");
     ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("ghost"))));
+    // An older-layout teach file the preprocessor leaves alone, whose list holds no record:
+    // it is downloaded and then refused.
+    write_home(QStringLiteral("odd.py"), kProgramHeader + "a = tv.TPosition()\n");
+    write_home(QStringLiteral("odd"), R"({"version": 99, "teach_data": [1]})");
 
     open_program(QStringLiteral("pick"));
     const QString pick_table_first = w<QTableWidget>("tchFileTblWgt")->item(0, 1)->text();
 
+    // A refused program's teach file is not downloaded; the previous teach data stays.
     struct Case {
         const char* program;
         const char* message;
-        bool model_replaced;
+        bool downloaded;
     };
     const Case cases[] = {
-        {"big", "Python Teaching data size exceeded 10.\nPlease change it.", true},
-        {"total", "The total size of\nPython teaching data exceeds 100.\nPlease change it.", true},
-        {"same", "Python Teaching name is the same.\nPlease change it.", true},
-        {"undecodable", "Please check your\nPython Teaching Data.\nPreMsg=3006", true},
-        {"ghost", "Please check your\nPython Teaching Data.\nException=", false},
+        {"big", "Python Teaching data size exceeded 10.\nPlease change it.", false},
+        {"total", "The total size of\nPython teaching data exceeds 100.\nPlease change it.", false},
+        {"same", "Python Teaching name is the same.\nPlease change it.", false},
+        {"undecodable", "Please check your\nPython Teaching Data.\nPreMsg=3006", false},
+        {"ghost", "Please check your\nPython Teaching Data.\nPreMsg=3007", false},
+        {"odd", "Please check your\nPython Teaching Data.\nException=", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         teach::tempTeachData* before = window->td.get();
+        sim.clear_log();
         QString shown;
         open_program(QLatin1String(c.program), &shown);
         EXPECT_TRUE(shown.startsWith(QLatin1String(c.message))) << shown.toStdString();
         EXPECT_FALSE(w<QPushButton>("tchPosSelectBtn")->isEnabled());
         EXPECT_EQ(window->check_jog_view, QStringLiteral("jog_fail"));
-        EXPECT_EQ(window->td.get() != before, c.model_replaced);
+        EXPECT_EQ(window->td.get(), before);
+        EXPECT_EQ(QFile::exists(window->TeachData()->local_path(c.program)), c.downloaded);
+        EXPECT_EQ(sim.log(QStringLiteral("ftp")).isEmpty(), !c.downloaded);
         EXPECT_EQ(w<QStackedWidget>("pageList")->currentWidget()->objectName(), QStringLiteral("teachingPage"));
     }
     EXPECT_FALSE(pick_table_first.isEmpty());
@@ -227,7 +236,7 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
     // The pendant's copy keeps what was taught.
-    teach::tempTeachData local(dir.file(QStringLiteral("pick")).toStdString());
+    teach::tempTeachData local(window->TeachData()->local_path("pick").toStdString());
     const auto names = local.get_NameList();
     for (std::size_t r = 0; r < names.size(); ++r) {
         if (names[r].is_text() && names[r].text() == "drop") {

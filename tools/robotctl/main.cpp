@@ -41,12 +41,29 @@ std::pair<std::string, int> controller_address(const robotctl::Invocation& inv) 
 int send_command(const robotctl::Invocation& inv) {
     const auto [host, port] = controller_address(inv);
     Robot robot(host, port);
-    if (!robot.open()) {
+    robot.set_reply_timeout(inv.reply_timeout);
+    robot.set_strict_replies(true);
+    bool opened = false;
+    try {
+        opened = robot.open();
+    } catch (const RobotProtocolError&) {
+        throw;
+    } catch (const RobotError& e) {
+        // The version query got no answer: say why rather than only that it failed.
+        const std::string why = robot.last_channel_error();
+        throw RobotError(why.empty() ? std::string(e.what()) : "no answer to the version query: " + why);
+    }
+    if (!opened) {
         std::cerr << "robotctl: " << robot.last_connect_error() << "\n";
         return kExitUsageOrConnection;
     }
     for (const robotctl::Step& step : inv.steps) {
         const CommandResult result = robot.call(step.command->id, step.args);
+        if (result == channel_failure_result()) {
+            // The library's own marker: the channel failed, the controller said nothing.
+            std::cerr << "robotctl: " << step.command->method << ": " << robot.last_channel_error() << "\n";
+            return kExitUsageOrConnection;
+        }
         std::cout << result.to_json() << std::endl;
         if (result.ok()) continue;
         std::cerr << "robotctl: " << step.command->method << ": " << command_error_text(result) << "\n";

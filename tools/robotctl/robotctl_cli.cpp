@@ -1,5 +1,6 @@
 #include "tools/robotctl/robotctl_cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -22,6 +23,16 @@ int parse_port(const std::string& text) {
         throw UsageError("--port must be a number from 1 to 65535, not '" + text + "'");
     }
     return port;
+}
+
+std::chrono::milliseconds parse_timeout(const std::string& text) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > 86400) {
+        throw UsageError("--timeout must be a number of seconds above 0 (at most a day), not '" + text + "'");
+    }
+    return std::chrono::milliseconds(std::max<std::int64_t>(1, std::llround(seconds * 1000)));
 }
 
 // The value of an option written "--name VALUE" or "--name=VALUE"; nullopt when `arg` is not it.
@@ -106,6 +117,8 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
             inv.port = parse_port(*port);
         } else if (auto settings = option_value(arguments, i, "--settings")) {
             inv.settings_file = *settings;
+        } else if (auto timeout = option_value(arguments, i, "--timeout")) {
+            inv.reply_timeout = parse_timeout(*timeout);
         } else {
             throw UsageError("unknown option " + arg + " (see robotctl --help)");
         }
@@ -130,7 +143,7 @@ std::string help_text() {
         "robotctl: send one command to the robot controller's command channel.\n"
         "\n"
         "usage:\n"
-        "  robotctl [--settings FILE] [--host H] [--port P] METHOD [ARG ...] [+ METHOD [ARG ...]] ...\n"
+        "  robotctl [--settings FILE] [--host H] [--port P] [--timeout S] METHOD [ARG ...] [+ METHOD [ARG ...]] ...\n"
         "  robotctl --print-request [--linear-joints] METHOD [ARG ...] [+ METHOD [ARG ...]] ...\n"
         "  robotctl --help\n"
         "\n"
@@ -142,13 +155,15 @@ std::string help_text() {
         "Host and port default to the pendant's settings file (--settings, else\n"
         "$PENDANT_SETTINGS, else ./pendant.ini). --print-request prints the request texts\n"
         "instead of sending it; --linear-joints writes joint values as the controllers with\n"
-        "linear joint support take them.\n"
+        "linear joint support take them. --timeout S (seconds, default 10) bounds the wait for\n"
+        "each reply.\n"
         "\n"
         "Arguments are in the pendant's units: mm, degrees, mm/s. Whole numbers may be\n"
         "written in hex (0xFF000000).\n"
         "\n"
         "Exit status: 0 when the controller reports success, 1 when it reports a failure\n"
-        "(its text goes to standard error), 2 for usage or connection errors.\n"
+        "(its text goes to standard error), 2 for usage or connection errors: a cut or silent\n"
+        "connection, or a reply that does not follow the protocol.\n"
         "\n"
         "methods:\n";
     for (const auto& spec : command_table()) {

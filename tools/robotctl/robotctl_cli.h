@@ -4,6 +4,7 @@
 
 #include "link/rblib3_commands.h"
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,7 @@ struct Invocation {
     std::optional<std::string> host;
     std::optional<int> port;
     std::optional<std::string> settings_file;
+    std::chrono::milliseconds reply_timeout{std::chrono::seconds(10)};  // the wait for each reply
     std::vector<Step> steps;  // at least one unless help
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/python
 # -*- coding: utf-8 -*-
+# K730-SIMULATOR-STAND-IN: reads the simulator's state file; a real controller keeps the maker's own.
 """Status script, simulator version: prints the controller's status record, one line of 33
 comma-separated fields (position, posture, multi-turn, joints, alarm flags, servo and
 emergency bits, system status and error code, I/O words, model and version texts, input and

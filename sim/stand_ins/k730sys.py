@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# K730-SIMULATOR-STAND-IN: reads the simulator's state file; a real controller keeps the maker's own.
 """Controller system library, simulator version: the controller state that the status script
 and the mode checker read. A real controller maps its shared memory here; the controller
 simulator publishes the same values as a JSON file in its sandbox, and this module reads it.

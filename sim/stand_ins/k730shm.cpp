@@ -11,6 +11,10 @@ constexpr const char* kStateFile = "/var/run/k730/state.json";
 
 extern "C" {
 
+// The stand-in marker the tool update looks for: this library never goes to a real controller.
+__attribute__((used, visibility("default"))) extern const char k730shm_stand_in[] =
+    "K730-SIMULATOR-STAND-IN: the simulator's libk730shm.so";
+
 // Where the controller state is published.
 __attribute__((visibility("default"))) const char* k730shm_state_file() { return kStateFile; }
 

@@ -1,0 +1,224 @@
+#include "link/scp_copy.h"
+
+#include "common/shell_quote.h"
+
+#include <libssh/libssh.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <charconv>
+#include <memory>
+
+namespace pendant {
+namespace {
+
+constexpr int kReadTimeoutMs = 30000;
+
+struct ChannelCloser {
+    void operator()(ssh_channel channel) const {
+        ssh_channel_send_eof(channel);
+        ssh_channel_close(channel);
+        ssh_channel_free(channel);
+    }
+};
+
+// One SCP conversation: acknowledgements, records and data over one exec channel.
+class ScpChannel {
+public:
+    ScpChannel(SshSession& session, const std::string& command, std::string step)
+        : session_(session), step_(std::move(step)) {
+        ssh_channel channel = ssh_channel_new(session.handle());
+        if (channel == nullptr) session.fail(step_);
+        if (ssh_channel_open_session(channel) != SSH_OK) {
+            ssh_channel_free(channel);
+            session.fail(step_);
+        }
+        channel_.reset(channel);
+        if (ssh_channel_request_exec(channel, command.c_str()) != SSH_OK) session.fail(step_);
+    }
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const int n = ssh_channel_write(channel_.get(), bytes.data(), uint32_t(bytes.size()));
+            if (n <= 0) session_.fail(step_);
+            bytes.remove_prefix(std::size_t(n));
+        }
+    }
+
+    char read_byte() {
+        char c = 0;
+        read_exactly(&c, 1);
+        return c;
+    }
+
+    void read_exactly(char* buffer, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kReadTimeoutMs);
+            if (n == SSH_ERROR) session_.fail(step_);
+            if (n == 0) throw SshError(step_ + " failed: " + ended_text());
+            got += std::size_t(n);
+        }
+    }
+
+    std::string read_line() {
+        std::string line;
+        for (char c = read_byte(); c != '\n'; c = read_byte()) line += c;
+        return line;
+    }
+
+    // Reads the peer's answer to a record: 0 is fine, 1 and 2 carry the reason.
+    void expect_ok() {
+        const char status = read_byte();
+        if (status == 0) return;
+        throw SshError(step_ + " failed: " + trimmed(read_line()));
+    }
+
+    [[noreturn]] void refuse(const std::string& reason) const { throw SshError(step_ + " failed: " + reason); }
+
+    // Ends the conversation and waits for the remote scp to exit, so that everything it does
+    // after the last acknowledgement (closing the file, setting its times) is done.
+    void finish() {
+        if (ssh_channel_send_eof(channel_.get()) != SSH_OK) session_.fail(step_);
+        char buffer[256];
+        for (;;) {
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kReadTimeoutMs);
+            if (n == SSH_ERROR) session_.fail(step_);
+            if (n == 0 && (ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0)) break;
+            if (n == 0) refuse("the remote scp did not end");
+        }
+        const int status = ssh_channel_get_exit_status(channel_.get());
+        if (status > 0) refuse("the remote scp ended with status " + std::to_string(status) + ": " + ended_text());
+    }
+
+private:
+    std::string ended_text() {
+        // The server ended the conversation: its error output says why.
+        std::string err;
+        char buffer[1024];
+        int n = 0;
+        while ((n = ssh_channel_read_nonblocking(channel_.get(), buffer, sizeof buffer, 1)) > 0) err.append(buffer, std::size_t(n));
+        err = trimmed(err);
+        return err.empty() ? "the server ended the copy" : err;
+    }
+    static std::string trimmed(std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        return text;
+    }
+
+    SshSession& session_;
+    std::string step_;
+    std::unique_ptr<ssh_channel_struct, ChannelCloser> channel_;
+};
+
+// The numbers of a "T<mtime> 0 <atime> 0" or "C<mode> <size> <name>" record.
+std::vector<std::string> words_of(std::string_view record) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < record.size()) {
+        std::size_t end = record.find(' ', start);
+        if (end == std::string_view::npos) end = record.size();
+        words.emplace_back(record.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+long long number(const std::string& text, int base, ScpChannel& channel) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) channel.refuse("unreadable SCP record");
+    return value;
+}
+
+}  // namespace
+
+void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
+    const std::string step =
+        "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString() + " (SCP)";
+    ScpChannel channel(session_, "scp -p -f " + shell_quote(remote_path), step);
+    channel.write(std::string(1, '\0'));
+    long long mtime = -1;
+    long long atime = -1;
+    std::string record;
+    for (;;) {
+        const char kind = channel.read_byte();
+        if (kind == 1 || kind == 2) channel.refuse(channel.read_line());
+        record = channel.read_line();
+        if (kind == 'T') {
+            const auto words = words_of(record);
+            if (words.size() != 4) channel.refuse("unreadable SCP time record");
+            mtime = number(words[0], 10, channel);
+            atime = number(words[2], 10, channel);
+            channel.write(std::string(1, '\0'));
+            continue;
+        }
+        if (kind != 'C') channel.refuse(remote_path + " is not a plain file");
+        break;
+    }
+    const auto words = words_of(record);
+    if (words.size() < 3) channel.refuse("unreadable SCP file record");
+    const auto mode = static_cast<mode_t>(number(words[0], 8, channel) & 07777);
+    const long long size = number(words[1], 10, channel);
+    channel.write(std::string(1, '\0'));
+
+    QSaveFile local(local_path);
+    if (!local.open(QIODevice::WriteOnly)) {
+        channel.refuse("cannot write " + local_path.toStdString() + ": " + local.errorString().toStdString());
+    }
+    char buffer[32768];
+    for (long long left = size; left > 0;) {
+        const auto n = std::size_t(std::min<long long>(left, sizeof buffer));
+        channel.read_exactly(buffer, n);
+        if (local.write(buffer, qint64(n)) != qint64(n)) channel.refuse(local.errorString().toStdString());
+        left -= static_cast<long long>(n);
+    }
+    channel.expect_ok();
+    channel.write(std::string(1, '\0'));
+    channel.finish();
+    if (!local.commit()) channel.refuse(local.errorString().toStdString());
+
+    const std::string path = QFile::encodeName(local_path).toStdString();
+    ::chmod(path.c_str(), mode);
+    if (mtime >= 0) {
+        const timeval times[2] = {{time_t(atime), 0}, {time_t(mtime), 0}};
+        if (::utimes(path.c_str(), times) != 0) throw SshError(step + ": the file arrived but its times could not be set");
+    }
+}
+
+void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
+    const std::string step =
+        "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where() + " (SCP)";
+    const std::string path = QFile::encodeName(local_path).toStdString();
+    struct stat st {};
+    QFile local(local_path);
+    if (::stat(path.c_str(), &st) != 0 || !local.open(QIODevice::ReadOnly)) {
+        throw SshError(step + " failed: cannot read " + local_path.toStdString() + ": " + local.errorString().toStdString());
+    }
+    ScpChannel channel(session_, "scp -p -t " + shell_quote(remote_path), step);
+    channel.expect_ok();
+    channel.write("T" + std::to_string(st.st_mtim.tv_sec) + " 0 " + std::to_string(st.st_atim.tv_sec) + " 0\n");
+    channel.expect_ok();
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    const std::string name = QFileInfo(local_path).fileName().toStdString();
+    channel.write("C" + std::string(mode) + " " + std::to_string(st.st_size) + " " + name + "\n");
+    channel.expect_ok();
+    char buffer[32768];
+    for (;;) {
+        const qint64 n = local.read(buffer, sizeof buffer);
+        if (n < 0) channel.refuse(local.errorString().toStdString());
+        if (n == 0) break;
+        channel.write(std::string_view(buffer, std::size_t(n)));
+    }
+    channel.write(std::string(1, '\0'));
+    channel.expect_ok();
+    channel.finish();
+}
+
+}  // namespace pendant
