@@ -93,9 +93,6 @@ void TeachingPage::Teach_FileNameClicked() {
     QTreeWidgetItem* item = ui_.treeWidget->currentItem();
     if (item == nullptr) return;
     const QString name = item->text(1);
-    getfname = name.toStdString();
-    ui_.tchFileNameEdit->setText(name);
-    panel_.Teach_enable_tchfile_file();
     window_.check_jog_view = QStringLiteral("jog_fail");
     open_teach_file(name, true);
     window_.page_switch().LoadingSet();
@@ -106,8 +103,6 @@ void TeachingPage::Teach_FileNameClicked_2() {
     if (item == nullptr) return;
     QString name = item->text(1);
     if (const int dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
-    getfname = name.toStdString();
-    ui_.tchFileNameEdit->setText(name);
     open_teach_file(name, false);
 }
 
@@ -119,20 +114,27 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
     try {
         if (exchange == nullptr) throw TeachExchangeError("the connection to the controller's teach files is not open");
         const std::string file = name.toStdString();
+        // Name, code, document and model change together once the new model is built: a failed
+        // opening leaves the open program whole, so later saves and uploads go where it came from.
+        int pre_msg = Teaching_data::PRE_OK;
+        rapidjson::Document document;
         if (name != QLatin1String("teach_data")) {
             paint_loading_page();
             loading_shown = true;
-            PreMsg = exchange->pre_processor(file);
-            if (from_program_list) LOG_INFO("Pre_processor {}", PreMsg);
-            Tdata = exchange->Json_Store(file);
-            check_teach_document(Tdata);
+            pre_msg = exchange->pre_processor(file);
+            if (from_program_list) LOG_INFO("Pre_processor {}", pre_msg);
+            document = exchange->Json_Store(file);
+            check_teach_document(document);
         } else {
-            Tdata = exchange->Json_Store(file);
-            PreMsg = Teaching_data::PRE_OK;
+            document = exchange->Json_Store(file);
         }
-        // The previous teach data stays current unless the new one could be built.
         auto fresh = std::make_unique<teach::tempTeachData>(QDir(window_.working_folder()).filePath(name).toStdString());
         window_.td = std::move(fresh);
+        PreMsg = pre_msg;
+        Tdata = std::move(document);
+        getfname = file;
+        ui_.tchFileNameEdit->setText(name);
+        if (from_program_list) panel_.Teach_enable_tchfile_file();
 
         if (PreMsg == Teaching_data::PRE_OK) {
             window_.check_jog_view = QStringLiteral("jog");

@@ -134,6 +134,31 @@ TEST_F(TeachingPageSim, DefaultTeachDataSkipsThePreprocessor) {
     EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("teach_data"));
 }
 
+// A default file that cannot be opened leaves the program that was open as it was: its name,
+// its records and its view, so later saves go where they came from.
+TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
+    open_program(QStringLiteral("pick"));
+    teach::tempTeachData* before = window->td.get();
+    ASSERT_TRUE(QFile::remove(home(QStringLiteral("teach_data"))));
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("teach_data"))));
+    auto* tree = w<QTreeWidget>("treeWidget_2");
+    auto* entry = new QTreeWidgetItem(tree, QStringList{"1.", "teach_data"});
+    tree->setCurrentItem(entry);
+    emit tree->clicked(tree->currentIndex());
+    QString shown;
+    answer_next_box(QStringLiteral("&OK"), &shown);
+    w<QPushButton>("tchNameEditBtn_2")->click();
+    QDir(home(QStringLiteral("teach_data"))).removeRecursively();
+
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();
+    EXPECT_EQ(page().getfname, "pick");
+    EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("pick"));
+    EXPECT_EQ(window->td.get(), before);
+    EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
+    EXPECT_EQ(page().PreMsg, 3001);
+    EXPECT_EQ(w<QTableWidget>("tchFileTblWgt")->rowCount(), 8);
+}
+
 TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
     open_program(QStringLiteral("pick"));
