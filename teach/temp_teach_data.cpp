@@ -193,7 +193,8 @@ std::vector<TeachCell> tempTeachData::get_PosYList() const { return get_dataFram
 std::vector<TeachCell> tempTeachData::get_NameList() const { return get_dataFrame().column(LBLPositionName); }
 
 std::string tempTeachData::_fn_PositionName(const TeachCell& name, const TeachCell& index) {
-    const std::string name_text = name.display_text();
+    // A record without a name shows none, not the empty cell's "nan".
+    const std::string name_text = text_or_blank(name);
     if (index.is_missing()) return name_text;
     const std::optional<std::int64_t> element = whole_number(index);
     if (element == ARYINDX_NotAry) return name_text;

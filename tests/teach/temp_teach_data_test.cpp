@@ -106,6 +106,19 @@ TEST_F(TeachModel, FilesThatCannotBeTaughtAreRefused) {
         EXPECT_NE(std::string(error.what()).find("DataType"), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find("row 1"), std::string::npos) << error.what();
     }
+
+    // A whole number the pendant cannot hold is named as such, not as a fraction.
+    for (const char* number : {"9223372036854775808", "18446744073709551616"}) {
+        text = read_bytes("current_layout_pick");
+        text.replace("\"DataType\": 2,", QByteArray("\"DataType\": ") + number + ",");
+        write_bytes(dir_.file_std("huge_type"), text);
+        try {
+            tempTeachData model("huge_type");
+            ADD_FAILURE() << number << " was accepted";
+        } catch (const TeachFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("outside the range"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(TeachDisplay, CellTextsAndDisplayNames) {
@@ -129,6 +142,7 @@ TEST(TeachDisplay, CellTextsAndDisplayNames) {
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", -1), "pick");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", TeachCell()), "pick");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", 3.0), "pick [3]");
+    EXPECT_EQ(tempTeachData::_fn_PositionName(TeachCell(), -1), "");
 }
 
 TEST_F(TeachModel, ReplaceTeachesTheWholeSnapshotIntoTheCurrentRowAndSaves) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace pendant::teachfile {
@@ -96,6 +97,17 @@ TEST(Teachfile, DumpShowsTheDisplayColumns) {
     const ToolRun table = teachfile({"dump", teach_fixture("old_layout_pick")});
     ASSERT_EQ(table.status, EXIT_DONE) << table.err;
     EXPECT_NE(table.out.find("grid [1]"), std::string::npos) << table.out;
+
+    // One row per record, whatever its name holds.
+    TempDir dir;
+    QByteArray text = read_bytes(teach_fixture("current_layout_pick"));
+    text.replace("\"PositionName\": \"pick\"", "\"PositionName\": \"two\\nlines\"");
+    test::write_bytes(dir.file_std("broken_name"), text);
+    const ToolRun named = teachfile({"dump", dir.file_std("broken_name")});
+    ASSERT_EQ(named.status, EXIT_DONE) << named.err;
+    EXPECT_NE(named.out.find("two\\nlines"), std::string::npos) << named.out;
+    const ToolRun plain = teachfile({"dump", teach_fixture("current_layout_pick")});
+    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), std::count(plain.out.begin(), plain.out.end(), '\n'));
 }
 
 }  // namespace

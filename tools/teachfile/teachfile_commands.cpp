@@ -77,6 +77,22 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
+// A cell on one line of the aligned dump: line breaks and tabs as their escapes.
+std::string one_line(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        case '\t': line += "\\t"; break;
+        case '\\': line += "\\\\"; break;
+        default: line += c;
+        }
+    }
+    return line;
+}
+
 int dump(const std::string& file, bool csv, std::ostream& out) {
     tempTeachData model(file);
     const auto& labels = tempTeachData::get_dispLabels();
@@ -85,7 +101,8 @@ int dump(const std::string& file, bool csv, std::ostream& out) {
     for (const auto& row : model.get_dispDataFrameList()) {
         std::vector<std::string> texts;
         for (std::size_t column = 0; column < row.size(); ++column) {
-            texts.push_back(tempTeachData::_getDataFrameStrings(labels[column], row[column]));
+            const std::string text = tempTeachData::_getDataFrameStrings(labels[column], row[column]);
+            texts.push_back(csv ? text : one_line(text));
         }
         lines.push_back(std::move(texts));
     }
