@@ -1,12 +1,15 @@
 // TeachingPage: the position table, its display orders and choosing a record from it.
 #include "ui/teaching_page.h"
 
+#include "teach/target_cells.h"
+
 #include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -50,6 +53,15 @@ void TeachingPage::DispTchFileTblWgt() {
         auto* place = new QTableWidgetItem(QString::number(r));
         place->setTextAlignment(Qt::AlignCenter);
         ui_.tchFileTblWgt->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
+        // A record that cannot be a motion target stands out, and says why when touched.
+        if (const auto refusal = teach::target_refusal(window_.td->get_dataFrame().record(r))) {
+            for (int c = 0; c < ui_.tchFileTblWgt->columnCount(); ++c) {
+                QTableWidgetItem* item = ui_.tchFileTblWgt->item(row_place, c);
+                if (item == nullptr) continue;
+                item->setForeground(QColor(0xC0, 0x00, 0x00));
+                item->setToolTip(QString::fromStdString(*refusal));
+            }
+        }
     }
     ui_.tchFileTblWgt->resizeColumnsToContents();
     _changeDisplayOrder();

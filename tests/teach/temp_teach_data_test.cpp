@@ -1,6 +1,7 @@
 // The teach data model: loading with normalised columns and display texts, teaching a
 // position from one whole snapshot of the robot position, and saving.
 #include "teach/teach_labels.h"
+#include "teach/target_cells.h"
 #include "teach/temp_teach_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/teach/teach_test_support.h"
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace pendant::teach {
@@ -143,6 +146,29 @@ TEST(TeachDisplay, CellTextsAndDisplayNames) {
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", TeachCell()), "pick");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", 3.0), "pick [3]");
     EXPECT_EQ(tempTeachData::_fn_PositionName(TeachCell(), -1), "");
+}
+
+// Only finite numbers feed a motion target; any other coordinate cell makes the record
+// refuse, naming itself and the column.
+TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
+    const auto record_with = [](const TeachCell& x) {
+        TeachRecord record{{std::string(LBLPositionName), TeachCell("pick")}, {std::string(LBLArrayIndex), TeachCell(2)}};
+        for (const auto column : POSITION_LABELS) record[std::string(column)] = TeachCell(1.5);
+        for (const auto column : JOINT_LABELS) record[std::string(column)] = TeachCell(std::int64_t{-3});
+        record[std::string(LBLPosX)] = x;
+        return record;
+    };
+    EXPECT_EQ(target_refusal(record_with(TeachCell(0.0))), std::nullopt);
+    const TeachCell not_numbers[] = {TeachCell("x"), TeachCell(), TeachCell(std::nan("")),
+                                     TeachCell(std::numeric_limits<double>::infinity()),
+                                     TeachCell::from_json(rapidjson::Value(rapidjson::kArrayType))};
+    for (const TeachCell& cell : not_numbers) {
+        SCOPED_TRACE(cell.describe());
+        const auto refusal = target_refusal(record_with(cell));
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(*refusal, "Record \"pick [2]\" cannot be a motion target: PosX holds " + cell.describe() +
+                                ", not a number.");
+    }
 }
 
 TEST_F(TeachModel, ReplaceTeachesTheWholeSnapshotIntoTheCurrentRowAndSaves) {

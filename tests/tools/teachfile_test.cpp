@@ -45,6 +45,24 @@ TEST(Teachfile, CheckReportsLayoutAndRecordsOrTheProblem) {
     EXPECT_NE(bad.err.find("not a valid teach file"), std::string::npos) << bad.err;
 }
 
+TEST(Teachfile, CheckReportsEveryCoordinateThatIsNotANumber) {
+    TempDir dir;
+    QByteArray text = read_bytes(teach_fixture("current_layout_pick"));
+    const int first = text.indexOf("\"PosX\": ");
+    const int end = text.indexOf(',', first);
+    text.replace(first, end - first, "\"PosX\": \"x\"");
+    const int joint = text.indexOf("\"Jnt2\": ");
+    text.replace(joint, text.indexOf(',', joint) - joint, "\"Jnt2\": NaN");
+    const std::string path = dir.file_std("text_target");
+    test::write_bytes(path, text);
+    const ToolRun run = teachfile({"check", path});
+    EXPECT_EQ(run.status, EXIT_BAD_FILE);
+    EXPECT_NE(run.out.find("record 1 \"pick [0]\": PosX holds text \"x\", not a number"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("record 1 \"pick [0]\": Jnt2 holds real nan, not a number"), std::string::npos) << run.out;
+    // The fixture's second record already holds NaN and infinities in three joints.
+    EXPECT_NE(run.out.find("5 coordinate cells are not numbers"), std::string::npos) << run.out;
+}
+
 TEST(Teachfile, UsageErrorsExitWithTwo) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {}, {"check"}, {"frobnicate", "x"}, {"convert", "--to", "newest", "a", "b"}, {"dump", "--tsv", "x"}}) {
