@@ -230,6 +230,10 @@ std::unique_ptr<Device> g_device;
 
 }  // namespace
 
+QString pendant_clock_text() { return device().RTC1307_TimeRead(); }
+
+std::string pendant_clock_stamp() { return pendant_clock_text().toStdString(); }
+
 Device& device() {
     std::lock_guard lock(g_device_mutex);
     if (!g_device) {

@@ -104,6 +104,11 @@ private:
 // The process-wide devices. Until install_device() is called this is a desktop variant on
 // default settings. Install once at start-up, before other threads use it.
 [[nodiscard]] Device& device();
+
+// The one clock of every stamp (history lines, teach records, the viewer's DateTime): the
+// DS1307 on the pendant, the system clock on the desktop, as device().RTC1307_TimeRead().
+[[nodiscard]] QString pendant_clock_text();
+[[nodiscard]] std::string pendant_clock_stamp();
 void install_device(std::unique_ptr<Device> instance);
 
 }  // namespace pendant

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/app_log.h"
+#include "device/device.h"
 #include "device/history.h"
 #include "device/history_view.h"
 #include "ui/encoder_resetter.h"
@@ -41,7 +42,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setFixedSize(SCREEN_WIDTH, SCREEN_HEIGHT);
 
     // Without the template teach file nothing can be taught: this failure ends start-up.
-    td = std::make_unique<teach::tempTeachData>(QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString());
+    td = std::make_unique<teach::tempTeachData>(QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString(),
+                                                pendant_clock_stamp);
     flag = false;
     mode = QStringLiteral("advanced");
     check_jog_view.clear();

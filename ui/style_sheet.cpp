@@ -102,8 +102,7 @@ Style_sheet::~Style_sheet() {
 }
 
 QString Style_sheet::now_text() const {
-    if (setup_.clock) return setup_.clock();
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return setup_.clock ? setup_.clock() : pendant_clock_text();
 }
 
 int Style_sheet::key_mode() const { return setup_.key_mode ? setup_.key_mode() : 3; }

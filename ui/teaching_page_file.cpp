@@ -2,6 +2,7 @@
 #include "ui/teaching_page.h"
 
 #include "common/app_log.h"
+#include "device/device.h"
 #include "link/ssh_session.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
@@ -128,7 +129,8 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
         } else {
             document = exchange->Json_Store(file);
         }
-        auto fresh = std::make_unique<teach::tempTeachData>(QDir(window_.working_folder()).filePath(name).toStdString());
+        auto fresh = std::make_unique<teach::tempTeachData>(QDir(window_.working_folder()).filePath(name).toStdString(),
+                                                            pendant_clock_stamp);
         window_.td = std::move(fresh);
         PreMsg = pre_msg;
         Tdata = std::move(document);

@@ -3,7 +3,9 @@
 // robot's position into a record and the controller's copy read back from the sandbox.
 #include "tests/ui/teaching_test_support.h"
 
+#include "device/device.h"
 #include "teach/teaching.h"
+#include "tests/device/memory_i2c_bus.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_store.h"
 #include "ui/teaching_page_texts.h"
@@ -19,6 +21,7 @@ namespace pendant::test {
 namespace {
 
 using TeachingPageSim = TeachingWindowTest;
+using pendant::test::MemoryI2cBus;
 
 const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTeach()\n";
 
@@ -213,6 +216,37 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("PosY")).toDouble(), second.pose.coords[1]);
     EXPECT_EQ(w<QLineEdit>("Tch_Target_J1")->text(), QStringLiteral("-30.000"));
     save_screen(QStringLiteral("teaching_replace_joint.png"));
+}
+
+// Teach records are stamped by the pendant's clock (here a DS1307 set to a time no other
+// clock shows), when a file is loaded and when a position is taught, as history lines are.
+TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
+    auto bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
+    DeviceParts parts;
+    parts.rtc_bus = std::move(bus);
+    PendantSettings pendant_settings = settings;
+    pendant_settings.platform = Platform::Pendant;
+    install_device(std::make_unique<Device>(pendant_settings, std::move(parts), dir.path()));
+    struct DesktopAgain {
+        ~DesktopAgain() {
+            PendantSettings desktop;
+            desktop.platform = Platform::Desktop;
+            install_device(std::make_unique<Device>(desktop, DeviceParts{}, QDir::currentPath()));
+        }
+    } desktop_again;
+    device().RTC1307_TimeWrite(2031, 2, 3, 4, 5, 6);
+    const QString stamp = QStringLiteral("2031-02-03 04:05:06");
+    ASSERT_EQ(pendant_clock_text(), stamp);
+
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));  // a replaced record: stamped at loading
+    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), stamp);
+    choose_position(QStringLiteral("drop"));
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
+              stamp);
 }
 
 TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
