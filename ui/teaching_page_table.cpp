@@ -132,7 +132,13 @@ void TeachingPage::Teach_PositionNameDoubleClicked() {
         const std::int64_t tool =
             tool_cell != record.end() && tool_cell->second.is_integer() ? tool_cell->second.integer() : 0;
         QLineEdit* tool_field = ui_.Tch_Select_Tool;
-        if (tool > 0) {
+        if (tool < 0 || tool > TeachPanel::kTools) {
+            // The tool selector offers tools 1 to 8 only: the robot gets no tool, and a replace
+            // stores 0, rather than a tool nobody can select.
+            tool_field->setText(QStringLiteral("No Tool"));
+            panel_.set_no_tool();
+            window_.show_error_notice(unselectable_tool_text(name, tool));
+        } else if (tool > 0) {
             tool_field->setText(QStringLiteral("Tool %1").arg(tool));
             panel_.Teach_Tool_Set_Load(static_cast<int>(tool));
         } else {

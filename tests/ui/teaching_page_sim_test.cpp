@@ -4,6 +4,7 @@
 #include "tests/ui/teaching_test_support.h"
 
 #include "device/device.h"
+#include "link/rblib3_ids.h"
 #include "teach/teaching.h"
 #include "tests/device/memory_i2c_bus.h"
 #include "ui/teach_panel.h"
@@ -247,6 +248,37 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     w<QPushButton>("tchPosReplaceBtn")->click();
     EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
               stamp);
+}
+
+// A tool number the tool selector does not offer is refused by name: the robot gets tool 0
+// and a replace stores 0.
+TEST_F(TeachingPageSim, ARecordWithAToolThatCannotBeSelectedSetsNoTool) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int first = text.indexOf("\"ToolNo\": ");  // the first record, home
+    text.replace(first, text.indexOf(',', first) - first, "\"ToolNo\": 12");
+    write_home(QStringLiteral("pick"), text);
+    open_program(QStringLiteral("pick"));
+    sim.clear_log();
+    QString notice;
+    answer_next_box(QStringLiteral("&OK"), &notice);
+    choose_position(QStringLiteral("home"));
+    ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
+    EXPECT_EQ(notice, unselectable_tool_text(QStringLiteral("home"), 12));
+    EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
+    QList<QJsonValue> tools;
+    for (const auto& entry : sim.log(QStringLiteral("command"))) {
+        const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
+        if (request.value(QStringLiteral("cmd")).toInt() == _CHANGE_TOOL) tools << request.value(QStringLiteral("params")).toArray().first();
+    }
+    EXPECT_EQ(tools, (QList<QJsonValue>{QJsonValue(0)}));
+
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
 }
 
 TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
