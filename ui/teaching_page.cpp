@@ -137,6 +137,7 @@ void TeachingPage::setup() {
     ui_.tchLnrBtn_2->setEnabled(false);
 
     msg_box_file_ = new QMessageBox(&window_);
+    msg_box_file_->setTextFormat(Qt::PlainText);
     msg_box_file_->setObjectName(QStringLiteral("MsgBoxFile"));
     msg_box_file_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     msg_box_file_->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);

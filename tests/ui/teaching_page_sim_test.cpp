@@ -281,6 +281,38 @@ TEST_F(TeachingPageSim, ARecordWithAToolThatCannotBeSelectedSetsNoTool) {
     EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
 }
 
+// Markup in a record's name or description, or in a controller text, is shown as typed.
+TEST_F(TeachingPageSim, MarkupInNamesAndTextsIsShownAsTyped) {
+    const QString name = QStringLiteral("<b>x</b><img src=\"/etc/passwd\">");
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("\"PositionName\": \"home\"", "\"PositionName\": \"<b>x</b><img src=\\\"/etc/passwd\\\">\"");
+    write_home(QStringLiteral("pick"), text);
+    open_program(QStringLiteral("pick"));
+    choose_position(name);
+    for (const char* label : {"label_27", "label_29"}) {
+        EXPECT_EQ(w<QLabel>(label)->text(), name) << label;
+        EXPECT_EQ(w<QLabel>(label)->textFormat(), Qt::PlainText) << label;
+    }
+    EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), name);
+    EXPECT_EQ(window->statusLbl->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->controllerStatusLbl->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page().MsgBoxFile()->textFormat(), Qt::PlainText);
+    QString notice;
+    Qt::TextFormat notice_format = Qt::AutoText;
+    when_box_opens([&](QMessageBox& box) {
+        notice = box.text();
+        notice_format = box.textFormat();
+        box.done(0);
+    });
+    window->show_error_notice(name);
+    ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
+    EXPECT_EQ(notice, name);
+    EXPECT_EQ(notice_format, Qt::PlainText);
+}
+
 TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
     open_program(QStringLiteral("pick"));
     choose_position(QStringLiteral("home"));
