@@ -352,11 +352,14 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
     // The pendant's copy keeps what was taught.
     teach::tempTeachData local(dir.file(QStringLiteral("pick")).toStdString());
     const auto names = local.get_NameList();
+    bool found = false;
     for (std::size_t r = 0; r < names.size(); ++r) {
         if (names[r].is_text() && names[r].text() == "drop") {
+            found = true;
             EXPECT_DOUBLE_EQ(*local.get_dataFrame().at(r, "PosX").number(), position.pose.coords[0]);
         }
     }
+    EXPECT_TRUE(found) << "the pendant's copy has no record drop";
 }
 
 }  // namespace
