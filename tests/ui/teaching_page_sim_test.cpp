@@ -48,6 +48,26 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchPosPage"));
 }
 
+// The mode buttons are on both pages of the program list, and pressing them switches pages.
+TEST_F(TeachingPageSim, ModeButtonsStayReachableOnBothProgramPages) {
+    w<QStackedWidget>("pageList")->setCurrentWidget(w<QWidget>("teachingPage"));
+    auto* box = w<QStackedWidget>("tchPosBox");
+    box->setCurrentWidget(w<QWidget>("page"));
+    for (const char* pressed : {"tchAdvanceModeBtn", "tchNormalModeBtn", "tchAdvanceModeBtn", "tchNormalModeBtn"}) {
+        SCOPED_TRACE(pressed);
+        auto* button = w<QRadioButton>(pressed);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool advanced = QLatin1String(pressed) == QLatin1String("tchAdvanceModeBtn");
+        EXPECT_EQ(box->currentWidget()->objectName(), advanced ? QStringLiteral("tchPosPage") : QStringLiteral("page"));
+        EXPECT_EQ(window->mode, advanced ? QStringLiteral("advanced") : QStringLiteral("normal"));
+        for (const char* name : {"tchAdvanceModeBtn", "tchNormalModeBtn"}) {
+            EXPECT_TRUE(w<QRadioButton>(name)->isVisible()) << name;
+            EXPECT_EQ(w<QRadioButton>(name)->parentWidget(), box->currentWidget()) << name;
+        }
+    }
+}
+
 TEST_F(TeachingPageSim, OpeningAProgramFillsThePositionTable) {
     open_program(QStringLiteral("pick"));
     EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
