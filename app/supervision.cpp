@@ -3,6 +3,7 @@
 #include "common/gui_post.h"
 #include "common/app_log.h"
 #include "common/guarded.h"
+#include "device/device.h"
 #include "link/ssh_login.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
@@ -23,6 +24,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     style.history = window.history();
     style.msgbox = window.msgBox();
     style.login = settings.login;
+    style.clock = pendant_clock_text;
     style.key_mode = [win] {
         const MainWindow* w = win.data();
         return w != nullptr ? w->I_CPU_MODE21.load() : 3;

@@ -31,10 +31,20 @@ void VaroPass::run(const StatusRecord& record) {
         motion_.flag_stsmsg.store(true);
         motion_.set_stsmsg(kEmergencyText.toStdString());
         sink_.show_status_message(kEmergencyText);
+        emergency_shown_ = true;
         last_emo_ = record.emo;
         pause_(kEmergencyHold);
+    } else if (record.emo == 1 && emergency_shown_) {
+        // The stop is held: its text stays on the status line for as long as it lasts, and comes
+        // back if another message replaced it; it is not announced (held) again.
+        motion_.flag_stsmsg.store(true);
+        if (*motion_.stsmsg.load() != kEmergencyText.toStdString()) {
+            motion_.set_stsmsg(kEmergencyText.toStdString());
+            sink_.show_status_message(kEmergencyText);
+        }
     } else {
         motion_.flag_stsmsg.store(false);
+        emergency_shown_ = false;
         last_emo_ = record.emo;
     }
 

@@ -130,6 +130,7 @@ private:
     VaroPause pause_;
     int lamp_state_ = kLampUnset;
     int last_emo_ = 1;  // an emergency stop already active at start is not announced
+    bool emergency_shown_ = false;  // an announced stop is still held
     std::optional<int> last_status_;
     std::optional<int> last_mode_;
     int message_counter_ = 0;

@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kGpioChip = "gpiochip0";  // its line numbers are the BCM channels
 constexpr const char* kRtcBus = "/dev/i2c-1";   // the bus on the board's SCL/SDA pins
 
-QString host_clock_text() { return ClockTime::from(QDateTime::currentDateTime()).clock_text(); }
 
 }  // namespace
 
@@ -88,7 +87,12 @@ void Device::Device_init() {
         collect_buzzer_files();
         set_pin(parts_.servo_lamp.get(), false, "servo lamp");
     }
-    RobotRTC_Set();
+    try {
+        RobotRTC_Set();
+    } catch (const ClockSetError& e) {
+        // The controller keeps its own time; start-up goes on.
+        LOG_WARNING("Controller clock: {}", e.what());
+    }
     if (pendant_) {
         set_pin(parts_.vibration.get(), true, "vibration motor");
         wait(std::chrono::milliseconds(500));
@@ -153,17 +157,25 @@ void Device::Device_Toggle() {
     LOG_INFO("Device_Toggle");
 }
 
-void Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second) {
-    if (!pendant_) return;
+bool Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second) {
     const ClockTime time{year, month, day, hour, minute, second};
+    if (!pendant_) {
+        (void)ds1307_registers(time);  // the same times as the chip
+        const QDateTime wanted(QDate(year, month, day), QTime(hour, minute, second));
+        host_clock_shift_s_ = QDateTime::currentDateTime().secsTo(wanted);
+        LOG_INFO("RTC1307_TimeWrite {} (desktop: the pendant clock is shifted from the host's)",
+                 time.clock_text().toStdString());
+        return true;
+    }
     if (!rtc_) {
         (void)ds1307_registers(time);  // still refuse an impossible time
         LOG_WARNING("RTC1307_TimeWrite {}: no DS1307 clock on this board, the pendant clock was not set",
                     time.clock_text().toStdString());
-        return;
+        return false;
     }
     rtc_->write(time);
     LOG_INFO("RTC1307_TimeWrite {}", rtc_->read().clock_text().toStdString());
+    return true;
 }
 
 ClockTime Device::pendant_clock() {
@@ -174,26 +186,23 @@ ClockTime Device::pendant_clock() {
             LOG_WARNING("{}: using the system clock instead", e.what());
         }
     }
-    return ClockTime::from(QDateTime::currentDateTime());
+    return ClockTime::from(QDateTime::currentDateTime().addSecs(pendant_ ? 0 : host_clock_shift_s_.load()));
 }
 
-QString Device::RTC1307_TimeRead() {
-    if (!pendant_) return host_clock_text();
-    return pendant_clock().clock_text();
-}
+QString Device::RTC1307_TimeRead() { return pendant_clock().clock_text(); }
 
 void Device::RobotRTC_Set() {
     SshSession shell(controller_login(settings_, ControllerAccount::Root));
     shell.connect();
     QString date;
     QString time;
+    const ClockTime t = pendant_clock();
     if (pendant_) {
-        const ClockTime t = pendant_clock();
         date = QStringLiteral("%1.%2.%3").arg(t.year).arg(t.month).arg(t.day);
         time = QStringLiteral("%1:%2:%3").arg(t.hour).arg(t.minute).arg(t.second);
         LOG_INFO("Linux [{}-{}]", date.toStdString(), time.toStdString());
     } else {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
         date = now.toString(QStringLiteral("yyyy.MM.dd"));
         time = now.toString(QStringLiteral("HH:mm:ss"));
         LOG_INFO("Window [{}-{}]", date.toStdString(), time.toStdString());
@@ -203,7 +212,8 @@ void Device::RobotRTC_Set() {
     for (const std::string& command : commands) {
         const ExecResult result = shell.run(command);
         if (result.exit_status != 0) {
-            LOG_WARNING("Controller clock: \"{}\" ended with status {}: {}", command, result.exit_status, result.err);
+            throw ClockSetError("the controller refused \"" + command + "\" (status " +
+                                std::to_string(result.exit_status) + "): " + result.err);
         }
     }
     const auto lines = shell.run("date +%Y-%m-%d-%T").out_lines();
@@ -229,6 +239,10 @@ std::mutex g_device_mutex;
 std::unique_ptr<Device> g_device;
 
 }  // namespace
+
+QString pendant_clock_text() { return device().RTC1307_TimeRead(); }
+
+std::string pendant_clock_stamp() { return pendant_clock_text().toStdString(); }
 
 Device& device() {
     std::lock_guard lock(g_device_mutex);

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <stop_token>
 
 namespace pendant {
@@ -35,6 +36,12 @@ struct DeviceParts {
 // Opens the board's GPIO chip, sound device and I2C bus. A part that is missing is logged as
 // a warning saying what will not work, and left null; this never fails.
 [[nodiscard]] DeviceParts open_pendant_hardware();
+
+// The controller did not take its new time; the text names the command and its error.
+class ClockSetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Device {
 public:
@@ -63,13 +70,17 @@ public:
     void Buzzer_Sound();
     // The operator alert: buzzer, vibration on, buzzer, 0.2 s, vibration off, 0.2 s.
     void Device_Toggle();
-    // Sets the DS1307 (weekday 1, clock running). std::invalid_argument for a bad field.
-    void RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second);
+    // Sets the pendant clock. Pendant: the DS1307 (weekday 1, clock running); false when the
+    // board has none, whose pendant clock then stays the system clock. Desktop: the program
+    // cannot set the host's clock, so from now on the pendant clock is the host's clock shifted
+    // to the time set. std::invalid_argument for a bad field, I2cError when the chip fails.
+    bool RTC1307_TimeWrite(int year, int month, int day, int hour, int minute, int second);
     // The clock text of the DS1307 (pendant) or of the host's clock (desktop, or a pendant
     // board without a working DS1307).
     [[nodiscard]] QString RTC1307_TimeRead();
     // Sets the controller's clock from the pendant's clock over a remote shell as root.
-    // SshError when the controller cannot be reached, SettingsError for missing credentials.
+    // SshError when the controller cannot be reached, SettingsError for missing credentials,
+    // ClockSetError when the controller refuses a clock command.
     void RobotRTC_Set();
     // Temperature, CPU percent, CPU percent again, memory in GiB; takes at least 0.1 s.
     // Desktop: four "0".
@@ -91,6 +102,7 @@ private:
     PendantSettings settings_;
     DeviceParts parts_;
     std::unique_ptr<Ds1307> rtc_;
+    std::atomic<qint64> host_clock_shift_s_{0};  // desktop: the time set minus the host's time
     QString working_folder_;
     QString thermal_file_;
     bool pendant_;
@@ -104,6 +116,11 @@ private:
 // The process-wide devices. Until install_device() is called this is a desktop variant on
 // default settings. Install once at start-up, before other threads use it.
 [[nodiscard]] Device& device();
+
+// The one clock of every stamp (history lines, teach records, the viewer's DateTime): the
+// DS1307 on the pendant, the system clock on the desktop, as device().RTC1307_TimeRead().
+[[nodiscard]] QString pendant_clock_text();
+[[nodiscard]] std::string pendant_clock_stamp();
 void install_device(std::unique_ptr<Device> instance);
 
 }  // namespace pendant

@@ -4,7 +4,7 @@
 #include "common/app_log.h"
 #include "device/history.h"
 #include "link/rblib3.h"
-#include "teach/pendant_clock.h"
+#include "device/device.h"
 
 namespace pendant {
 
@@ -23,7 +23,7 @@ IOSet::IOSet(ControllerLink& link, io::IoMaps& maps, io::IoIndicatorView* view, 
              std::function<QString()> clock)
     : link_(link), maps_(maps), view_(view), history_(history), clock_(std::move(clock)),
       model_(std::make_shared<const QString>()) {
-    if (!clock_) clock_ = [] { return QString::fromStdString(teach::pendant_clock_text()); };
+    if (!clock_) clock_ = pendant_clock_text;
     previous_di_.fill('\0');
     previous_ai_.fill(-1);
 }

@@ -37,11 +37,26 @@ int MoveToMotion::move_kind() const {
 }
 
 bool MoveToMotion::format_check(const TargetFieldTexts& fields) {
-    bool usable = true;
-    for (const auto& text : fields.cartesian) usable = !std::isnan(parse_real(text)) && usable;
-    for (const auto& text : fields.joints) usable = !std::isnan(parse_real(text)) && usable;
+    // Only finite numbers make a target: a field left empty for a record cell that is not a
+    // number, or an infinity, is named in the refusal and never sent.
+    static const char* const kColumns[] = {"PosX", "PosY", "PosZ", "PosRz", "PosRy", "PosRx",
+                                           "Jnt1", "Jnt2", "Jnt3", "Jnt4", "Jnt5", "Jnt6"};
+    std::string not_numbers;
+    for (std::size_t i = 0; i < 12; ++i) {
+        const std::string& text = i < 6 ? fields.cartesian[i] : fields.joints[i - 6];
+        bool finite = false;
+        try {
+            finite = std::isfinite(parse_real(text));
+        } catch (const FieldParseError&) {
+        }
+        if (!finite) not_numbers += std::string(not_numbers.empty() ? "" : ", ") + kColumns[i];
+    }
+    if (!not_numbers.empty()) {
+        view_.notice("ERR!", "Target Position Error: " + not_numbers + " of the target is not a number");
+        return false;
+    }
     const std::int64_t posture = parse_whole(fields.posture);
-    if (posture < 0 || posture > 7) usable = false;
+    const bool usable = posture >= 0 && posture <= 7;
     if (!usable) view_.notice("ERR!", "Target Position Error");
     return usable;
 }

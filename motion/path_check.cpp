@@ -6,6 +6,7 @@
 #include "motion/motion_values.h"
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 
 namespace pendant {
@@ -249,6 +250,13 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
         }
     } catch (const FieldParseError& e) {
         return stop_check(row_name + ": " + e.what());
+    }
+    static const char* const kCoordinates[2][6] = {{"X", "Y", "Z", "Rz", "Ry", "Rx"}, {"J1", "J2", "J3", "J4", "J5", "J6"}};
+    const bool cartesian = type == "Position";
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (!std::isfinite(cartesian ? target_pos.coords[i] : target_jnt[i])) {
+            return stop_check(row_name + ": " + kCoordinates[cartesian ? 0 : 1][i] + " is not a number");
+        }
     }
 
     // The caches grow with the table, so every row has its place.

@@ -89,10 +89,12 @@ rapidjson::Document& KovaTeachFile::readDict() {
     FileText text = read_teach_file_text(input_);
     rapidjson::Document document;
     if (!parse_teach_json_in_place(text.bytes.get(), text.size, document)) {
-        // Parsing in place may have changed the text; a fresh copy tells where the fault is.
-        const std::string source = "teach file " + input_;
-        static_cast<void>(parse_teach_json(read_teach_file_text(input_).view(), source));
-        throw TeachFileError(source + ": not a valid teach file (it changed while it was read)");
+        // Parsing in place may have changed the text. The careful parse of a fresh copy either
+        // says what is wrong and where or reads what the quick one cannot (a number whose
+        // exponent overflows); its document holds its own strings.
+        document_ = parse_teach_json(read_teach_file_text(input_).view(), "teach file " + input_);
+        text_.reset();
+        return document_;
     }
     document_ = std::move(document);
     text_ = std::move(text.bytes);

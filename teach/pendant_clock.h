@@ -1,16 +1,17 @@
 // The clock texts that stamp teach records, "YYYY-MM-DD hh:mm:ss".
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pendant::teach {
 
-// The pendant's clock, used when a position is taught. This is the single place that
-// decides which clock that is (until the pendant's real-time clock is wired in here, the
-// system clock).
-[[nodiscard]] std::string pendant_clock_text();
+// The text of the clock that stamps teach records. The pendant passes its own clock (the
+// DS1307 on the pendant, the system clock on the desktop) so that every stamp comes from one
+// clock; tools without a pendant use the system clock.
+using StampClock = std::function<std::string()>;
 
-// The system clock, used to stamp replaced records when a teach file is loaded.
+// The system clock's text.
 [[nodiscard]] std::string system_clock_text();
 
 }  // namespace pendant::teach

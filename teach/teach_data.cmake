@@ -20,6 +20,7 @@ pendant_add_library(pendant_teach
         ${CMAKE_CURRENT_LIST_DIR}/kovateach_KVP.cpp
         ${CMAKE_CURRENT_LIST_DIR}/pendant_clock.cpp
         ${CMAKE_CURRENT_LIST_DIR}/temp_teach_data.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/target_cells.cpp
     PUBLIC_LIBS pendant_common pendant_applog Qt5::Core)
 # RapidJSON is header-only; Debian's package config names only its include folder.
 if(NOT RAPIDJSON_INCLUDE_DIRS STREQUAL "/usr/include")

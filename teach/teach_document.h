@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pendant::teach {
 
@@ -19,6 +20,10 @@ struct TeachFileContents {
     TeachTable teach_data;
     TeachTable frame_offset;
     TeachTable tool_offset;
+    // Older layout only: per teach data row, the "mt" text the file held ("" for rows without
+    // one). A save writes it back while the row's multi-turn value is still the one it gives,
+    // so loading and saving never changes the file.
+    std::vector<std::string> old_multi_turn_texts;
 };
 
 // The integer part of the version value (99.9 and "99" give 99); below intVerOld the file

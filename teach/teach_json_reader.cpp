@@ -7,6 +7,11 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -123,6 +128,73 @@ std::size_t line_of_offset(std::string_view text, std::size_t offset) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
+// The first object member whose key an earlier member of the same object already has, as the
+// place of that object ("teach_data" item 3) and the key; nothing when every key is unique.
+// The controller's library keeps only the last of repeated keys and the pendant's reader
+// the first: the two would read different data, so such a file is refused.
+struct RepeatedKey {
+    std::string place;
+    std::string key;
+};
+
+std::optional<RepeatedKey> first_repeated_key(const rapidjson::Value& value, const std::string& place) {
+    if (value.IsArray()) {
+        rapidjson::SizeType item = 0;
+        for (const auto& element : value.GetArray()) {
+            if (auto found = first_repeated_key(element, place + " item " + std::to_string(item))) return found;
+            ++item;
+        }
+        return std::nullopt;
+    }
+    if (!value.IsObject()) return std::nullopt;
+    std::vector<std::string_view> keys;
+    keys.reserve(value.MemberCount());
+    for (const auto& member : value.GetObject()) keys.emplace_back(member.name.GetString(), member.name.GetStringLength());
+    std::vector<std::string_view> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end()) {
+        return RepeatedKey{place, std::string(*twice)};
+    }
+    for (const auto& member : value.GetObject()) {
+        const std::string key(member.name.GetString(), member.name.GetStringLength());
+        if (auto found = first_repeated_key(member.value, "\"" + key + "\"")) return found;
+    }
+    return std::nullopt;
+}
+
+// An exponent beyond the double range is a parse error for RapidJSON, while Python reads
+// such a number as 0 (0e999), an infinity (1e400) or its value (0.001e310). The number at
+// `offset` is replaced in `text` by the token of the value strtod gives it; false when no
+// number starts there.
+bool replace_overflowing_number(std::string& text, std::size_t offset) {
+    std::size_t end = offset;
+    if (end < text.size() && text[end] == '-') ++end;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == '.' ||
+                                 text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+        ++end;
+    }
+    if (end == offset) return false;
+    const double value = std::strtod(text.substr(offset, end - offset).c_str(), nullptr);
+    std::string token;
+    if (std::isinf(value)) {
+        token = value < 0 ? "-Infinity" : "Infinity";
+    } else {
+        // A real stays a real: the shortest text that reads back the same, with a fraction.
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        token.assign(digits, written.ptr);
+        if (token.find_first_of(".e") == std::string::npos) token += ".0";
+    }
+    text.replace(offset, end - offset, token);
+    return true;
+}
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// Python's json refuses a text that starts with a byte-order mark, so the controller's
+// library could not read the file.
+bool starts_with_bom(std::string_view text) { return text.substr(0, UTF8_BOM.size()) == UTF8_BOM; }
+
 [[noreturn]] void fail_at(std::string_view text, std::string_view source, const std::string& problem,
                           std::size_t offset) {
     throw TeachFileError(std::string(source) + ": not a valid teach file: " + problem + " (line " +
@@ -131,7 +203,14 @@ std::size_t line_of_offset(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-rapidjson::Document parse_teach_json(std::string_view text, std::string_view source) {
+rapidjson::Document parse_teach_json(std::string_view original, std::string_view source) {
+    if (starts_with_bom(original)) {
+        throw TeachFileError(std::string(source) +
+                             ": not a valid teach file: it starts with a UTF-8 byte-order mark, which the "
+                             "controller's teach library cannot read; save it as UTF-8 without a byte-order mark");
+    }
+    std::string patched;
+    std::string_view text = original;
     // One quick pass over the whole text instead of RapidJSON's per-character check inside
     // every string: a text that is valid UTF-8 throughout has valid strings. It also refuses
     // NUL bytes, which the parser would take for the end of the text.
@@ -139,23 +218,39 @@ rapidjson::Document parse_teach_json(std::string_view text, std::string_view sou
         fail_at(text, source, text[bad] == '\0' ? "a NUL byte" : "invalid encoding (the text is not UTF-8)", bad);
     }
     rapidjson::Document document;
-    rapidjson::MemoryStream memory(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-    const ParseOutcome outcome = parse_limited<kTeachParseFlags>(stream, document);
-    if (outcome.too_deep) {
-        fail_at(text, source, "nested more than " + std::to_string(MAX_TEACH_JSON_DEPTH) + " levels deep",
-                outcome.result.Offset());
-    }
-    if (outcome.result.IsError()) {
+    // Each overflowing exponent costs one more parse; a file with more than a few is not a
+    // teach file anyone wrote.
+    constexpr int MAX_OVERFLOWING_NUMBERS = 64;
+    for (int attempt = 0;; ++attempt) {
+        rapidjson::MemoryStream memory(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        const ParseOutcome outcome = parse_limited<kTeachParseFlags>(stream, document);
+        if (outcome.too_deep) {
+            fail_at(text, source, "nested more than " + std::to_string(MAX_TEACH_JSON_DEPTH) + " levels deep",
+                    outcome.result.Offset());
+        }
+        if (!outcome.result.IsError()) break;
+        if (outcome.result.Code() == rapidjson::kParseErrorNumberTooBig && attempt < MAX_OVERFLOWING_NUMBERS) {
+            if (patched.empty()) patched.assign(text);
+            if (replace_overflowing_number(patched, outcome.result.Offset())) {
+                text = patched;
+                continue;
+            }
+        }
         fail_at(text, source, rapidjson::GetParseError_En(outcome.result.Code()), outcome.result.Offset());
+    }
+    if (const auto repeated = first_repeated_key(document, "the document")) {
+        throw TeachFileError(std::string(source) + ": not a valid teach file: " + repeated->place + " has the key \"" +
+                             repeated->key + "\" more than once");
     }
     return document;
 }
 
 bool parse_teach_json_in_place(char* text, std::size_t size, rapidjson::Document& document) {
-    if (first_unreadable_byte({text, size}) != std::string_view::npos) return false;
+    if (first_unreadable_byte({text, size}) != std::string_view::npos || starts_with_bom({text, size})) return false;
     rapidjson::InsituStringStream stream(text);
-    return !parse_limited<kTeachParseFlags | rapidjson::kParseInsituFlag>(stream, document).result.IsError();
+    if (parse_limited<kTeachParseFlags | rapidjson::kParseInsituFlag>(stream, document).result.IsError()) return false;
+    return !first_repeated_key(document, "the document");
 }
 
 }  // namespace pendant::teach

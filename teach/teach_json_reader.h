@@ -19,8 +19,9 @@ inline constexpr unsigned MAX_TEACH_JSON_DEPTH = 100;
 
 // Parses the NUL-terminated `text` of `size` bytes in place: no string is copied, so the
 // document refers into the text, which must outlive it unchanged. Returns false when the
-// text is not a teach JSON document; the text may then have been changed, and
-// parse_teach_json of the original text says what is wrong and where.
+// text cannot be read this quick way; the text may then have been changed, and
+// parse_teach_json of the original text says what is wrong and where, or reads what only it
+// can (a number whose exponent overflows the double range).
 [[nodiscard]] bool parse_teach_json_in_place(char* text, std::size_t size, rapidjson::Document& document);
 
 }  // namespace pendant::teach

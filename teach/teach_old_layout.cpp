@@ -87,7 +87,7 @@ int coord_of(const rapidjson::Value& coord) {
     return COORD_UNDEFINED;
 }
 
-void read_teach_entries(const rapidjson::Value& entries, TeachTable& table) {
+void read_teach_entries(const rapidjson::Value& entries, TeachTable& table, std::vector<std::string>& mt_texts) {
     std::int64_t counter = 1;
     rapidjson::SizeType entry_place = 0;
     for (const auto& entry : entries.GetArray()) {
@@ -107,7 +107,10 @@ void read_teach_entries(const rapidjson::Value& entries, TeachTable& table) {
             case COORD_POSITION: {
                 const rapidjson::Value& ax = require_array_member(element, "ax", where);
                 table.set(row, LBLDataType, DATATYPE_Pos);
-                table.set(row, LBLPosMulti, multi_turn_from_text(require_member(element, "mt", where), where));
+                const rapidjson::Value& mt = require_member(element, "mt", where);
+                table.set(row, LBLPosMulti, multi_turn_from_text(mt, where));
+                mt_texts.resize(row + 1);
+                mt_texts[row].assign(mt.GetString(), mt.GetStringLength());
                 table.set(row, LBLFrameNo, TeachCell::from_json(require_member(element, "base", where)));
                 table.set(row, LBLToolNo, TeachCell::from_json(require_member(element, "tool", where)));
                 for (rapidjson::SizeType i = 0; i < 6; ++i) {
@@ -166,7 +169,7 @@ std::string fixed_text_of(const TeachTable& table, std::size_t row, std::string_
                           cell.describe() + " is not a number");
 }
 
-std::string multi_turn_text(const TeachTable& table, std::size_t row) {
+std::string multi_turn_text(const TeachTable& table, std::size_t row, const std::vector<std::string>& kept_texts) {
     const TeachCell& cell = table.at(row, LBLPosMulti);
     std::optional<std::int64_t> value;
     if (cell.is_integer()) value = cell.integer();
@@ -178,13 +181,18 @@ std::string multi_turn_text(const TeachTable& table, std::size_t row) {
         throw TeachTableError("column \"PosMulti\" row " + std::to_string(row) + ": " + cell.describe() +
                               " is not a multi-turn value (a whole number, 0 or more)");
     }
-    if (*value == 0) return "FF00000000";
+    if (row < kept_texts.size() && !kept_texts[row].empty() && parse_integer_text(kept_texts[row], 16) == *value) {
+        return kept_texts[row];
+    }
+    // Zero as ten zero digits: the older writers' "FF00000000" reads back as a different value.
+    if (*value == 0) return "0000000000";
     char text[32];
     std::snprintf(text, sizeof text, "00%08llX", static_cast<unsigned long long>(*value));
     return text;
 }
 
-void write_element(PythonJsonWriter& writer, const TeachTable& table, std::size_t row) {
+void write_element(PythonJsonWriter& writer, const TeachTable& table, std::size_t row,
+                   const std::vector<std::string>& kept_mt_texts) {
     const TeachCell& type_cell = table.at(row, LBLDataType);
     const std::optional<double> type = type_cell.number();
     writer.begin_object();
@@ -198,7 +206,7 @@ void write_element(PythonJsonWriter& writer, const TeachTable& table, std::size_
         writer.key("hand");
         writer.cell(table.at(row, LBLPosPosture));
         writer.key("mt");
-        writer.text(multi_turn_text(table, row));
+        writer.text(multi_turn_text(table, row, kept_mt_texts));
         writer.key("base");
         writer.cell(table.at(row, LBLFrameNo));
         writer.key("ax");
@@ -239,7 +247,8 @@ void write_element(PythonJsonWriter& writer, const TeachTable& table, std::size_
     writer.end_object();
 }
 
-void write_teach_entries(PythonJsonWriter& writer, const TeachTable& table) {
+void write_teach_entries(PythonJsonWriter& writer, const TeachTable& table,
+                         const std::vector<std::string>& kept_mt_texts) {
     writer.key(OLD_TEACH_DATA);
     writer.begin_array();
     // An entry is open from the start (index 0, no name), so a table without rows still
@@ -272,7 +281,7 @@ void write_teach_entries(PythonJsonWriter& writer, const TeachTable& table) {
         }
         if (!entry_open) open_entry();
         try {
-            write_element(writer, table, row);
+            write_element(writer, table, row, kept_mt_texts);
         } catch (const TeachWriteError& error) {
             throw TeachWriteError("row " + std::to_string(row) + ": " + error.what());
         }
@@ -301,7 +310,8 @@ void write_offsets(PythonJsonWriter& writer, std::string_view member, const Teac
 }  // namespace
 
 void read_old_layout(const rapidjson::Value& document, TeachFileContents& contents) {
-    read_teach_entries(require_array_member(document, OLD_TEACH_DATA, "the document"), contents.teach_data);
+    read_teach_entries(require_array_member(document, OLD_TEACH_DATA, "the document"), contents.teach_data,
+                       contents.old_multi_turn_texts);
     read_offsets(require_array_member(document, OLD_BASE_OFFSET, "the document"), OLD_BASE_OFFSET,
                  contents.frame_offset);
     read_offsets(require_array_member(document, OLD_TOOL_OFFSET, "the document"), OLD_TOOL_OFFSET,
@@ -310,7 +320,7 @@ void read_old_layout(const rapidjson::Value& document, TeachFileContents& conten
 
 void write_old_layout(PythonJsonWriter& writer, const TeachFileContents& contents) {
     try {
-        write_teach_entries(writer, contents.teach_data);
+        write_teach_entries(writer, contents.teach_data, contents.old_multi_turn_texts);
     } catch (const KVP_Error& error) {
         throw TeachWriteError(std::string("teach data table: ") + error.what());
     }

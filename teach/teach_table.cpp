@@ -220,6 +220,18 @@ void TeachTable::fill_missing(std::string_view column, const TeachCell& value) {
     }
 }
 
+namespace {
+
+// A JSON integer above the signed 64-bit range, or a real that is such a whole number.
+bool is_whole_beyond_int64(const TeachCell& cell) {
+    if (cell.kind() == TeachCell::Kind::Json) return cell.json().IsUint64() || cell.json().IsInt64();
+    if (!cell.is_real()) return false;
+    const double value = *cell.number();
+    return std::isfinite(value) && std::trunc(value) == value;
+}
+
+}  // namespace
+
 void TeachTable::convert_to_integers(std::string_view column) {
     auto& cells = columns_[require_column(column)].cells;
     for (std::size_t row = 0; row < cells.size(); ++row) {
@@ -243,7 +255,11 @@ void TeachTable::convert_to_integers(std::string_view column) {
         }
         if (!converted) {
             throw TeachTableError("column \"" + std::string(column) + "\" row " + std::to_string(row) + ": " +
-                                  current.describe() + " is not a whole number");
+                                  current.describe() +
+                                  (is_whole_beyond_int64(current)
+                                       ? " is a whole number outside the range -9223372036854775808 to "
+                                         "9223372036854775807 that the pendant holds"
+                                       : " is not a whole number"));
         }
         current = TeachCell(*converted);
     }

@@ -61,8 +61,9 @@ std::string text_or_blank(const TeachCell& cell) { return cell.is_missing() ? st
 
 }  // namespace
 
-tempTeachData::tempTeachData(const std::string& file_name)
+tempTeachData::tempTeachData(const std::string& file_name, StampClock clock)
     : ztf(QDir::current().filePath(QString::fromStdString(file_name)).toStdString()),
+      clock_(clock ? std::move(clock) : StampClock(system_clock_text)),
       CurPositionList(std::make_shared<const RobotPosition>()) {
     ztf.readDataFrame();
     const TeachTable& table = ztf.get_dfTeachData();
@@ -85,7 +86,7 @@ tempTeachData::tempTeachData(const std::string& file_name)
     } catch (const TeachTableError& error) {
         throw TeachFileError("teach file " + ztf.input_file() + ": " + error.what());
     }
-    const std::string load_time = system_clock_text();
+    const std::string load_time = clock_();
     for (std::size_t row = 0; row < data.row_count(); ++row) {
         if (data.at(row, LBLReplace).integer() != REPLACE_INI) data.at(row, LBLDateTime) = load_time;
     }
@@ -148,7 +149,7 @@ void tempTeachData::replace(std::int64_t toolNo) {
     data.set(curIdx, LBLPosMulti, position->pose.multi_turn);
     for (std::size_t i = 0; i < 6; ++i) data.set(curIdx, JOINT_LABELS[i], position->joints[i]);
     data.set(curIdx, LBLToolNo, toolNo);
-    data.set(curIdx, LBLDateTime, pendant_clock_text());
+    data.set(curIdx, LBLDateTime, clock_());
     ztf.writeDataFrame();
 }
 
@@ -193,7 +194,8 @@ std::vector<TeachCell> tempTeachData::get_PosYList() const { return get_dataFram
 std::vector<TeachCell> tempTeachData::get_NameList() const { return get_dataFrame().column(LBLPositionName); }
 
 std::string tempTeachData::_fn_PositionName(const TeachCell& name, const TeachCell& index) {
-    const std::string name_text = name.display_text();
+    // A record without a name shows none, not the empty cell's "nan".
+    const std::string name_text = text_or_blank(name);
     if (index.is_missing()) return name_text;
     const std::optional<std::int64_t> element = whole_number(index);
     if (element == ARYINDX_NotAry) return name_text;

@@ -6,6 +6,7 @@
 
 #include "teach/kovateach_KVP.h"
 #include "teach/kvp_exception.h"
+#include "teach/pendant_clock.h"
 #include "teach/teach_table.h"
 
 #include <array>
@@ -41,7 +42,8 @@ public:
     // Reads the teach file `file_name` (relative to the working folder). Throws
     // TeachFileError for an unreadable or malformed file or one lacking a required column,
     // KVP_Error when it holds no teach records.
-    explicit tempTeachData(const std::string& file_name);
+    // `clock` stamps taught and loaded records; the system clock when empty.
+    explicit tempTeachData(const std::string& file_name, StampClock clock = {});
     tempTeachData(const tempTeachData&) = delete;
     tempTeachData& operator=(const tempTeachData&) = delete;
 
@@ -67,7 +69,7 @@ public:
     [[nodiscard]] JointAngles getCurJointList() const;
 
     // Teaches the robot's current position into the current row, stamps it with the
-    // pendant clock and saves the file. A failed save throws TeachWriteError; the row keeps
+    // stamp clock and saves the file. A failed save throws TeachWriteError; the row keeps
     // the new values.
     void replace(std::int64_t toolNo);
 
@@ -101,6 +103,7 @@ private:
     void normalise_columns();
 
     KovaTeachFile ztf;
+    StampClock clock_;
     std::atomic<std::shared_ptr<const RobotPosition>> CurPositionList;
     std::size_t curIdx = 0;
     TeachRecord curTD;

@@ -2,7 +2,9 @@
 
 #include "motion/jog_constants.h"
 #include "motion/motion_values.h"
+#include "teach/target_cells.h"
 #include "teach/temp_teach_data.h"
+#include "ui/style.h"
 #include "ui/dialog_window.h"
 #include "ui/resource_paths.h"
 
@@ -12,6 +14,8 @@
 #include <QRadioButton>
 #include <QTableWidgetItem>
 
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace pendant {
@@ -33,6 +37,16 @@ double number_of(const teach::TeachRecord& record, const char* column) {
 
 std::int64_t whole_of(const teach::TeachRecord& record, const char* column) {
     return static_cast<std::int64_t>(number_of(record, column));
+}
+
+// A coordinate as the dialog shows it: its value, or the cell itself when it is not a
+// finite number (such a record cannot be added).
+QString coordinate_label(const teach::TeachRecord& record, const char* column) {
+    const auto found = record.find(column);
+    if (found == record.end()) return QStringLiteral("-");
+    const std::optional<double> value = found->second.number();
+    if (value && std::isfinite(*value)) return QString::fromStdString(fixed3(*value));
+    return QString::fromStdString(found->second.display_text());
 }
 
 QTableWidgetItem* centred(const QString& text) {
@@ -96,10 +110,8 @@ void Add_Target_Dialog::AT_Open(const QString& display_name) {
         linear->setCheckable(false);
     }
     for (std::size_t i = 0; i < 6; ++i) {
-        form_.get<QLabel>(QString::fromLatin1(kCartesianLabels[i]))
-            ->setText(QString::fromStdString(fixed3(number_of(record, kCartesianColumns[i]))));
-        form_.get<QLabel>(QStringLiteral("AT_Target_J%1").arg(i + 1))
-            ->setText(QString::fromStdString(fixed3(number_of(record, kJointColumns[i]))));
+        form_.get<QLabel>(QString::fromLatin1(kCartesianLabels[i]))->setText(coordinate_label(record, kCartesianColumns[i]));
+        form_.get<QLabel>(QStringLiteral("AT_Target_J%1").arg(i + 1))->setText(coordinate_label(record, kJointColumns[i]));
     }
     apply_looks();
 }
@@ -158,6 +170,12 @@ void Add_Target_Dialog::AT_Btn_OK_clicked() {
     auto* table = main_form_->findChild<QTableWidget*>(QStringLiteral("tchRecordTable"));
     if (table == nullptr) throw std::runtime_error("the main form has no tchRecordTable");
     const teach::TeachRecord& record = td_.getCurTeachData();
+    // Refused before the row exists: a record that cannot be a target adds nothing.
+    if (const auto refusal = teach::target_refusal(record)) {
+        ui::MsgBox(dialog_).Popup_MsgBox(QStringLiteral("ERR!"), QString::fromStdString(*refusal));
+        dialog_->close();
+        return;
+    }
     if (table->columnCount() < RECORD_COLUMNS) table->setColumnCount(RECORD_COLUMNS);
     const int row = table->rowCount();
     table->insertRow(row);

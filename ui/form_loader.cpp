@@ -1,6 +1,8 @@
 #include "ui/form_loader.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTextDocument>
 #include <QUiLoader>
 #include <utility>
 
@@ -48,6 +50,16 @@ void check_form(const QString& file_name, const QObject& root) {
     }
 }
 
+void show_plain_text(QWidget& root) {
+    // Labels show names, descriptions and texts from the controller, from teach files and from
+    // operators: "<b>x</b>" must appear as typed, never as markup (nor fetch an <img>).
+    QList<QLabel*> labels = root.findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(&root)) labels << self;
+    for (QLabel* label : labels) {
+        if (!Qt::mightBeRichText(label->text())) label->setTextFormat(Qt::PlainText);
+    }
+}
+
 Form Form::load(const QString& file_name, QWidget* parent, const QString& dir) {
     const QString path = (dir.isEmpty() ? forms_dir() : dir) + QLatin1Char('/') + file_name;
     QFile file(path);
@@ -61,6 +73,7 @@ Form Form::load(const QString& file_name, QWidget* parent, const QString& dir) {
     }
     Form form(root, file_name, parent == nullptr);
     check_form(file_name, *root);  // on failure `form` deletes the half-checked widget tree
+    show_plain_text(*root);
     return form;
 }
 

@@ -16,6 +16,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Every label under `root` that is not designed as rich text shows its text as plain text.
+void show_plain_text(QWidget& root);
+
 class Form {
 public:
     // Loads <dir>/<file_name>; the catalog entry for `file_name` (if any) is checked at once.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/app_log.h"
+#include "device/device.h"
 #include "device/history.h"
 #include "device/history_view.h"
 #include "ui/encoder_resetter.h"
@@ -41,7 +42,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setFixedSize(SCREEN_WIDTH, SCREEN_HEIGHT);
 
     // Without the template teach file nothing can be taught: this failure ends start-up.
-    td = std::make_unique<teach::tempTeachData>(QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString());
+    td = std::make_unique<teach::tempTeachData>(QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString(),
+                                                pendant_clock_stamp);
     flag = false;
     mode = QStringLiteral("advanced");
     check_jog_view.clear();
@@ -129,6 +131,7 @@ void MainWindow::create_status_label() {
     statusLbl->setObjectName(QStringLiteral("statusLbl"));
     statusLbl->setFixedSize(350, 70);
     statusLbl->setWordWrap(true);
+    statusLbl->setTextFormat(Qt::PlainText);
     statusLbl->setAlignment(Qt::AlignCenter);
     statusLbl->setStyleSheet(style::status_label_style(12));
 }
@@ -144,6 +147,7 @@ void MainWindow::wait_for_command_channel() {
 void MainWindow::create_owned_objects() {
     msg_box_ = new ui::MsgBox(this);
     error_notice_ = new QMessageBox(QMessageBox::Information, QStringLiteral("ERR!"), QString(), QMessageBox::Ok, this);
+    error_notice_->setTextFormat(Qt::PlainText);
     error_notice_->setObjectName(QStringLiteral("errorNotice"));
 
     history_ = std::make_unique<History>(history_view_for(widget<QPlainTextEdit>(QStringLiteral("historyLine"))),
@@ -243,6 +247,7 @@ void MainWindow::build_menu_right_end() {
     controllerStatusLbl->setObjectName(QStringLiteral("controllerStatusLbl"));
     controllerStatusLbl->setFixedSize(150, 60);
     controllerStatusLbl->setWordWrap(true);
+    controllerStatusLbl->setTextFormat(Qt::PlainText);
     controllerStatusLbl->setAlignment(Qt::AlignCenter);
     controllerStatusLbl->setStyleSheet(style::status_label_style(8));
     box_layout->addWidget(caption);

@@ -21,6 +21,11 @@ namespace pendant {
 namespace {
 
 const QString kAsInfoFile = QStringLiteral("asInfo.txt");
+// A clock that did not take the time the operator set, and why.
+QString clock_failure_text(const QString& clock, const QString& why) {
+    return QStringLiteral("The %1 clock was not set:\n%2\nPlease check the Date/Time!").arg(clock, why);
+}
+
 const char* const kClockFields[] = {"yearEdit", "monthEdit", "dayEdit", "hourEdit", "minuteEdit", "secondEdit"};
 const char* const kAsInfoEditors[] = {"companyEditor", "emailEditor", "phoneEditor", "siteEditor"};
 const char* const kAsInfoDisplays[] = {"companyEdit", "emailEdit", "phoneEdit", "siteEdit"};
@@ -116,7 +121,9 @@ void SettingPage::print_dateTime() {
         if (dev.is_pendant()) {
             dateTimeEdit_->setText(dev.RTC1307_TimeRead());
         } else {
-            dateTimeEdit_->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd   hh:mm:ss")));
+            // The desktop's pendant clock, in the desktop's form.
+            dateTimeEdit_->setText(QDateTime::fromString(dev.RTC1307_TimeRead(), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                       .toString(QStringLiteral("yyyy.MM.dd   hh:mm:ss")));
         }
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::print_dateTime: {}", e.what());
@@ -137,17 +144,30 @@ void SettingPage::set_asTime() {
             return;
         }
         if (!yes) return;
-        box->Popup_MsgBox(QStringLiteral("Time Set"), QStringLiteral("Time Setup Ok"));
         const auto& v = check.values;
         LOG_INFO("set time {}-{}-{} {}:{}:{}", v[0], v[1], v[2], v[3], v[4], v[5]);
+        // The pendant clock first, then the controller's from it; success only once both hold
+        // the new time, and a failure names the clock that failed.
         try {
-            device().RTC1307_TimeWrite(v[0], v[1], v[2], v[3], v[4], v[5]);
-            device().RobotRTC_Set();
-            LOG_INFO("time ok");
+            if (!device().RTC1307_TimeWrite(v[0], v[1], v[2], v[3], v[4], v[5])) {
+                throw std::runtime_error("no DS1307 clock answers on this pendant");
+            }
         } catch (const std::exception& e) {
-            LOG_WARNING("SettingPage::set_asTime: the clocks were not set: {}", e.what());
-            box->Popup_MsgBox(QStringLiteral("Date/Time error!"), QStringLiteral("Please check the Date/Time!"));
+            LOG_WARNING("SettingPage::set_asTime: the pendant clock was not set: {}", e.what());
+            box->Popup_MsgBox(QStringLiteral("Date/Time error!"),
+                              clock_failure_text(QStringLiteral("pendant"), QString::fromStdString(e.what())));
+            return;
         }
+        try {
+            device().RobotRTC_Set();
+        } catch (const std::exception& e) {
+            LOG_WARNING("SettingPage::set_asTime: the controller clock was not set: {}", e.what());
+            box->Popup_MsgBox(QStringLiteral("Date/Time error!"),
+                              clock_failure_text(QStringLiteral("controller"), QString::fromStdString(e.what())));
+            return;
+        }
+        LOG_INFO("time ok");
+        box->Popup_MsgBox(QStringLiteral("Time Set"), QStringLiteral("Time Setup Ok"));
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::set_asTime: {}", e.what());
     }

@@ -83,6 +83,7 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
                                    QStringLiteral("Please check your ID or password."), QMessageBox::Ok,
                                    login_dialog_);
     failure_box_->setObjectName(QStringLiteral("loginFailureBox"));
+    failure_box_->setTextFormat(Qt::PlainText);
     failure_box_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     failure_box_->setStyleSheet(QStringLiteral(
         "QMessageBox { background-color: #D6D6D6; } QLabel { font: bold 24px \"esamanru\"; }"
@@ -102,8 +103,7 @@ Style_sheet::~Style_sheet() {
 }
 
 QString Style_sheet::now_text() const {
-    if (setup_.clock) return setup_.clock();
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return setup_.clock ? setup_.clock() : pendant_clock_text();
 }
 
 int Style_sheet::key_mode() const { return setup_.key_mode ? setup_.key_mode() : 3; }

@@ -28,6 +28,7 @@ class TeachPanel : public QObject {
 
 public:
     static constexpr QPoint kToolChooserPos{514, 280};
+    static constexpr int kTools = 8;  // the tool selector offers tools 1 to kTools
     static constexpr QPoint kToolDialogPos{510, 270};
 
     // Loads the tool offset dialog and the tool chooser; `teach_file_name` gives the name of

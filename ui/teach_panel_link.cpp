@@ -3,7 +3,7 @@
 #include "common/app_log.h"
 #include "device/history.h"
 #include "link/rblib3.h"
-#include "teach/pendant_clock.h"
+#include "device/device.h"
 
 namespace pendant {
 
@@ -38,7 +38,7 @@ void PanelJogState::add_target_fields() {
 void PanelJogState::history(const QString& w1, const QString& w2, const QString& w3) {
     if (history_ == nullptr) return;
     const QString entry = QStringLiteral("%1 %2 %3").arg(w1, w2, w3);
-    const QString time = QString::fromStdString(teach::pendant_clock_text());
+    const QString time = pendant_clock_text();
     history_->set_historyFile(entry, time);
     try {
         history_->save_historyFile(entry, time);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kOffsetColumns[] = {"OfsX", "OfsY", "OfsZ", "OfsRz", "OfsRy", "OfsRx"};
 constexpr const char* kOffsetFields[] = {"TchToolX", "TchToolY", "TchToolZ", "TchToolRz", "TchToolRy", "TchToolRx"};
-constexpr int kTools = 8;
 
 
 }  // namespace

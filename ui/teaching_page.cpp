@@ -137,6 +137,7 @@ void TeachingPage::setup() {
     ui_.tchLnrBtn_2->setEnabled(false);
 
     msg_box_file_ = new QMessageBox(&window_);
+    msg_box_file_->setTextFormat(Qt::PlainText);
     msg_box_file_->setObjectName(QStringLiteral("MsgBoxFile"));
     msg_box_file_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     msg_box_file_->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
@@ -153,6 +154,8 @@ void TeachingPage::connect_signals() {
     connect(ui_.tchFileSelectBtn, &QAbstractButton::clicked, this, guarded("Teach_file_select", [this] { Teach_file_select(); }));
     connect(ui_.tchAdvanceModeBtn, &QAbstractButton::clicked, this, guarded("tchAdvanceMode", [this] { tchAdvanceMode(); }));
     connect(ui_.tchNormalModeBtn, &QAbstractButton::clicked, this, guarded("tchNormalMode", [this] { tchNormalMode(); }));
+    connect(ui_.tchPosBox, &QStackedWidget::currentChanged, this,
+            guarded("place_mode_buttons", [this] { place_mode_buttons(); }));
     connect(ui_.treeWidget, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel", [this] { Teach_FileNameSel(); }));
     connect(ui_.treeWidget_2, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel_2", [this] { Teach_FileNameSel_2(); }));
     connect(ui_.tchNameEditBtn, &QAbstractButton::clicked, this,
@@ -186,6 +189,21 @@ void TeachingPage::connect_signals() {
         for (QLineEdit* field : fields) {
             connect(field, &QLineEdit::textEdited, this, guarded("Teach_change_title", [this] { Teach_change_title(); }));
         }
+    }
+}
+
+void TeachingPage::place_mode_buttons() {
+    // Both pages of the program list offer the two mode buttons (the form puts them on one):
+    // they move to the page shown, at the same place, so the operator can always switch back.
+    QWidget* shown = ui_.tchPosBox->currentWidget();
+    if (shown != ui_.page && shown != ui_.tchPosPage) return;
+    for (QWidget* button : {static_cast<QWidget*>(ui_.tchAdvanceModeBtn), static_cast<QWidget*>(ui_.tchNormalModeBtn)}) {
+        if (button->parentWidget() == shown) continue;
+        const QRect place = button->geometry();
+        button->setParent(shown);
+        button->setGeometry(place);
+        button->show();
+        button->raise();
     }
 }
 

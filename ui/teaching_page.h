@@ -92,6 +92,7 @@ public:
 
 private:
     void connect_signals();
+    void place_mode_buttons();
     // The common steps of both openings; returns whether a new teach data model was built.
     void open_teach_file(const QString& name, bool from_program_list);
     void show_file_message(const QString& text, bool critical);

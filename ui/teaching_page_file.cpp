@@ -2,6 +2,7 @@
 #include "ui/teaching_page.h"
 
 #include "common/app_log.h"
+#include "device/device.h"
 #include "link/ssh_session.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
@@ -93,9 +94,6 @@ void TeachingPage::Teach_FileNameClicked() {
     QTreeWidgetItem* item = ui_.treeWidget->currentItem();
     if (item == nullptr) return;
     const QString name = item->text(1);
-    getfname = name.toStdString();
-    ui_.tchFileNameEdit->setText(name);
-    panel_.Teach_enable_tchfile_file();
     window_.check_jog_view = QStringLiteral("jog_fail");
     open_teach_file(name, true);
     window_.page_switch().LoadingSet();
@@ -106,8 +104,6 @@ void TeachingPage::Teach_FileNameClicked_2() {
     if (item == nullptr) return;
     QString name = item->text(1);
     if (const int dot = name.indexOf(QLatin1Char('.')); dot >= 0) name.truncate(dot);
-    getfname = name.toStdString();
-    ui_.tchFileNameEdit->setText(name);
     open_teach_file(name, false);
 }
 
@@ -119,22 +115,31 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
     try {
         if (exchange == nullptr) throw TeachExchangeError("the connection to the controller's teach files is not open");
         const std::string file = name.toStdString();
+        // Name, code, document and model change together once the new model is built: a failed
+        // opening leaves the open program whole, so later saves and uploads go where it came
+        // from. A teach file whose declarations the preprocessor refused is not fetched at all:
+        // the pendant keeps only files it may use, and the previous teach data stays current.
         const bool default_file = name == QLatin1String("teach_data");
+        int pre_msg = Teaching_data::PRE_OK;
         if (!default_file) {
             paint_loading_page();
             loading_shown = true;
-            PreMsg = exchange->pre_processor(file);
-            if (from_program_list) LOG_INFO("Pre_processor {}", PreMsg);
-        } else {
-            PreMsg = Teaching_data::PRE_OK;
+            pre_msg = exchange->pre_processor(file);
+            if (from_program_list) LOG_INFO("Pre_processor {}", pre_msg);
         }
-        // A teach file whose declarations the preprocessor refused is not fetched at all:
-        // the pendant keeps only files it may use, and the previous teach data stays current.
+        if (pre_msg == Teaching_data::PRE_OK) {
+            rapidjson::Document document = exchange->Json_Store(file);
+            if (!default_file) check_teach_document(document);
+            auto fresh = std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString(),
+                                                                pendant_clock_stamp);
+            window_.td = std::move(fresh);
+            Tdata = std::move(document);
+            getfname = file;
+            ui_.tchFileNameEdit->setText(name);
+            if (from_program_list) panel_.Teach_enable_tchfile_file();
+        }
+        PreMsg = pre_msg;
         if (PreMsg == Teaching_data::PRE_OK) {
-            Tdata = exchange->Json_Store(file);
-            if (!default_file) check_teach_document(Tdata);
-            // The previous teach data stays current unless the new one could be built.
-            window_.td = std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString());
             window_.check_jog_view = QStringLiteral("jog");
             select_btn->setEnabled(true);
             ui_.actionViewer->setEnabled(true);

@@ -1,12 +1,15 @@
 // TeachingPage: the position table, its display orders and choosing a record from it.
 #include "ui/teaching_page.h"
 
+#include "teach/target_cells.h"
+
 #include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -50,6 +53,15 @@ void TeachingPage::DispTchFileTblWgt() {
         auto* place = new QTableWidgetItem(QString::number(r));
         place->setTextAlignment(Qt::AlignCenter);
         ui_.tchFileTblWgt->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
+        // A record that cannot be a motion target stands out, and says why when touched.
+        if (const auto refusal = teach::target_refusal(window_.td->get_dataFrame().record(r))) {
+            for (int c = 0; c < ui_.tchFileTblWgt->columnCount(); ++c) {
+                QTableWidgetItem* item = ui_.tchFileTblWgt->item(row_place, c);
+                if (item == nullptr) continue;
+                item->setForeground(QColor(0xC0, 0x00, 0x00));
+                item->setToolTip(QString::fromStdString(*refusal));
+            }
+        }
     }
     ui_.tchFileTblWgt->resizeColumnsToContents();
     _changeDisplayOrder();
@@ -120,7 +132,13 @@ void TeachingPage::Teach_PositionNameDoubleClicked() {
         const std::int64_t tool =
             tool_cell != record.end() && tool_cell->second.is_integer() ? tool_cell->second.integer() : 0;
         QLineEdit* tool_field = ui_.Tch_Select_Tool;
-        if (tool > 0) {
+        if (tool < 0 || tool > TeachPanel::kTools) {
+            // The tool selector offers tools 1 to 8 only: the robot gets no tool, and a replace
+            // stores 0, rather than a tool nobody can select.
+            tool_field->setText(QStringLiteral("No Tool"));
+            panel_.set_no_tool();
+            window_.show_error_notice(unselectable_tool_text(name, tool));
+        } else if (tool > 0) {
             tool_field->setText(QStringLiteral("Tool %1").arg(tool));
             panel_.Teach_Tool_Set_Load(static_cast<int>(tool));
         } else {

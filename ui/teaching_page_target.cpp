@@ -30,6 +30,15 @@ constexpr const char* kCartesianColumns[] = {"PosX", "PosY", "PosZ", "PosRz", "P
 
 double round3(double value) { return std::round(value * 1000.0) / 1000.0; }
 
+// A coordinate of the current record as its target field shows it. A cell that is not a
+// finite number leaves the field empty, marked "not a number": no motion can read a target
+// from it, and it never reads as 0.
+void show_target_cell(QLineEdit& field, const teach::TeachCell& cell) {
+    const std::optional<double> value = cell.number();
+    field.setPlaceholderText(QStringLiteral("not a number"));
+    field.setText(value && std::isfinite(*value) ? coordinate_text(*value) : QString());
+}
+
 }  // namespace
 
 void TeachingPage::Teach_Set_TargetPosition() {
@@ -39,8 +48,8 @@ void TeachingPage::Teach_Set_TargetPosition() {
     const auto cartesian_fields = ui_.cartesian_target_fields();
     const auto joint_fields = ui_.joint_target_fields();
     for (std::size_t k = 0; k < 6; ++k) {
-        cartesian_fields[k]->setText(coordinate_text(number(kCartesianColumns[k])));
-        joint_fields[k]->setText(coordinate_text(number(kJointColumns[k])));
+        show_target_cell(*cartesian_fields[k], table.at(current, kCartesianColumns[k]));
+        show_target_cell(*joint_fields[k], table.at(current, kJointColumns[k]));
     }
     const teach::TeachCell& posture = table.at(current, "PosPosture");
     const teach::TeachCell& multi = table.at(current, "PosMulti");
@@ -50,17 +59,21 @@ void TeachingPage::Teach_Set_TargetPosition() {
 }
 
 void TeachingPage::fill_target_fields(bool cartesian, bool joint) {
+    const teach::TeachRecord& record = window_.td->getCurTeachData();
+    const auto cell = [&](const char* column) -> const teach::TeachCell& {
+        const auto found = record.find(column);
+        if (found == record.end()) throw std::runtime_error(std::string("the teach record has no column ") + column);
+        return found->second;
+    };
     if (cartesian) {
-        const teach::CartesianPose pose = window_.td->getCurTD_PositionList();
         const auto fields = ui_.cartesian_target_fields();
-        for (std::size_t k = 0; k < 6; ++k) fields[k]->setText(coordinate_text(pose.coords[k]));
-        ui_.Tch_Target_Posture_1->setText(QString::number(pose.posture));
-        ui_.Tch_Target_Mt_1->setText(multiturn_text(pose.multi_turn));
+        for (std::size_t k = 0; k < 6; ++k) show_target_cell(*fields[k], cell(kCartesianColumns[k]));
+        ui_.Tch_Target_Posture_1->setText(QString::number(cell("PosPosture").integer()));
+        ui_.Tch_Target_Mt_1->setText(multiturn_text(cell("PosMulti").integer()));
     }
     if (joint) {
-        const teach::JointAngles joints = window_.td->getCurTD_JointList();
         const auto fields = ui_.joint_target_fields();
-        for (std::size_t k = 0; k < 6; ++k) fields[k]->setText(coordinate_text(joints[k]));
+        for (std::size_t k = 0; k < 6; ++k) show_target_cell(*fields[k], cell(kJointColumns[k]));
     }
 }
 

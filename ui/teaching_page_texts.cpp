@@ -75,6 +75,12 @@ QString viewer_cell_text(std::string_view label, const teach::TeachCell& value) 
     return position_cell_text(label, value);
 }
 
+QString unselectable_tool_text(const QString& record, std::int64_t tool) {
+    return QStringLiteral("Record \"%1\" uses tool %2, which cannot be selected (tools 1 to 8).\nNo tool is set.")
+        .arg(record)
+        .arg(tool);
+}
+
 std::int64_t tool_number_from_text(const QString& text) {
     QString digits;
     for (const QChar c : text) {

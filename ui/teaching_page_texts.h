@@ -40,4 +40,7 @@ namespace pendant {
 // The whole number formed by all digits of the tool field ("Tool 12" gives 12; none gives 0).
 [[nodiscard]] std::int64_t tool_number_from_text(const QString& text);
 
+// The notice for a record whose tool number the tool selector does not offer.
+QString unselectable_tool_text(const QString& record, std::int64_t tool);
+
 }  // namespace pendant

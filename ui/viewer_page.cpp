@@ -3,7 +3,7 @@
 
 #include "common/app_log.h"
 #include "common/guarded.h"
-#include "teach/pendant_clock.h"
+#include "device/device.h"
 #include "teach/temp_teach_data.h"
 #include "ui/Position.h"
 #include "ui/keyboard.h"
@@ -42,7 +42,7 @@ bool same_value(const teach::TeachCell& stored, const teach::TeachCell& fresh) {
 }  // namespace
 
 ViewerPage::ViewerPage(MainWindow& window, std::function<std::string()> teach_file_name)
-    : QObject(&window), clock([] { return teach::pendant_clock_text(); }), window_(window),
+    : QObject(&window), clock(pendant_clock_stamp), window_(window),
       teach_file_name_(std::move(teach_file_name)) {
     table_ = window_.widget<QTableWidget>(QStringLiteral("tchFileTblWgt_View"));
     edit_btn_ = window_.widget<QPushButton>(QStringLiteral("viewerEditBtn"));

@@ -129,8 +129,17 @@ TEST_F(VaroPassTest, EmergencyStopActiveAtStartIsNotAnnouncedButALaterOneIsAndHe
     EXPECT_EQ(holds(), std::vector<int>{1000});
     EXPECT_TRUE(motion.flag_stsmsg.load());
     EXPECT_EQ(*motion.stsmsg.load(), "Emergency Stop");
-    // Held down, it is not announced again.
+    // Held down, it is not announced again, and it stays on the status line for as long as it
+    // lasts: quiet passes do not clear it, and a message that replaced it gives way to it again.
     EXPECT_TRUE(run({record(0, 1)}).filter("Emergency").isEmpty());
+    EXPECT_TRUE(motion.flag_stsmsg.load());
+    for (int n = 0; n < 20; ++n) EXPECT_FALSE(run({record(0, 1)}).contains("status ''")) << n;
+    motion.set_stsmsg("Servo OFF");
+    EXPECT_EQ(run({record(0, 1)}).filter("Emergency"), QStringList{"status 'Emergency Stop'"});
+    EXPECT_EQ(holds(), std::vector<int>{1000});
+    // Released, the line is cleared again as usual.
+    EXPECT_TRUE(run({record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0)})
+                    .contains("status ''"));
     EXPECT_FALSE(motion.flag_stsmsg.load());
 }
 

@@ -108,6 +108,21 @@ TEST(PendantDevice, WithoutClockChipFallsBackToTheSystemClock) {
     EXPECT_TRUE(device.RTC1307_TimeRead().startsWith(now));
 }
 
+// The desktop cannot set the host's clock: the pendant clock follows the time set from then
+// on, and the board without a clock chip says that it did not set it.
+TEST(PendantDevice, TheTimeSetIsThePendantClockOnTheDesktopToo) {
+    TempDir dir;
+    Device desktop(settings_for(Platform::Desktop), DeviceParts{}, dir.path());
+    EXPECT_TRUE(desktop.RTC1307_TimeWrite(2031, 2, 3, 4, 5, 6));
+    EXPECT_TRUE(desktop.RTC1307_TimeRead().startsWith(QStringLiteral("2031-02-03 04:0"))) << desktop.RTC1307_TimeRead().toStdString();
+    EXPECT_THROW(desktop.RTC1307_TimeWrite(2024, 2, 30, 0, 0, 0), std::invalid_argument);
+
+    DeviceParts parts;
+    parts.rtc_bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{});
+    Device chipless(settings_for(Platform::Pendant), std::move(parts), dir.path());
+    EXPECT_FALSE(chipless.RTC1307_TimeWrite(2031, 2, 3, 4, 5, 6));
+}
+
 TEST(PendantLoad, TemperatureTextFromTheThermalFile) {
     TempDir dir;
     const struct {

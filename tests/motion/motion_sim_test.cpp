@@ -239,12 +239,18 @@ TEST_F(MoveToSim, BadFieldsMoveNothing) {
     move_to(fields);
     EXPECT_TRUE(has_box(engine->view, {"ERR!", "Target Position Error"}));
     EXPECT_EQ(engine->move_to.ret_moveto(), false);
-    fields = fields_of(shifted(10, 0), start_jnt);
-    fields.cartesian[0] = "abc";  // a parse error ends the press with a log line and an abort
-    engine->view.boxes.clear();
-    move_to(fields);
-    EXPECT_TRUE(received(_CPMOVE).empty());
-    EXPECT_TRUE(engine->view.read(&RecordingView::boxes).empty());
+    // A coordinate that is not a finite number (typed, or left empty for a teach record's
+    // cell that is not one) is refused by name and never becomes a target.
+    for (const char* text : {"abc", "", "inf", "nan"}) {
+        SCOPED_TRACE(text);
+        fields = fields_of(shifted(10, 0), start_jnt);
+        fields.cartesian[0] = text;
+        fields.joints[2] = text;
+        engine->view.boxes.clear();
+        move_to(fields);
+        EXPECT_TRUE(received(_CPMOVE).empty());
+        EXPECT_TRUE(has_box(engine->view, {"ERR!", "Target Position Error: PosX, Jnt3 of the target is not a number"}));
+    }
 }
 
 TEST_F(MoveToSim, ARefusedConversionRollsTheFieldsBack) {
@@ -402,15 +408,20 @@ TEST_F(PathCheckSim, ARefusedRowStopsThePathAndTheReleaseDisarms) {
 
 TEST_F(PathCheckSim, ARowThatIsNotNumbersStopsTheCheckWithAMessage) {
     start_threads();
-    auto rows = three_rows();
-    rows[0][RECORD_X_J1_IDX] = "x";
-    engine->path.set_rows(rows);
-    engine->path.Teach_run_target_Cycle_pressed();
-    engine->path.Teach_run_target_Cycle_pressed();
-    ASSERT_TRUE(wait_until([&] { return engine->state.path.errcheck.load(); }, 5s));
-    EXPECT_TRUE(motion_commands().empty());
-    EXPECT_NE(engine->view.last_status().find("Path check stopped"), std::string::npos);
-    engine->path.Teach_run_target_Cycle_released();
+    for (const char* text : {"x", "nan", "inf"}) {
+        SCOPED_TRACE(text);
+        engine->state.path.errcheck = false;
+        auto rows = three_rows();
+        rows[0][RECORD_X_J1_IDX] = text;
+        engine->path.set_rows(rows);
+        engine->path.Teach_run_target_Cycle_pressed();
+        engine->path.Teach_run_target_Cycle_pressed();
+        ASSERT_TRUE(wait_until([&] { return engine->state.path.errcheck.load(); }, 5s));
+        EXPECT_TRUE(motion_commands().empty());
+        EXPECT_NE(engine->view.last_status().find("Path check stopped"), std::string::npos);
+        EXPECT_NE(engine->view.last_status().find("row 1 (A)"), std::string::npos) << engine->view.last_status();
+        engine->path.Teach_run_target_Cycle_released();
+    }
 }
 
 TEST_F(MoveToSim, EncoderResetArmsHoldsAndArrives) {

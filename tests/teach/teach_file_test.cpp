@@ -200,7 +200,7 @@ TEST(TeachFileOldLayout, WritesMultiTurnTextsAndFixedPointValues) {
     const auto doc = old_layout_of(position_rows({{"a", 0}, {"b", 0x1F0}, {"c", 0xFF00000000}, {"d", 255}}));
     const auto& entries = doc["teachdata"];
     ASSERT_EQ(entries.Size(), 4U);
-    EXPECT_STREQ(entries[0]["data"][0]["mt"].GetString(), "FF00000000");
+    EXPECT_STREQ(entries[0]["data"][0]["mt"].GetString(), "0000000000");
     EXPECT_STREQ(entries[1]["data"][0]["mt"].GetString(), "00000001F0");
     EXPECT_STREQ(entries[2]["data"][0]["mt"].GetString(), "00FF00000000");
     EXPECT_STREQ(entries[3]["data"][0]["mt"].GetString(), "00000000FF");
@@ -360,6 +360,71 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
     }
     EXPECT_THROW(KovaTeachFile(dir.file_std("missing")).readDataFrame(), TeachFileError);
     EXPECT_THROW(KovaTeachFile(dir.path().toStdString()).readDataFrame(), TeachFileError);
+}
+
+// Files the controller's library would read differently, or not at all, are refused with the
+// reason; numbers it reads are read the same.
+TEST(TeachFileErrors, FilesReadAsTheControllerReadsThem) {
+    const std::string tail = R"(, "frame_offset": [], "tool_offset": []})";
+    const std::string record = R"({"idx": 1, "PositionName": "p", "PosX": 1.5})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* refusal;  // nullptr: read
+    };
+    const std::vector<Case> cases = {
+        {"repeated teach_data",
+         R"({"version": 100, "teach_data": [)" + record + R"(], "teach_data": [])" + tail,
+         "the document has the key \"teach_data\" more than once"},
+        {"repeated version", R"({"version": 100, "version": 10, "teach_data": [])" + tail,
+         "the document has the key \"version\" more than once"},
+        {"repeated key in a record",
+         R"({"version": 100, "teach_data": [)" + record + R"(, {"PosX": 1, "PosY": 2, "PosX": 3}])" + tail,
+         "\"teach_data\" item 1 has the key \"PosX\" more than once"},
+        {"byte-order mark", "\xEF\xBB\xBF{\"version\": 100, \"teach_data\": []" + tail, "byte-order mark"},
+        {"zero with a huge exponent", R"({"version": 100, "teach_data": [{"PosX": 0e999999999}])" + tail, nullptr},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file_std("hostile");
+        write_bytes(path, QByteArray::fromStdString(c.text));
+        try {
+            KovaTeachFile file(path);
+            const TeachFileContents& contents = file.readDataFrame();
+            EXPECT_EQ(c.refusal, nullptr) << "the file was accepted";
+            if (c.refusal == nullptr) {
+                EXPECT_EQ(contents.teach_data.at(0, LBLPosX), TeachCell(0.0));
+            }
+        } catch (const TeachFileError& error) {
+            ASSERT_NE(c.refusal, nullptr) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find("changed while"), std::string::npos) << error.what();
+        }
+    }
+    // Beyond the double range Python reads an infinity, and so does the pendant.
+    EXPECT_EQ(read_text(R"({"version": 100, "teach_data": [{"PosX": -1e400}])" + tail).teach_data.at(0, LBLPosX),
+              TeachCell(-std::numeric_limits<double>::infinity()));
+}
+
+// Loading and saving an older-layout file gives back its bytes, whatever its multi-turn
+// texts; a changed or new value is written so that it reads back as itself.
+TEST(TeachFileOldLayout, MultiTurnTextsSurviveLoadAndSave) {
+    const std::string original = read_bytes(teach_fixture("old_layout_pick")).toStdString();
+    ASSERT_NE(original.find(R"("mt": "00000000FF")"), std::string::npos);
+    for (const char* mt : {"0000000000", "FF00000000", "00FF00000000", "00000001F0", "0000F1F0F0", "0", "ff"}) {
+        SCOPED_TRACE(mt);
+        std::string text = original;
+        text.replace(text.find("00000000FF"), 10, mt);
+        std::string saved = text;
+        for (int save = 0; save < 3; ++save) saved = rewrite(saved);
+        EXPECT_EQ(saved, text);
+    }
+    TeachFileContents contents = read_text(original);
+    for (const std::int64_t value : {std::int64_t{0}, std::int64_t{0x1F0}, std::int64_t{0xFF00000000}}) {
+        contents.teach_data.set(0, LBLPosMulti, value);
+        EXPECT_EQ(read_text(teach_file_text(contents, "test")).teach_data.at(0, LBLPosMulti), TeachCell(value));
+    }
 }
 
 TEST(TeachFileDocument, JsonCellsKeepTheirTextsAfterTheFileIsGone) {

@@ -225,12 +225,9 @@ TEST(TeachLibraryCrossCheck, LibraryFilesOfBothLayoutsReadTheSameInThePendant) {
         EXPECT_EQ(mine.version, TeachCell::from_json(theirs["version"]));
         expect_same_records(mine.teach_data, theirs["records"]);
 
-        // Written back from the tables, the file is the library's file byte for byte, except
-        // that the multi-turn text FF00000000 means the number FF00000000 when read, which is
-        // written as 00FF00000000 (FF00000000 is what a multi-turn value of 0 is written as).
+        // Written back from the tables, the file is the library's file byte for byte.
         pendant.writeDataFrame();
-        QByteArray expected = read_bytes(dir.file_std(name));
-        expected.replace("\"FF00000000\"", "\"00FF00000000\"");
+        const QByteArray expected = read_bytes(dir.file_std(name));
         EXPECT_EQ(read_bytes(dir.file_std(QStringLiteral("%1.pendant").arg(name))).toStdString(),
                   expected.toStdString());
     }

@@ -1,6 +1,7 @@
 // The teach data model: loading with normalised columns and display texts, teaching a
 // position from one whole snapshot of the robot position, and saving.
 #include "teach/teach_labels.h"
+#include "teach/target_cells.h"
 #include "teach/temp_teach_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/teach/teach_test_support.h"
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace pendant::teach {
@@ -106,6 +109,19 @@ TEST_F(TeachModel, FilesThatCannotBeTaughtAreRefused) {
         EXPECT_NE(std::string(error.what()).find("DataType"), std::string::npos) << error.what();
         EXPECT_NE(std::string(error.what()).find("row 1"), std::string::npos) << error.what();
     }
+
+    // A whole number the pendant cannot hold is named as such, not as a fraction.
+    for (const char* number : {"9223372036854775808", "18446744073709551616"}) {
+        text = read_bytes("current_layout_pick");
+        text.replace("\"DataType\": 2,", QByteArray("\"DataType\": ") + number + ",");
+        write_bytes(dir_.file_std("huge_type"), text);
+        try {
+            tempTeachData model("huge_type");
+            ADD_FAILURE() << number << " was accepted";
+        } catch (const TeachFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("outside the range"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(TeachDisplay, CellTextsAndDisplayNames) {
@@ -129,6 +145,30 @@ TEST(TeachDisplay, CellTextsAndDisplayNames) {
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", -1), "pick");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", TeachCell()), "pick");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", 3.0), "pick [3]");
+    EXPECT_EQ(tempTeachData::_fn_PositionName(TeachCell(), -1), "");
+}
+
+// Only finite numbers feed a motion target; any other coordinate cell makes the record
+// refuse, naming itself and the column.
+TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
+    const auto record_with = [](const TeachCell& x) {
+        TeachRecord record{{std::string(LBLPositionName), TeachCell("pick")}, {std::string(LBLArrayIndex), TeachCell(2)}};
+        for (const auto column : POSITION_LABELS) record[std::string(column)] = TeachCell(1.5);
+        for (const auto column : JOINT_LABELS) record[std::string(column)] = TeachCell(std::int64_t{-3});
+        record[std::string(LBLPosX)] = x;
+        return record;
+    };
+    EXPECT_EQ(target_refusal(record_with(TeachCell(0.0))), std::nullopt);
+    const TeachCell not_numbers[] = {TeachCell("x"), TeachCell(), TeachCell(std::nan("")),
+                                     TeachCell(std::numeric_limits<double>::infinity()),
+                                     TeachCell::from_json(rapidjson::Value(rapidjson::kArrayType))};
+    for (const TeachCell& cell : not_numbers) {
+        SCOPED_TRACE(cell.describe());
+        const auto refusal = target_refusal(record_with(cell));
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(*refusal, "Record \"pick [2]\" cannot be a motion target: PosX holds " + cell.describe() +
+                                ", not a number.");
+    }
 }
 
 TEST_F(TeachModel, ReplaceTeachesTheWholeSnapshotIntoTheCurrentRowAndSaves) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace pendant::teachfile {
@@ -42,6 +43,24 @@ TEST(Teachfile, CheckReportsLayoutAndRecordsOrTheProblem) {
     EXPECT_EQ(bad.status, EXIT_BAD_FILE);
     EXPECT_NE(bad.err.find(truncated), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("not a valid teach file"), std::string::npos) << bad.err;
+}
+
+TEST(Teachfile, CheckReportsEveryCoordinateThatIsNotANumber) {
+    TempDir dir;
+    QByteArray text = read_bytes(teach_fixture("current_layout_pick"));
+    const int first = text.indexOf("\"PosX\": ");
+    const int end = text.indexOf(',', first);
+    text.replace(first, end - first, "\"PosX\": \"x\"");
+    const int joint = text.indexOf("\"Jnt2\": ");
+    text.replace(joint, text.indexOf(',', joint) - joint, "\"Jnt2\": NaN");
+    const std::string path = dir.file_std("text_target");
+    test::write_bytes(path, text);
+    const ToolRun run = teachfile({"check", path});
+    EXPECT_EQ(run.status, EXIT_BAD_FILE);
+    EXPECT_NE(run.out.find("record 1 \"pick [0]\": PosX holds text \"x\", not a number"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("record 1 \"pick [0]\": Jnt2 holds real nan, not a number"), std::string::npos) << run.out;
+    // The fixture's second record already holds NaN and infinities in three joints.
+    EXPECT_NE(run.out.find("5 coordinate cells are not numbers"), std::string::npos) << run.out;
 }
 
 TEST(Teachfile, UsageErrorsExitWithTwo) {
@@ -96,6 +115,17 @@ TEST(Teachfile, DumpShowsTheDisplayColumns) {
     const ToolRun table = teachfile({"dump", teach_fixture("old_layout_pick")});
     ASSERT_EQ(table.status, EXIT_DONE) << table.err;
     EXPECT_NE(table.out.find("grid [1]"), std::string::npos) << table.out;
+
+    // One row per record, whatever its name holds.
+    TempDir dir;
+    QByteArray text = read_bytes(teach_fixture("current_layout_pick"));
+    text.replace("\"PositionName\": \"pick\"", "\"PositionName\": \"two\\nlines\"");
+    test::write_bytes(dir.file_std("broken_name"), text);
+    const ToolRun named = teachfile({"dump", dir.file_std("broken_name")});
+    ASSERT_EQ(named.status, EXIT_DONE) << named.err;
+    EXPECT_NE(named.out.find("two\\nlines"), std::string::npos) << named.out;
+    const ToolRun plain = teachfile({"dump", teach_fixture("current_layout_pick")});
+    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), std::count(plain.out.begin(), plain.out.end(), '\n'));
 }
 
 }  // namespace

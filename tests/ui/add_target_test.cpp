@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -249,6 +250,32 @@ TEST_F(AddTarget, OkAddsTheRecordAsTheChosenTypeAndPath) {
         EXPECT_EQ(records()->rowHeight(r), 50);
         ++r;
     }
+}
+
+// A record value that is not a number is shown as it is, and OK refuses the record by name
+// and column before any row exists.
+TEST_F(AddTarget, OkWithAValueThatIsNotANumberAddsNoRow) {
+    QFile file(run_folder.working_folder() + QStringLiteral("/pick"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int first = text.indexOf("\"Jnt2\": ");
+    text.replace(first, text.indexOf(',', first) - first, "\"Jnt2\": \"x\"");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    teach_data = std::make_unique<teach::tempTeachData>("pick");
+    QString refusal;
+    run_dialog(0, [&](Add_Target_Dialog&, QWidget& dialog) {
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("AT_Target_J2"))->text(), QStringLiteral("x"));
+        when_modal_opens([&](QWidget& box) {
+            if (auto* message = qobject_cast<QMessageBox*>(&box)) refusal = message->text();
+            box.close();
+        });
+        tap(dialog, QStringLiteral("AT_Btn_OK"));
+    });
+    EXPECT_EQ(refusal, QStringLiteral("Record \"pick [0]\" cannot be a motion target: Jnt2 holds text \"x\", not a number."));
+    EXPECT_EQ(records()->rowCount(), 0);
 }
 
 TEST_F(AddTarget, WithoutACurrentPositionRowTheDialogDoesNotOpen) {

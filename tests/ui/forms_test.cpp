@@ -51,6 +51,16 @@ TEST_P(EveryForm, LoadsWithEveryRequiredWidgetOfItsKind) {
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 }
 
+// Labels show texts from the controller, teach files and operators: markup in them is shown
+// as typed, never rendered.
+TEST_P(EveryForm, EveryLabelShowsMarkupAsPlainText) {
+    Form form = Form::load(GetParam().file);
+    for (QLabel* label : form.root()->findChildren<QLabel*>()) {
+        label->setText(QStringLiteral("<b>x</b><img src=\"/etc/passwd\">"));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << GetParam().file.toStdString() << ": " << label->objectName().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalog, EveryForm, ::testing::ValuesIn(form_catalog()),
                          [](const auto& test_case) { return QString(test_case.param.file).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString(); });
 

@@ -213,12 +213,32 @@ TEST_F(SettingPageTest, TimeQuestionComesFirstAndErrorsShowWhateverTheAnswer) {
     EXPECT_TRUE(root_commands().isEmpty());
 }
 
-TEST_F(SettingPageTest, UnreachableControllerClockIsReported) {
-    sim.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
-    type_clock({"2024", "2", "31", "23", "59", "59"});
-    BoxAnswerer answers({"&YES", "&OK"});
-    click("dateTimeEditBtn");
-    EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok", "Please check the Date/Time!"}));
+// "Time Setup Ok" only once both clocks hold the new time; a failure names the clock.
+TEST_F(SettingPageTest, AClockThatWasNotSetIsNamedAndNoSuccessIsShown) {
+    struct Case {
+        const char* what;
+        std::array<QString, 6> fields;
+        std::function<void()> fault;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"the DS1307 refuses the date", {"2024", "2", "31", "23", "59", "59"}, [] {}, "The pendant clock was not set:\n"},
+        {"the controller cannot be reached", {"2024", "2", "29", "23", "59", "59"},
+         [this] { sim.refuse(QStringLiteral("ssh"), QStringLiteral("login")); }, "The controller clock was not set:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clear_faults();
+        c.fault();
+        type_clock(c.fields);
+        BoxAnswerer answers({"&YES", "&OK"});
+        click("dateTimeEditBtn");
+        ASSERT_EQ(answers.texts.size(), 2);
+        EXPECT_EQ(answers.texts.front(), QStringLiteral("Do you want to set the time?"));
+        EXPECT_TRUE(answers.texts.back().startsWith(QLatin1String(c.failure))) << answers.texts.back().toStdString();
+        EXPECT_FALSE(answers.texts.contains(QStringLiteral("Time Setup Ok")));
+    }
+    sim.clear_faults();
 }
 
 TEST_F(SettingPageTest, AfterSalesFileStartsWithDefaultsAndIsRewritten) {

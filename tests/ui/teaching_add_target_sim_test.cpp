@@ -2,11 +2,13 @@
 // add-target dialog on the row the operator picked, and its OK puts that record into the
 // target list.
 #include "app/window_jog.h"
+#include "link/rblib3_ids.h"
 #include "tests/ui/teaching_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 
 namespace pendant::test {
@@ -42,6 +44,40 @@ TEST_F(TeachingWithJogSim, AddTargetOnThePositionTableAddsThePickedRecord) {
     EXPECT_EQ(targets->item(0, 1)->text(), QStringLiteral("Position"));
     EXPECT_EQ(targets->item(0, 3)->text(), QStringLiteral("647.985"));
     EXPECT_EQ(targets->item(0, 10)->text(), QStringLiteral("0x000000"));
+}
+
+// A record whose coordinate is text: the position table marks it, its target field stays
+// empty instead of reading 0, and holding Move To names the column and sends no motion.
+TEST_F(TeachingWithJogSim, ATargetThatIsNotANumberIsMarkedAndNeverSent) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int first = text.indexOf("\"PosX\": ");  // the first record, home
+    text.replace(first, text.indexOf(',', first) - first, "\"PosX\": \"x\"");
+    write_home(QStringLiteral("pick"), text);
+    open_program(QStringLiteral("pick"));
+    auto* positions = w<QTableWidget>("tchFileTblWgt");
+    const auto found = positions->findItems(QStringLiteral("home"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->toolTip(),
+              QStringLiteral("Record \"home\" cannot be a motion target: PosX holds text \"x\", not a number."));
+    choose_position(QStringLiteral("home"));
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->text(), QString());
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->placeholderText(), QStringLiteral("not a number"));
+    EXPECT_EQ(w<QLineEdit>("Tch_Target_Y")->text(), QStringLiteral("0.000"));
+
+    sim.clear_log();
+    QString refusal;
+    answer_next_box(QStringLiteral("&OK"), &refusal);
+    emit w<QPushButton>("tchMoveToBtn")->pressed();
+    ASSERT_TRUE(run_until([&] { return !refusal.isEmpty(); }));
+    emit w<QPushButton>("tchMoveToBtn")->released();
+    EXPECT_EQ(refusal, QStringLiteral("Target Position Error: PosX of the target is not a number"));
+    for (const auto& entry : sim.log(QStringLiteral("command"))) {
+        const int cmd = entry.toObject().value(QStringLiteral("request")).toObject().value(QStringLiteral("cmd")).toInt();
+        EXPECT_TRUE(cmd != _CPMOVE && cmd != _PTPMOVE_MT && cmd != _JNTMOVE) << cmd;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // robot's position into a record and the controller's copy read back from the sandbox.
 #include "tests/ui/teaching_test_support.h"
 
+#include "device/device.h"
+#include "link/rblib3_ids.h"
 #include "teach/teaching.h"
+#include "tests/device/memory_i2c_bus.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_store.h"
 #include "ui/teaching_page_texts.h"
@@ -19,6 +22,7 @@ namespace pendant::test {
 namespace {
 
 using TeachingPageSim = TeachingWindowTest;
+using pendant::test::MemoryI2cBus;
 
 const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTeach()\n";
 
@@ -42,6 +46,26 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     w<QPushButton>("tchFileSelectBtn")->click();
     EXPECT_EQ(tree->topLevelItemCount(), 5);
     EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchPosPage"));
+}
+
+// The mode buttons are on both pages of the program list, and pressing them switches pages.
+TEST_F(TeachingPageSim, ModeButtonsStayReachableOnBothProgramPages) {
+    w<QStackedWidget>("pageList")->setCurrentWidget(w<QWidget>("teachingPage"));
+    auto* box = w<QStackedWidget>("tchPosBox");
+    box->setCurrentWidget(w<QWidget>("page"));
+    for (const char* pressed : {"tchAdvanceModeBtn", "tchNormalModeBtn", "tchAdvanceModeBtn", "tchNormalModeBtn"}) {
+        SCOPED_TRACE(pressed);
+        auto* button = w<QRadioButton>(pressed);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool advanced = QLatin1String(pressed) == QLatin1String("tchAdvanceModeBtn");
+        EXPECT_EQ(box->currentWidget()->objectName(), advanced ? QStringLiteral("tchPosPage") : QStringLiteral("page"));
+        EXPECT_EQ(window->mode, advanced ? QStringLiteral("advanced") : QStringLiteral("normal"));
+        for (const char* name : {"tchAdvanceModeBtn", "tchNormalModeBtn"}) {
+            EXPECT_TRUE(w<QRadioButton>(name)->isVisible()) << name;
+            EXPECT_EQ(w<QRadioButton>(name)->parentWidget(), box->currentWidget()) << name;
+        }
+    }
 }
 
 TEST_F(TeachingPageSim, OpeningAProgramFillsThePositionTable) {
@@ -143,6 +167,31 @@ TEST_F(TeachingPageSim, DefaultTeachDataSkipsThePreprocessor) {
     EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("teach_data"));
 }
 
+// A default file that cannot be opened leaves the program that was open as it was: its name,
+// its records and its view, so later saves go where they came from.
+TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
+    open_program(QStringLiteral("pick"));
+    teach::tempTeachData* before = window->td.get();
+    ASSERT_TRUE(QFile::remove(home(QStringLiteral("teach_data"))));
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral("teach_data"))));
+    auto* tree = w<QTreeWidget>("treeWidget_2");
+    auto* entry = new QTreeWidgetItem(tree, QStringList{"1.", "teach_data"});
+    tree->setCurrentItem(entry);
+    emit tree->clicked(tree->currentIndex());
+    QString shown;
+    answer_next_box(QStringLiteral("&OK"), &shown);
+    w<QPushButton>("tchNameEditBtn_2")->click();
+    QDir(home(QStringLiteral("teach_data"))).removeRecursively();
+
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();
+    EXPECT_EQ(page().getfname, "pick");
+    EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("pick"));
+    EXPECT_EQ(window->td.get(), before);
+    EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
+    EXPECT_EQ(page().PreMsg, 3001);
+    EXPECT_EQ(w<QTableWidget>("tchFileTblWgt")->rowCount(), 8);
+}
+
 TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
     open_program(QStringLiteral("pick"));
@@ -199,6 +248,100 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     save_screen(QStringLiteral("teaching_replace_joint.png"));
 }
 
+// Teach records are stamped by the pendant's clock (here a DS1307 set to a time no other
+// clock shows), when a file is loaded and when a position is taught, as history lines are.
+TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
+    auto bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
+    DeviceParts parts;
+    parts.rtc_bus = std::move(bus);
+    PendantSettings pendant_settings = settings;
+    pendant_settings.platform = Platform::Pendant;
+    install_device(std::make_unique<Device>(pendant_settings, std::move(parts), dir.path()));
+    struct DesktopAgain {
+        ~DesktopAgain() {
+            PendantSettings desktop;
+            desktop.platform = Platform::Desktop;
+            install_device(std::make_unique<Device>(desktop, DeviceParts{}, QDir::currentPath()));
+        }
+    } desktop_again;
+    device().RTC1307_TimeWrite(2031, 2, 3, 4, 5, 6);
+    const QString stamp = QStringLiteral("2031-02-03 04:05:06");
+    ASSERT_EQ(pendant_clock_text(), stamp);
+
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));  // a replaced record: stamped at loading
+    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), stamp);
+    choose_position(QStringLiteral("drop"));
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
+              stamp);
+}
+
+// A tool number the tool selector does not offer is refused by name: the robot gets tool 0
+// and a replace stores 0.
+TEST_F(TeachingPageSim, ARecordWithAToolThatCannotBeSelectedSetsNoTool) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int first = text.indexOf("\"ToolNo\": ");  // the first record, home
+    text.replace(first, text.indexOf(',', first) - first, "\"ToolNo\": 12");
+    write_home(QStringLiteral("pick"), text);
+    open_program(QStringLiteral("pick"));
+    sim.clear_log();
+    QString notice;
+    answer_next_box(QStringLiteral("&OK"), &notice);
+    choose_position(QStringLiteral("home"));
+    ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
+    EXPECT_EQ(notice, unselectable_tool_text(QStringLiteral("home"), 12));
+    EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
+    QList<QJsonValue> tools;
+    for (const auto& entry : sim.log(QStringLiteral("command"))) {
+        const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
+        if (request.value(QStringLiteral("cmd")).toInt() == _CHANGE_TOOL) tools << request.value(QStringLiteral("params")).toArray().first();
+    }
+    EXPECT_EQ(tools, (QList<QJsonValue>{QJsonValue(0)}));
+
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
+}
+
+// Markup in a record's name or description, or in a controller text, is shown as typed.
+TEST_F(TeachingPageSim, MarkupInNamesAndTextsIsShownAsTyped) {
+    const QString name = QStringLiteral("<b>x</b><img src=\"/etc/passwd\">");
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("\"PositionName\": \"home\"", "\"PositionName\": \"<b>x</b><img src=\\\"/etc/passwd\\\">\"");
+    write_home(QStringLiteral("pick"), text);
+    open_program(QStringLiteral("pick"));
+    choose_position(name);
+    for (const char* label : {"label_27", "label_29"}) {
+        EXPECT_EQ(w<QLabel>(label)->text(), name) << label;
+        EXPECT_EQ(w<QLabel>(label)->textFormat(), Qt::PlainText) << label;
+    }
+    EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), name);
+    EXPECT_EQ(window->statusLbl->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window->controllerStatusLbl->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page().MsgBoxFile()->textFormat(), Qt::PlainText);
+    QString notice;
+    Qt::TextFormat notice_format = Qt::AutoText;
+    when_box_opens([&](QMessageBox& box) {
+        notice = box.text();
+        notice_format = box.textFormat();
+        box.done(0);
+    });
+    window->show_error_notice(name);
+    ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
+    EXPECT_EQ(notice, name);
+    EXPECT_EQ(notice_format, Qt::PlainText);
+}
+
 TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
     open_program(QStringLiteral("pick"));
     choose_position(QStringLiteral("home"));
@@ -238,11 +381,14 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
     // The pendant's copy keeps what was taught.
     teach::tempTeachData local(window->TeachData()->local_path("pick").toStdString());
     const auto names = local.get_NameList();
+    bool found = false;
     for (std::size_t r = 0; r < names.size(); ++r) {
         if (names[r].is_text() && names[r].text() == "drop") {
+            found = true;
             EXPECT_DOUBLE_EQ(*local.get_dataFrame().at(r, "PosX").number(), position.pose.coords[0]);
         }
     }
+    EXPECT_TRUE(found) << "the pendant's copy has no record drop";
 }
 
 }  // namespace

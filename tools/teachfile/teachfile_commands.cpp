@@ -2,6 +2,7 @@
 
 #include "teach/kovateach_KVP.h"
 #include "teach/teach_document.h"
+#include "teach/target_cells.h"
 #include "teach/teach_labels.h"
 #include "teach/temp_teach_data.h"
 
@@ -40,15 +41,49 @@ std::string layout_name(const TeachCell& version) {
     return std::string(old ? "older layout" : "current layout") + " (version " + version.display_text() + ")";
 }
 
+// A cell on one line of the aligned dump: line breaks and tabs as their escapes.
+std::string one_line(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        case '\t': line += "\\t"; break;
+        case '\\': line += "\\\\"; break;
+        default: line += c;
+        }
+    }
+    return line;
+}
+
 int check(const std::string& file, std::ostream& out) {
     tempTeachData model(file);
     // Showing the table and saving the file are what the pendant does next: both must work.
     static_cast<void>(model.get_dispDataFrame());
     static_cast<void>(teach::teach_file_text(model.get_ztf().contents(), file));
     const auto& contents = model.get_ztf().contents();
+    // A record whose coordinates are not all numbers loads, but the pendant refuses every
+    // motion to it: each such cell is a fault of the file.
+    std::size_t bad_cells = 0;
+    for (std::size_t row = 0; row < model.get_dataFrame().row_count(); ++row) {
+        const teach::TeachRecord record = model.get_dataFrame().record(row);
+        for (const teach::BadTargetCell& bad : teach::bad_target_cells(record)) {
+            out << file << ": record " << row + 1 << " \""
+                << one_line(tempTeachData::_fn_PositionName(record.at(std::string(teach::LBLPositionName)),
+                                                            record.at(std::string(teach::LBLArrayIndex))))
+                << "\": " << bad.column << " holds " << one_line(bad.value) << ", not a number\n";
+            ++bad_cells;
+        }
+    }
     out << file << ": " << layout_name(contents.version) << ", " << contents.teach_data.row_count()
         << " teach records, " << contents.frame_offset.row_count() << " frame offsets, "
-        << contents.tool_offset.row_count() << " tool offsets: OK\n";
+        << contents.tool_offset.row_count() << " tool offsets: ";
+    if (bad_cells > 0) {
+        out << bad_cells << " coordinate cells are not numbers\n";
+        return EXIT_BAD_FILE;
+    }
+    out << "OK\n";
     return EXIT_DONE;
 }
 
@@ -85,7 +120,8 @@ int dump(const std::string& file, bool csv, std::ostream& out) {
     for (const auto& row : model.get_dispDataFrameList()) {
         std::vector<std::string> texts;
         for (std::size_t column = 0; column < row.size(); ++column) {
-            texts.push_back(tempTeachData::_getDataFrameStrings(labels[column], row[column]));
+            const std::string text = tempTeachData::_getDataFrameStrings(labels[column], row[column]);
+            texts.push_back(csv ? text : one_line(text));
         }
         lines.push_back(std::move(texts));
     }

@@ -25,11 +25,14 @@ void exercise_teach_reader(const std::uint8_t* data, std::size_t size) {
     } catch (const KVP_Error&) {
         // a clear refusal is a correct answer
     }
-    // The pendant's files are parsed in place; that must accept and read the same.
+    // The pendant's files are parsed in place first; what that accepts, the careful parse of a
+    // copy accepts and reads the same (the reverse need not hold: an overflowing exponent is
+    // read only by the careful parse).
     std::string buffer(text);
     rapidjson::Document in_place;
-    if (parse_teach_json_in_place(buffer.data(), buffer.size(), in_place) != parsed.has_value()) {
-        throw ReaderInvariantBroken("parsing in place and parsing a copy disagree on whether the text is valid");
+    const bool in_place_read = parse_teach_json_in_place(buffer.data(), buffer.size(), in_place);
+    if (in_place_read && !parsed) {
+        throw ReaderInvariantBroken("parsing in place accepted a text that parsing a copy refuses");
     }
     if (!parsed) return;
 
@@ -40,7 +43,7 @@ void exercise_teach_reader(const std::uint8_t* data, std::size_t size) {
         return;
     }
     try {
-        if (!same_contents(contents_from_document(in_place, "input"), contents)) {
+        if (in_place_read && !same_contents(contents_from_document(in_place, "input"), contents)) {
             throw ReaderInvariantBroken("parsing in place read other tables than parsing a copy");
         }
     } catch (const KVP_Error& error) {
