@@ -433,6 +433,7 @@ TargetFieldTexts jog::target_fields() const {
     fields.posture = widget<QLineEdit>("Tch_Target_Posture_1")->text().toStdString();
     fields.multiturn = widget<QLineEdit>("Tch_Target_Mt_1")->text().toStdString();
     fields.use_cc = widget<QCheckBox>("Tch_UseCC")->isChecked();
+    if (auto* name = widget<QLineEdit>("tchFilePosName"); name->isEnabled()) fields.record_name = name->text().toStdString();
     return fields;
 }
 

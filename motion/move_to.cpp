@@ -52,7 +52,8 @@ bool MoveToMotion::format_check(const TargetFieldTexts& fields) {
         if (!finite) not_numbers += std::string(not_numbers.empty() ? "" : ", ") + kColumns[i];
     }
     if (!not_numbers.empty()) {
-        view_.notice("ERR!", "Target Position Error: " + not_numbers + " of the target is not a number");
+        const std::string of = fields.record_name.empty() ? "the target" : fields.record_name;
+        view_.notice("ERR!", "Target Position Error: " + not_numbers + " of " + of + " is not a number");
         return false;
     }
     const std::int64_t posture = parse_whole(fields.posture);

@@ -25,6 +25,7 @@ struct TargetFieldTexts {
     std::string multiturn;                 // Tch_Target_Mt_1
     std::array<std::string, 6> joints;     // Tch_Target_J1 ... Tch_Target_J6
     bool use_cc = false;                   // Tch_UseCC
+    std::string record_name;               // tchFilePosName while a record is chosen, else empty
 };
 
 // A Move-to whose position cannot be recorded because the move-back history is full.

@@ -47,7 +47,8 @@ TEST_F(TeachingWithJogSim, AddTargetOnThePositionTableAddsThePickedRecord) {
 }
 
 // A record whose coordinate is text: the position table marks it, its target field stays
-// empty instead of reading 0, and holding Move To names the column and sends no motion.
+// empty instead of reading 0, and holding Move To names the record and the column and sends
+// no motion.
 TEST_F(TeachingWithJogSim, ATargetThatIsNotANumberIsMarkedAndNeverSent) {
     QFile file(home(QStringLiteral("pick")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -73,7 +74,7 @@ TEST_F(TeachingWithJogSim, ATargetThatIsNotANumberIsMarkedAndNeverSent) {
     emit w<QPushButton>("tchMoveToBtn")->pressed();
     ASSERT_TRUE(run_until([&] { return !refusal.isEmpty(); }));
     emit w<QPushButton>("tchMoveToBtn")->released();
-    EXPECT_EQ(refusal, QStringLiteral("Target Position Error: PosX of the target is not a number"));
+    EXPECT_EQ(refusal, QStringLiteral("Target Position Error: PosX of home is not a number"));
     for (const auto& entry : sim.log(QStringLiteral("command"))) {
         const int cmd = entry.toObject().value(QStringLiteral("request")).toObject().value(QStringLiteral("cmd")).toInt();
         EXPECT_TRUE(cmd != _CPMOVE && cmd != _PTPMOVE_MT && cmd != _JNTMOVE) << cmd;
