@@ -7,6 +7,8 @@
 #include "ui/resource_paths.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -40,7 +42,20 @@ initWindow::initWindow(ControllerLink& link, PendantSettings settings, StartupTi
     text_edit_->setStyleSheet(QStringLiteral(
         "QTextEdit { font-family: \"esamanru\"; font-size: 16pt; font-weight: bold; color: #FFFFFF;"
         " background: transparent; border: none; padding: 10px; }"));
+    // Only the init thread ends this screen: Esc or the window manager's close would leave
+    // start-up half done while the thread goes on.
+    screen->installEventFilter(this);
     thread_ = std::jthread([this](std::stop_token stop) { thread_init(stop); });
+}
+
+bool initWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != dialog() || closed_) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    return QObject::eventFilter(watched, event);
 }
 
 initWindow::~initWindow() {

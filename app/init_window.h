@@ -60,6 +60,10 @@ public:
     // Asks the init thread to give up (wakes its waits); the form then closes with a failure.
     void stop() { thread_.request_stop(); }
 
+protected:
+    // Keeps the screen open against Esc and the window manager's close until the thread ends.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void thread_init(std::stop_token stop);
     // The controller tool version check and, when the versions differ, the tool update.

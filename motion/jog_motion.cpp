@@ -148,7 +148,7 @@ std::string JogMotion::jog_released(int slider_value) {
         // is sending has gone out before the barrier lets the abort follow it.
         state_.loop.STOP = true;
         state_.gate.barrier();
-        robot_->abortm();
+        if (!answered(robot_->abortm())) view_.show_status(kStopNotConfirmed);
         state_.note_change();
         state_.mode = state_.loop.last_mode.load();
         state_.loop.jog_cnt = 0;

@@ -47,10 +47,13 @@ std::optional<int> queue_depth(Robot& robot) {
     }
 }
 
-void abort_exchange(Robot& robot) {
+bool answered(const CommandResult& result) { return result.ok() || result.error_key().has_value(); }
+
+bool abort_exchange(Robot& robot) {
     robot.acq_permission();
-    robot.abortm();
+    const bool stop_answered = answered(robot.abortm());
     robot.rel_permission();
+    return stop_answered;
 }
 
 std::string controller_message(const CommandResult& result) { return command_error_text(result); }

@@ -19,8 +19,16 @@ namespace pendant {
 // The controller's motion queue depth (syssts 5); std::nullopt when the query failed.
 [[nodiscard]] std::optional<int> queue_depth(Robot& robot);
 
-// acq_permission, abortm, rel_permission.
-void abort_exchange(Robot& robot);
+// acq_permission, abortm, rel_permission. True when the controller answered the abortm (also
+// with a refusal); false when the channel carried no answer, so the stop is not known to have
+// arrived.
+bool abort_exchange(Robot& robot);
+
+// The status label text of a release whose stop the controller did not answer.
+inline constexpr const char* kStopNotConfirmed = "Stop not confirmed:\nthe controller does not answer";
+
+// True when `abortm`'s result is an answer of the controller (accepted or refused).
+[[nodiscard]] bool answered(const CommandResult& result);
 
 // The controller message of a refused command (the error table's text).
 [[nodiscard]] std::string controller_message(const CommandResult& result);

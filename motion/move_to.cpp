@@ -185,7 +185,7 @@ void MoveToMotion::Teach_movetobutton_pressed(const TargetFieldTexts& fields) {
 
 void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
     // Stop first; the history line and the arrival test follow.
-    abort_exchange(*robot_);
+    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
     try {
         view_.history("moveto target", "Button", "Released");
         if (ret_moveto_ == true) {
@@ -225,7 +225,7 @@ void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
 }
 
 void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
-    abort_exchange(*robot_);
+    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
     view_.history("back", "Button", "Released");
     if (ret_moveto_ == true) check_arrived_back(use_cc);
     std::this_thread::sleep_for(50ms);

@@ -94,7 +94,7 @@ void PathCheckMotion::release(HoldButton button) {
     path.path_flag = false;
     if (!cycle) path.step_flag = false;
     state_.gate.barrier();
-    abort_exchange(*robot_);
+    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
     state_.note_change();
     if (!arming_.end_hold(button)) return;
     view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");

@@ -166,7 +166,7 @@ void ReferenceMotion::move(HoldButton button) {
 
 void ReferenceMotion::release(HoldButton button) {
     // Stop first, whatever the arming state: a release never leaves the robot moving.
-    abort_exchange(*robot_);
+    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
     if (!arming_.end_hold(button)) return;
     const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Released");

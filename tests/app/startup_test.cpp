@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -246,6 +247,30 @@ TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {
     });
     EXPECT_TRUE(record.main_window_shown);
     EXPECT_EQ(asked, 0);
+}
+
+// While the init thread works, only it ends the screen: Esc and a close request change nothing;
+// an end request (as on SIGTERM) stops the thread, which then closes it.
+TEST_F(StartupTest, TheInitScreenStaysUntilItsThreadEnds) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    settings_.command_port = probe.serverPort();
+    probe.close();  // nobody listens: the thread keeps trying
+    ControllerLink link;
+    initWindow init(link, settings_, StartupTimings::without_fixed_waits(), tree_->working_folder());
+    bool open_after_esc_and_close = false;
+    QTimer::singleShot(300, &init, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(init.dialog(), &esc);
+        init.dialog()->close();
+        QApplication::processEvents();
+        open_after_esc_and_close = init.dialog()->isVisible();
+        init.stop();
+    });
+    init.exec();
+    EXPECT_TRUE(open_after_esc_and_close);
+    EXPECT_FALSE(init.dialog()->isVisible());
+    EXPECT_TRUE(init.failure().has_value());
 }
 
 TEST_F(StartupTest, KeepsTryingUntilTheControllerListens) {

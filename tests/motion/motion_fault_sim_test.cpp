@@ -92,39 +92,8 @@ protected:
         }
     }
 
-    bool operator_saw(const std::string& text) {
-        if (status.text().toStdString().find(text) != std::string::npos) return true;
-        for (const std::string& shown : boxes) {
-            if (shown.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    QTimer box_reader;
-    std::vector<std::string> boxes;
-};
-
-TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterTheRelease) {
-    const std::string refused = command_error_text(3, 12);
-    const std::string depth_lost = "the motion queue depth could not be read";
-    const std::vector<FaultCase> cases = {
-        {Kind::Jog, Fault::RefusedMotion, refused},
-        {Kind::MoveTo, Fault::RefusedMotion, refused},
-        {Kind::Cycle, Fault::RefusedMotion, refused},
-        {Kind::Step, Fault::RefusedMotion, refused},
-        {Kind::Jog, Fault::EmergencyStop, "Emergency Stop"},
-        {Kind::MoveTo, Fault::EmergencyStop, ""},
-        {Kind::Cycle, Fault::EmergencyStop, ""},
-        {Kind::Step, Fault::EmergencyStop, ""},
-        {Kind::Jog, Fault::DelayedReply, ""},
-        {Kind::MoveTo, Fault::DelayedReply, ""},
-        {Kind::Cycle, Fault::DelayedReply, ""},
-        {Kind::Step, Fault::DelayedReply, ""},
-        {Kind::Jog, Fault::ChannelClosed, depth_lost},
-    };
-    int n = 0;
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE("case " + std::to_string(n++) + ": " + button_of(c.kind));
+    // One hold of `c.kind` with `c.fault` injected during it, and what must hold after the release.
+    void run_case(const FaultCase& c) {
         boxes.clear();
         status.clear();
         prepare(c.kind);
@@ -153,10 +122,16 @@ TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterThe
             EXPECT_TRUE(operator_saw(c.seen)) << "expected \"" << c.seen << "\", the status label says \""
                                               << status.text().toStdString() << "\"";
         }
-        ASSERT_TRUE(wait_idle(3s)) << "the robot still moves";
-        const auto here = sim_joints();
-        pump(200ms);
-        EXPECT_EQ(sim_joints(), here) << "the robot moved after the release";
+        if (c.fault == Fault::ChannelClosed && c.kind != Kind::Jog) {
+            // Without a channel the stop cannot arrive: the controller ends the move it has
+            // (a real controller's link watchdog stops it once the pendant stops answering).
+            ASSERT_TRUE(wait_idle(20s));
+        } else {
+            ASSERT_TRUE(wait_idle(3s)) << "the robot still moves";
+            const auto here = sim_joints();
+            pump(200ms);
+            EXPECT_EQ(sim_joints(), here) << "the robot moved after the release";
+        }
         bool stop_sent = false;
         for (const auto& r : received()) {
             if (r.t >= released && r.cmd == _ABORTM) stop_sent = true;
@@ -175,6 +150,54 @@ TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterThe
         sim.clear_faults();
         QApplication::processEvents();
     }
+
+    bool operator_saw(const std::string& text) {
+        if (status.text().toStdString().find(text) != std::string::npos) return true;
+        for (const std::string& shown : boxes) {
+            if (shown.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    QTimer box_reader;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterTheRelease) {
+    const std::string refused = command_error_text(3, 12);
+    const std::vector<FaultCase> cases = {
+        {Kind::Jog, Fault::RefusedMotion, refused},
+        {Kind::MoveTo, Fault::RefusedMotion, refused},
+        {Kind::Cycle, Fault::RefusedMotion, refused},
+        {Kind::Step, Fault::RefusedMotion, refused},
+        {Kind::Jog, Fault::EmergencyStop, "Emergency Stop"},
+        {Kind::MoveTo, Fault::EmergencyStop, ""},
+        {Kind::Cycle, Fault::EmergencyStop, ""},
+        {Kind::Step, Fault::EmergencyStop, ""},
+        {Kind::Jog, Fault::DelayedReply, ""},
+        {Kind::MoveTo, Fault::DelayedReply, ""},
+        {Kind::Cycle, Fault::DelayedReply, ""},
+        {Kind::Step, Fault::DelayedReply, ""},
+        {Kind::Jog, Fault::ChannelClosed, kStopNotConfirmed},
+    };
+    int n = 0;
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n++) + ": " + button_of(c.kind));
+        run_case(c);
+    }
+}
+
+// A closed channel ends the client for good, so each single move has a fixture of its own.
+TEST_F(MotionFaults, AClosedChannelDuringAMoveToIsShownAtTheRelease) {
+    run_case({Kind::MoveTo, Fault::ChannelClosed, kStopNotConfirmed});
+}
+
+TEST_F(MotionFaults, AClosedChannelDuringACycleIsShownAtTheRelease) {
+    run_case({Kind::Cycle, Fault::ChannelClosed, kStopNotConfirmed});
+}
+
+TEST_F(MotionFaults, AClosedChannelDuringAStepIsShownAtTheRelease) {
+    run_case({Kind::Step, Fault::ChannelClosed, kStopNotConfirmed});
 }
 
 }  // namespace
