@@ -9,6 +9,7 @@ from .controller import Controller
 from .ftp_server import FTPService, FTP_USER
 from .received_log import ReceivedLog
 from .sandbox import Sandbox
+from .silence import Silence
 from .ssh_server import SSHService, Access
 
 log = logging.getLogger("sim")
@@ -39,13 +40,14 @@ class Simulator:
         self.sandbox.prepare(demo=demo, tools_version=tools_version)
         self.controller = Controller(options)
         self.received_log = ReceivedLog()
-        self.command_server = CommandServer(self.controller, self.received_log)
+        self.silence = Silence()
+        self.command_server = CommandServer(self.controller, self.received_log, self.silence)
         self.ssh_access = Access({"k730usr": user_password, "root": root_password})
         self.ftp_access = Access({FTP_USER: user_password})
         self.hooks = ShellHooks(self)
-        self.ssh = SSHService(self.sandbox, self.received_log, {}, host_key_path, self.hooks)
+        self.ssh = SSHService(self.sandbox, self.received_log, {}, host_key_path, self.hooks, self.silence)
         self.ssh.access = self.ssh_access
-        self.ftp = FTPService(self.sandbox, self.received_log, self.ftp_access)
+        self.ftp = FTPService(self.sandbox, self.received_log, self.ftp_access, self.silence)
         self.control = ControlPort(self)
         self.ports = {}
 

@@ -87,9 +87,10 @@ def _cut_short(text, error):
 
 
 class CommandServer:
-    def __init__(self, controller, received_log):
+    def __init__(self, controller, received_log, silence):
         self.ctl = controller
         self.log = received_log
+        self.silence = silence
         self.faults = Faults()
         self.writers = set()
         self._ids = itertools.count(1)
@@ -146,6 +147,7 @@ class CommandServer:
     async def _answer(self, session, writer, request):
         cmd = request_id(request)
         self.log.add("command", conn=session.ident, request=request)
+        await self.silence.wait_until_answering()
         if self.faults.close_on_next_request:
             self.faults.close_on_next_request = False
             writer.close()

@@ -38,6 +38,7 @@ class ControlPort:
             "stale_reply": self.op_stale_reply,
             "delay": self.op_delay,
             "close_command": self.op_close_command,
+            "silent": self.op_silent,
             "refuse": self.op_refuse,
             "clear_faults": self.op_clear_faults,
             "reset": self.op_reset,
@@ -114,6 +115,7 @@ class ControlPort:
             "faults": self.sim.command_server.faults.describe(),
             "refuse": {"ssh": self.sim.ssh_access.refuse, "ftp": self.sim.ftp_access.refuse},
             "command_connections": len(self.sim.command_server.writers),
+            "silent": self.sim.silence.on,
         })
         return {"state": state}
 
@@ -209,6 +211,13 @@ class ControlPort:
             raise ControlError("when must be \"now\" or \"next_request\"")
         return {}
 
+    def op_silent(self, request):
+        on = request.get("on", True)
+        if not isinstance(on, bool):
+            raise ControlError("on must be true or false")
+        self.sim.silence.set(on)
+        return {}
+
     def op_refuse(self, request):
         service, mode = request.get("service"), request.get("mode", "connect")
         if mode not in REFUSE_MODES:
@@ -229,6 +238,7 @@ class ControlPort:
         faults.delays.clear()
         faults.stale_replies = 0
         faults.close_on_next_request = False
+        self.sim.silence.set(False)
         self.sim.ssh_access.refuse = "off"
         self.sim.ftp_access.refuse = "off"
         self.sim.controller.raw_status_line = None

@@ -56,8 +56,9 @@ def _handler_class(access, received_log, sandbox):
 
 
 class FTPService:
-    def __init__(self, sandbox, received_log, access):
+    def __init__(self, sandbox, received_log, access, silence):
         self.sandbox = sandbox
+        self.silence = silence
         self.received_log = received_log
         self.access = access
         self.server = None
@@ -84,6 +85,8 @@ class FTPService:
     def _loop(self):
         try:
             while not self._stop.is_set():
+                # Silent: connections wait in the kernel's queues, unanswered.
+                self.silence.hold_thread(self._stop)
                 self.server.serve_forever(timeout=0.1, blocking=False, handle_exit=False)
         except Exception:
             log.exception("ftp service loop")

@@ -149,8 +149,9 @@ def _refuse_sftp_subsystem_when(access):
 
 
 class SSHService:
-    def __init__(self, sandbox, received_log, passwords, host_key_path, hooks):
+    def __init__(self, sandbox, received_log, passwords, host_key_path, hooks, silence):
         self.sandbox = sandbox
+        self.silence = silence
         self.received_log = received_log
         self.access = Access(passwords)
         self.host_key = load_host_key(host_key_path)
@@ -188,6 +189,7 @@ class SSHService:
                 return
             text = line if isinstance(line, str) else line.decode("utf-8", "replace")
             self.received_log.add("ssh", user=user, command=text)
+            await self.silence.wait_until_answering()
             result = await Shell(self.sandbox, user, self.hooks).run(text)
             if result.out:
                 process.stdout.write(result.out.encode("utf-8"))

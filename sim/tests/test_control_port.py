@@ -121,3 +121,34 @@ def test_bad_control_requests_say_what_is_wrong(sim):
     replies = [sim.control.file.readline() for _ in range(3)]
     assert all(b'"ok": false' in r for r in replies)
     assert b"key_mode" in replies[0] and b"unknown op" in replies[1]
+
+
+def test_silent_controller_keeps_connections_and_answers_after_release(sim, ssh_run):
+    c = sim.command()
+    ftp = ftplib.FTP()
+    ftp.connect("127.0.0.1", sim.ports["ftp"], timeout=5)
+    ftp.login("k730usr", USER_PASSWORD)
+    sim.control("silent")
+    assert sim.control("state")["state"]["silent"] is True
+    c.sock.settimeout(0.5)
+    c.send(30)
+    with pytest.raises(TimeoutError):
+        c.sock.recv(1024)
+    ftp.sock.settimeout(0.5)
+    with pytest.raises(TimeoutError):
+        ftp.voidcmd("NOOP")
+
+    async def ssh_unanswered():
+        async with asyncssh.connect("127.0.0.1", sim.ports["ssh"], username="k730usr", password=USER_PASSWORD,
+                                    known_hosts=None) as conn:
+            with pytest.raises(asyncio.TimeoutError):
+                await asyncio.wait_for(conn.run("true"), 0.5)
+    asyncio.run(ssh_unanswered())
+    assert sim.control("state")["state"]["command_connections"] == 1
+
+    sim.control("silent", on=False)
+    c.sock.settimeout(5)
+    assert c.reply()["cmd"] == 30
+    assert ssh_run("true").exit_status == 0
+    ftp.close()  # a timed-out ftplib connection cannot be read again
+    _ftp_login(sim)
