@@ -108,6 +108,8 @@ void initWindow::thread_init(std::stop_token stop) {
         const std::string host = settings_.controller_host.toStdString();
         append(QString::fromLatin1(INIT_OPENING) + settings_.controller_host);
         auto robot = std::make_shared<Robot>(host, settings_.command_port);
+        // A silent controller must not hold a caller (the screen, a watcher, shutdown) for long.
+        robot->set_reply_timeout(std::chrono::milliseconds(settings_.reply_timeout_ms));
         link_.rb.store(robot);
         link_.rb_opened.store(false);
 

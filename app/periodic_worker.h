@@ -1,6 +1,8 @@
 // A background thread that runs one pass every period until it is stopped: the shape of the
-// alarm and I/O watchers. A pass that throws ends the thread with a "main-<name>:" warning
-// (the watchers are not restarted). Thread rules: start/stop from one owning thread.
+// alarm and I/O watchers. A pass that throws is logged and tried again at the next period; only
+// kMaxFailures failed passes in a row end the thread, with a "main-<name>:" warning and the
+// `ended` handler told why (the watchers are not restarted).
+// Thread rules: start/stop from one owning thread; `ended` runs in the worker thread.
 #pragma once
 
 #include "common/app_log.h"
@@ -18,8 +20,14 @@ namespace pendant {
 
 class PeriodicWorker {
 public:
+    static constexpr int kMaxFailures = 5;
+    using Ended = std::function<void(const std::string& why)>;
+
     PeriodicWorker(std::string name, std::chrono::milliseconds period, std::function<void()> pass)
         : name_(std::move(name)), period_(period), pass_(std::move(pass)) {}
+
+    // Called once when failures end the thread (not when it is stopped). Set before start().
+    void on_ended(Ended ended) { ended_ = std::move(ended); }
     ~PeriodicWorker() { stop(); }
     PeriodicWorker(const PeriodicWorker&) = delete;
     PeriodicWorker& operator=(const PeriodicWorker&) = delete;
@@ -42,23 +50,56 @@ public:
 private:
     void run(std::stop_token stop) {
         std::stop_callback wake(stop, [this] { wait_cv_.notify_all(); });
-        try {
-            while (!stop.stop_requested()) {
-                pass_();
-                std::unique_lock lock(wait_mutex_);
-                wait_cv_.wait_for(lock, stop, period_, [] { return false; });
+        int failures = 0;
+        std::string why;
+        while (!stop.stop_requested()) {
+            if (run_pass(why)) {
+                if (failures > 0) LOG_INFO("{}: passes succeed again after {} failed", name_, failures);
+                failures = 0;
+            } else if (stop.stop_requested()) {
+                break;
+            } else if (++failures < kMaxFailures) {
+                LOG_WARNING("{}: pass failed ({} of {} in a row): {}", name_, failures, kMaxFailures, why);
+            } else {
+                LOG_WARNING("main-{}:{}", name_, why);
+                running_.store(false);
+                tell_ended(why);
+                return;
             }
-        } catch (const std::exception& e) {
-            if (!stop.stop_requested()) LOG_WARNING("main-{}:{}", name_, e.what());
-        } catch (...) {
-            LOG_WARNING("main-{}:unknown error", name_);
+            std::unique_lock lock(wait_mutex_);
+            wait_cv_.wait_for(lock, stop, period_, [] { return false; });
         }
         running_.store(false);
+    }
+
+    // One pass; false with `why` set when it threw.
+    bool run_pass(std::string& why) {
+        try {
+            pass_();
+            return true;
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+            why = "unknown error";
+        }
+        return false;
+    }
+
+    void tell_ended(const std::string& why) {
+        if (!ended_) return;
+        try {
+            ended_(why);
+        } catch (const std::exception& e) {
+            LOG_WARNING("{}: reporting its end failed: {}", name_, e.what());
+        } catch (...) {
+            LOG_WARNING("{}: reporting its end failed", name_);
+        }
     }
 
     const std::string name_;
     const std::chrono::milliseconds period_;
     const std::function<void()> pass_;
+    Ended ended_;
     std::atomic<bool> running_{false};
     std::mutex wait_mutex_;
     std::condition_variable_any wait_cv_;

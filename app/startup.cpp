@@ -69,6 +69,8 @@ int Startup::run() {
         result = terminate_->run(message_);
     }
     QApplication::setQuitOnLastWindowClosed(quit_on_last);
+    // A run ended by an error (a failed start, a lost controller) says so to whoever started it.
+    if (!message_.isEmpty() && result == 0) result = 1;
     return result;
 }
 
@@ -119,7 +121,7 @@ void Startup::start() {
         if (jog* engine = jog_engine_of(*window)) engine->set_robot_model(model_name);
     };
     hooks.link_probe = options_.link_probe;
-    hooks.link_lost = [this, host = settings.controller_host] { end_on_lost_link(host); };
+    hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
 
@@ -154,8 +156,9 @@ void Startup::close_open_dialogs() {
     }
 }
 
-void Startup::end_on_lost_link(const QString& host) {
+void Startup::end_on_lost_link(const QString& host, const QString& why) {
     message_ = QStringLiteral("Exception : the link to the controller %1 was lost").arg(host);
+    if (!why.isEmpty()) message_ += QStringLiteral(":\n") + why;
     close_open_dialogs();
     if (window_) window_->close();
 }
@@ -164,9 +167,11 @@ void Startup::release_and_disconnect() {
     // Whatever fails here must not keep the terminate screen away: the first failure ends
     // this list, and the rest is left to the process end.
     try {
+        // close() releases the permission within a bounded time (none on a link given up as
+        // lost) and wakes any call still waiting on a silent controller.
         if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
-            const CommandResult result = robot->rel_permission();
-            if (result.sent()) LOG_INFO("robot permission released well.");
+            robot->close();
+            LOG_INFO("robot permission released and command channel closed.");
         }
         // Closes the poller's and the link watcher's remote shells and logs each.
         if (supervision_) supervision_->shutdown();

@@ -58,7 +58,7 @@ private:
     // Closes every open message box and dialog of the running window (answering No).
     void close_open_dialogs();
     // The link watcher lost the controller: the terminate screen says so.
-    void end_on_lost_link(const QString& host);
+    void end_on_lost_link(const QString& host, const QString& why);
     void release_and_disconnect();
     void stop_everything();
 

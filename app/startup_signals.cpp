@@ -15,13 +15,25 @@ namespace {
 
 int g_signal_fds[2] = {-1, -1};
 std::atomic<int> g_signals{0};
-constexpr int kSignalsBeforeHardExit = 3;
+std::atomic<int> g_first_signal{0};
 
 // Only async-signal-safe calls here: the GUI thread does the work when the byte arrives.
 extern "C" void on_end_signal(int number) {
-    if (g_signals.fetch_add(1) + 1 >= kSignalsBeforeHardExit) _exit(128 + number);
+    const int count = g_signals.fetch_add(1) + 1;
+    if (count >= SignalEnd::kSignalsBeforeHardExit) _exit(128 + number);
+    if (count == 1) {
+        // The orderly end gets a deadline: a thread stuck in a call must not keep the program.
+        g_first_signal.store(number);
+        alarm(SignalEnd::kEndDeadlineSeconds);
+    }
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t written = ::write(g_signal_fds[1], &byte, 1);
+}
+
+extern "C" void on_end_deadline(int) {
+    static const char text[] = "pendant: the orderly end took too long; ending now\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+    _exit(128 + g_first_signal.load());
 }
 
 }  // namespace
@@ -49,11 +61,18 @@ SignalEnd::SignalEnd(std::function<void()> on_signal, QObject* parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction deadline {};
+    deadline.sa_handler = on_end_deadline;
+    sigemptyset(&deadline.sa_mask);
+    sigaction(SIGALRM, &deadline, nullptr);
 }
 
 SignalEnd::~SignalEnd() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
+    g_signals.store(0);
     for (int& fd : g_signal_fds) {
         if (fd >= 0) ::close(fd);
         fd = -1;

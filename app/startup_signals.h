@@ -1,5 +1,7 @@
 // Turns SIGINT and SIGTERM into the program's orderly end (permission released, terminate
-// screen closed) instead of an abrupt exit; a third signal ends the process at once.
+// screen closed) instead of an abrupt exit. An orderly end that has not finished
+// kEndDeadlineSeconds after the first signal (a call stuck on a silent controller), or a
+// third signal, ends the process at once.
 // Thread rules: construct and destroy in the GUI thread; `on_signal` runs there.
 #pragma once
 
@@ -15,6 +17,9 @@ class SignalEnd : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kSignalsBeforeHardExit = 3;
+    static constexpr unsigned kEndDeadlineSeconds = 8;
+
     explicit SignalEnd(std::function<void()> on_signal, QObject* parent = nullptr);
     ~SignalEnd() override;
     SignalEnd(const SignalEnd&) = delete;

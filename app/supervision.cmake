@@ -7,6 +7,7 @@ pendant_add_library(pendant_supervision
         ${CMAKE_CURRENT_LIST_DIR}/varo_pass.cpp
         ${CMAKE_CURRENT_LIST_DIR}/varo.cpp
         ${CMAKE_CURRENT_LIST_DIR}/watchers_alarm.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/link_probe.cpp
         ${CMAKE_CURRENT_LIST_DIR}/watchers_link.cpp
         ${CMAKE_CURRENT_LIST_DIR}/watchers_io.cpp
     PUBLIC_LIBS

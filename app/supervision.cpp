@@ -78,20 +78,31 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_, window.motion_status());
     screen_->watch_liveness(poller_->shared());
     alarm_ = std::make_unique<Alarm_Checker>(poller_->shared(), window.link(), window.motion_status());
-    link_ = std::make_unique<Socket_Checker>(
-        settings, window.link(),
-        [win, link_lost = hooks_.link_lost] {
-            // Closing the main window ends the run; start-up then shows the terminate screen.
-            post_to_gui([win, link_lost] {
-                if (link_lost) {
-                    link_lost();
-                } else if (MainWindow* w = win.data()) {
-                    w->close();
-                }
-            });
-        },
-        hooks_.link_probe);
-    if (hooks_.io_refresh != nullptr) io_ = std::make_unique<IO_Checker>(poller_->shared(), *hooks_.io_refresh);
+    // Closing the main window ends the run; start-up then shows the terminate screen with why.
+    const auto end_run = [win, link_lost = hooks_.link_lost](const QString& why) {
+        post_to_gui([win, link_lost, why] {
+            if (link_lost) {
+                link_lost(why);
+            } else if (MainWindow* w = win.data()) {
+                w->close();
+            }
+        });
+    };
+    link_ = std::make_unique<Socket_Checker>(settings, window.link(), [end_run] { end_run(QString()); },
+                                             hooks_.link_probe);
+    // A channel the controller closed is a lost link: given up (no release) and the run ended.
+    alarm_->on_channel_closed([&link = window.link(), end_run](const std::string& why) {
+        link.give_up();
+        end_run(QString::fromStdString(why));
+    });
+    MotionStatus& motion = window.motion_status();
+    alarm_->on_ended([&motion](const std::string&) { motion.health.watcher_ended(kAlarmWatcherEndedText); });
+    if (hooks_.io_refresh != nullptr) {
+        io_ = std::make_unique<IO_Checker>(poller_->shared(), *hooks_.io_refresh);
+        io_->on_ended([&motion](const std::string&) { motion.health.watcher_ended(kIoWatcherEndedText); });
+    }
+    // From here on no motion starts and no position is taught without a live status.
+    motion.health.supervise();
 }
 
 Supervision::~Supervision() { shutdown(); }

@@ -20,6 +20,10 @@ namespace pendant {
 
 class MainWindow;
 
+// The lasting warnings of a watcher that has ended: motion stays refused until restart.
+inline constexpr const char* kAlarmWatcherEndedText = "Alarm watcher stopped:\nmotion refused, restart the pendant";
+inline constexpr const char* kIoWatcherEndedText = "I/O watcher stopped:\nmotion refused, restart the pendant";
+
 // What other components add when they are part of the program; each may be empty.
 struct SupervisionHooks {
     std::function<void()> show_encoder_resetter;          // any thread (the wizard's carrier)
@@ -28,9 +32,10 @@ struct SupervisionHooks {
     std::function<void(const QString&)> set_robot_model;  // GUI thread: the jog engine
     IoRefresh* io_refresh = nullptr;                      // the I/O watcher's own IOSet
     LinkProbe link_probe;                                 // empty: the host's probe
-    // GUI thread: the link watcher lost the controller; ends the run. Empty: the main window
-    // is closed.
-    std::function<void()> link_lost;
+    // GUI thread: the controller was lost (the link watcher's probe failed: `why` empty; the
+    // controller closed the command channel: `why` says so); ends the run. Empty: the main
+    // window is closed.
+    std::function<void(const QString& why)> link_lost;
 };
 
 class Supervision {

@@ -59,13 +59,23 @@ void VARO::pass() {
     pass_->run(parse_status_record(line));
 }
 
-void VARO::end_with(const std::string& reason) {
+void VARO::report_failure(const std::string& reason) {
+    // A streak of failures is reported once; the display recovers with the next good record.
+    if (failures_++ > 0) return;
     LOG_WARNING("main-run {}", reason);
     try {
         sink_.show_status_lost(QString::fromStdString(reason));
     } catch (const std::exception& e) {
         LOG_WARNING("VARO: showing the lost status failed: {}", e.what());
     }
+}
+
+void VARO::reconnect() {
+    shell_->close();
+    pause(kRetryWait);
+    if (thread_.get_stop_token().stop_requested()) return;
+    shell_->connect();
+    shell_broken_ = false;
 }
 
 void VARO::run(std::stop_token stop) {
@@ -76,14 +86,26 @@ void VARO::run(std::stop_token stop) {
     });
     while (!stop.stop_requested()) {
         try {
+            if (shell_broken_) reconnect();
+            if (stop.stop_requested()) break;
             pass();
+            if (failures_ > 0) {
+                LOG_INFO("VARO: status records are back after {} failed passes", failures_);
+                failures_ = 0;
+            }
             pause(kPassWait);
+        } catch (const SshError& e) {
+            if (stop.stop_requested()) break;
+            shell_broken_ = true;
+            report_failure(e.what());
         } catch (const std::exception& e) {
-            if (!stop.stop_requested()) end_with(e.what());
-            break;
+            if (stop.stop_requested()) break;
+            report_failure(e.what());
+            pause(kRetryWait);
         } catch (...) {
-            if (!stop.stop_requested()) end_with("unknown error");
-            break;
+            if (stop.stop_requested()) break;
+            report_failure("unknown error");
+            pause(kRetryWait);
         }
     }
     running_.store(false);

@@ -1,7 +1,8 @@
 // `VARO`, the controller status poller: a thread that runs the controller's status script over
 // its own remote shell as k730usr, one pass after another, and hands each record to the pass
-// logic (varo_pass.h). An error ends the loop with the "main-run" warning and the screen told
-// that the status is no longer live.
+// logic (varo_pass.h). A failed pass is logged ("main-run") and the screen told that the status
+// is not live; the poller then tries again once a second (opening its shell again when the
+// shell broke), and the display recovers with the next good record.
 // Thread rules: construct, connect, start and disconnect from one thread (start-up, shutdown);
 // shared() may be read from any thread.
 #pragma once
@@ -22,6 +23,8 @@ class VARO {
 public:
     inline static const std::string kStatusCommand = "python /opt/k730/tools/read_position.py";
     static constexpr std::chrono::milliseconds kPassWait{100};
+    // The wait after a failed pass before the next try.
+    static constexpr std::chrono::milliseconds kRetryWait{1000};
 
     // `sink` and `motion` must outlive the poller.
     VARO(RemoteLogin login, VaroSink& sink, MotionStatus& motion);
@@ -45,13 +48,16 @@ private:
     void run(std::stop_token stop);
     void pass();
     void pause(std::chrono::milliseconds duration);
-    void end_with(const std::string& reason);
+    void report_failure(const std::string& reason);
+    void reconnect();
 
     RemoteLogin login_;
     VaroSink& sink_;
     VaroShared shared_;
     std::unique_ptr<SshSession> shell_;
     std::atomic<bool> running_{false};
+    bool shell_broken_ = false;  // poller thread
+    int failures_ = 0;           // poller thread: failed passes in a row
     std::mutex wait_mutex_;
     std::condition_variable_any wait_cv_;
     std::stop_source stop_;

@@ -44,6 +44,8 @@ struct SystemStatusView {
 inline constexpr const char* kNoDataText = "NO DATA";
 // What the position widgets show while the position is not live.
 inline constexpr const char* kNoPositionText = "---";
+// The status line when a status pass failed; good records clear it again.
+inline constexpr const char* kStatusLostText = "Controller status lost";
 
 // One entry of the program list: "01." and the program name without ".py".
 struct ProgramEntry {

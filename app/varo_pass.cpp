@@ -6,6 +6,7 @@ namespace pendant {
 
 void VaroPass::run(const StatusRecord& record) {
     shared_.last_record.store(std::chrono::steady_clock::now());
+    motion_.health.record_arrived(record.position);
 
     sink_.show_position(record.position, position_texts(record.position));
 
@@ -51,8 +52,10 @@ void VaroPass::run(const StatusRecord& record) {
     // Clears the status line on the 6th quiet pass and then every 5th, so short messages stay readable.
     if (!motion_.flag_stsmsg.load()) {
         if (message_counter_ > 4) {
-            motion_.set_stsmsg({});
-            sink_.show_status_message(QString());
+            // A watcher that ended leaves its warning as the line's resting text.
+            const std::string resting = motion_.health.lasting_warning();
+            motion_.set_stsmsg(resting);
+            sink_.show_status_message(QString::fromStdString(resting));
             message_counter_ = 0;
         }
         ++message_counter_;

@@ -69,7 +69,7 @@ void VaroScreen::show_position(const teach::RobotPosition& position, const std::
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (position_labels_[i]) position_labels_[i]->setText(texts[i]);
         }
-        if (no_data_ && !ended_) {
+        if (no_data_) {
             no_data_ = false;
             if (last_view_) show_system_status(*last_view_);
         }
@@ -182,9 +182,8 @@ void VaroScreen::show_pendant_load(const PendantLoadTexts& texts) {
 
 void VaroScreen::show_status_lost(const QString& reason) {
     post([this, reason] {
-        ended_ = true;
         show_no_data();
-        if (setup_.statusLbl) setup_.statusLbl->setText(QStringLiteral("Controller status lost: restart the pendant"));
+        if (setup_.statusLbl) setup_.statusLbl->setText(QString::fromLatin1(kStatusLostText));
         LOG_WARNING("status display: controller status no longer live: {}", reason.toStdString());
     });
 }

@@ -91,7 +91,6 @@ private:
     QTimer live_timer_;
     std::optional<SystemStatusView> last_view_;  // GUI thread
     bool no_data_ = false;                       // GUI thread
-    bool ended_ = false;                         // GUI thread: the poller has stopped for good
 };
 
 }  // namespace pendant

@@ -31,6 +31,9 @@ std::int64_t Alarm_Checker::rb_queue_depth(ControllerLink& link) {
     const std::shared_ptr<Robot> robot = link.rb.load();
     if (!robot) throw std::runtime_error("the command channel is gone (link to the controller lost)");
     const CommandResult result = robot->syssts(5);
+    if (robot->ended_by_controller()) {
+        throw CommandChannelClosed("the controller closed the command channel (" + robot->last_channel_error() + ")");
+    }
     if (result.size() != 2) {
         throw std::runtime_error("motion queue status answer is not a flag and a depth: " + result.to_json());
     }
@@ -40,6 +43,18 @@ std::int64_t Alarm_Checker::rb_queue_depth(ControllerLink& link) {
 void Alarm_Checker::alarm(const char* text) {
     motion_.set_stsmsg(text);
     alert_();
+}
+
+std::int64_t Alarm_Checker::queue_depth() {
+    try {
+        return queue_depth_();
+    } catch (const CommandChannelClosed& e) {
+        if (channel_closed_ && !channel_closed_told_) {
+            channel_closed_told_ = true;
+            channel_closed_(e.what());
+        }
+        throw;
+    }
 }
 
 void Alarm_Checker::check_once() {
@@ -60,7 +75,7 @@ void Alarm_Checker::check_once() {
     if (!angle_ok) alarm(kAngleLimitText);
     motion_.ret_anglimit.store(angle_ok);
 
-    if (queue_depth_() == 0) {
+    if (queue_depth() == 0) {
         motion_.ret_moving.store(false);
         motion_.ret_jnt_moving.store(false);
     }

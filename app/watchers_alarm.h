@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace pendant {
@@ -31,6 +33,12 @@ struct SingularCheck {
 // on and a motion is under way.
 [[nodiscard]] bool check_spdLimit(bool flag, bool servo_on, bool moving);
 [[nodiscard]] bool check_JntAngleLimit(bool flag, bool servo_on, bool moving);
+
+// The controller closed or reset the command channel: no command reaches it any more.
+class CommandChannelClosed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 inline constexpr const char* kSingularText = "Singular Point";
 inline constexpr const char* kSpeedLimitText = "Err:Speed Limit";
@@ -53,6 +61,12 @@ public:
     Alarm_Checker(const Alarm_Checker&) = delete;
     Alarm_Checker& operator=(const Alarm_Checker&) = delete;
 
+    // Called once, in the watcher thread, when failed cycles end the watcher. Set before start().
+    void on_ended(PeriodicWorker::Ended ended) { worker_.on_ended(std::move(ended)); }
+    // Called once, in the watcher thread, when the controller has ended the command channel
+    // (the queue depth query found it closed). Set before start().
+    void on_channel_closed(std::function<void(const std::string& why)> closed) { channel_closed_ = std::move(closed); }
+
     void start() { worker_.start(); }
     void stop() { worker_.stop(); }
     [[nodiscard]] bool running() const { return worker_.running(); }
@@ -60,16 +74,20 @@ public:
     // One cycle without its wait; throws what the queue depth query throws.
     void check_once();
 
-    // syssts kind 5 over the link's `rb`: exactly the flag and the depth, or an error.
+    // syssts kind 5 over the link's `rb`: exactly the flag and the depth, or an error
+    // (CommandChannelClosed when the controller has ended the channel).
     [[nodiscard]] static std::int64_t rb_queue_depth(ControllerLink& link);
 
 private:
     void alarm(const char* text);
+    [[nodiscard]] std::int64_t queue_depth();
 
     const VaroShared& poller_;
     MotionStatus& motion_;
     Alert alert_;
     QueueDepth queue_depth_;
+    std::function<void(const std::string&)> channel_closed_;
+    bool channel_closed_told_ = false;  // watcher thread
     PeriodicWorker worker_{"Alarm_Checker", kCycle, [this] { check_once(); }};  // last: stops first
 };
 

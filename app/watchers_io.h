@@ -43,6 +43,9 @@ public:
     IO_Checker(const IO_Checker&) = delete;
     IO_Checker& operator=(const IO_Checker&) = delete;
 
+    // Called once, in the watcher thread, when failed refreshes end the watcher. Set before start().
+    void on_ended(PeriodicWorker::Ended ended) { worker_.on_ended(std::move(ended)); }
+
     void start() { worker_.start(); }
     void stop() { worker_.stop(); }
     [[nodiscard]] bool running() const { return worker_.running(); }

@@ -8,74 +8,8 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QProcess>
-#include <QTcpSocket>
 
 namespace pendant {
-namespace {
-
-bool command_port_answers(const QString& host, int port, const std::stop_token& stop) {
-    QTcpSocket socket;
-    socket.connectToHost(host, quint16(port));
-    // Waits in short slices so a shutdown is not held up by a silent controller.
-    for (int slice = 0; slice < 10 && !stop.stop_requested(); ++slice) {
-        if (socket.waitForConnected(100)) {
-            socket.abort();
-            return true;
-        }
-        if (socket.state() == QAbstractSocket::UnconnectedState) return false;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool run_probe_process(const QString& program, const QStringList& arguments, const std::stop_token& stop) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(5000)) {
-        LOG_WARNING("Socket_Checker: the probe {} could not be started: {}", program.toStdString(),
-                    process.errorString().toStdString());
-        return false;
-    }
-    while (!process.waitForFinished(100)) {
-        if (stop.stop_requested()) {
-            process.kill();
-            process.waitForFinished(1000);
-            return false;
-        }
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-LinkProbe link_probe_for(const PendantSettings& settings) {
-    const QString host = settings.controller_host;
-    if (settings.on_pendant_hardware()) {
-        // -n: a sudo that wants a password fails at once instead of waiting for a terminal.
-        return [host](const std::stop_token& stop) {
-            return run_probe_process(QStringLiteral("sudo"),
-                                     {QStringLiteral("-n"), QStringLiteral("ping"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("1"), host},
-                                     stop);
-        };
-    }
-#if defined(Q_OS_WIN)
-    return [host](const std::stop_token& stop) {
-        return run_probe_process(QStringLiteral("ping"), {QStringLiteral("-n"), QStringLiteral("2"), host}, stop);
-    };
-#else
-    const int port = settings.command_port;
-    return [host, port](const std::stop_token& stop) {
-        if (!command_port_answers(host, port, stop)) return false;
-        sleep_for(stop, std::chrono::seconds(1));
-        return !stop.stop_requested();
-    };
-#endif
-}
 
 QString Socket_Checker::reported_address(const PendantSettings& settings) {
     if (settings.on_pendant_hardware()) return settings.pendant_address;

@@ -5,6 +5,7 @@
 // in the watcher thread and must post its screen work to the GUI thread.
 #pragma once
 
+#include "app/link_probe.h"
 #include "common/settings.h"
 #include "link/controller_link.h"
 #include "link/ssh_session.h"
@@ -19,19 +20,6 @@
 #include <thread>
 
 namespace pendant {
-
-// One probe of the controller: true while it answers. Returns false promptly once `stop` is
-// requested.
-using LinkProbe = std::function<bool(const std::stop_token& stop)>;
-
-// Runs `program` with `arguments` (no shell) and tells whether it exited with status 0; the
-// process is killed when `stop` is requested.
-[[nodiscard]] bool run_probe_process(const QString& program, const QStringList& arguments, const std::stop_token& stop);
-
-// The probe for the host: on the pendant one ping of at most 1 s, back to back; on a desktop
-// a TCP connection to the command port (1 s timeout) once a second, so that a stopped
-// controller is noticed there too.
-[[nodiscard]] LinkProbe link_probe_for(const PendantSettings& settings);
 
 class Socket_Checker {
 public:

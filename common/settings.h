@@ -43,6 +43,10 @@ struct PendantSettings {
     int command_port = 12345;
     int ssh_port = 22;
     int ftp_port = 21;
+    // How long a command waits for the controller's reply before it counts as failed: every
+    // command of the pendant answers at once (motions run asynchronously), so a controller
+    // that takes longer has stopped answering.
+    int reply_timeout_ms = 5000;
     QString known_hosts_file;   // absolute; defaults to <working folder>/known_hosts
     QString credentials_file;   // absolute; defaults to <working folder>/credentials.ini
     QString pendant_address = QStringLiteral("192.168.0.123");

@@ -78,6 +78,10 @@ FtpClient::FtpClient(const RemoteLogin& login) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &aborted_);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);  // image mode: bytes arrive unchanged
+    // Each transfer ends its connection while the controller is answering: a connection kept
+    // idle would be said goodbye to at the program's end, and a silent controller would hold
+    // that goodbye for the whole reply time-out.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 }
 
 FtpClient::~FtpClient() {

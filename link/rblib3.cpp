@@ -287,7 +287,15 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
     std::string reply;
     for (int attempt = 0; attempt < attempts && reply.empty(); ++attempt) {
         if (attempt > 0) LOG_WARNING("buffer is empty!!!!!");
-        if (fd < 0 || !send_all(fd, request)) return send_failed();
+        if (fd < 0) return send_failed();
+        if (!send_all(fd, request)) {
+            const int error = errno;
+            if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
+                ended_by_controller_.store(true);
+                last_channel_error_.store(std::make_shared<const std::string>("the controller closed the connection"));
+            }
+            return send_failed();
+        }
         reply = receive_reply(fd);
     }
     return chkRes(spec.id, reply, fd);
@@ -365,6 +373,8 @@ std::string Robot::receive_reply(int fd) {
                               ? fmt::format("no reply within {} s", double(reply_timeout_ms_.load()) / 1000.0)
                               : "the connection failed: " + errno_text(error);
         last_channel_error_.store(std::make_shared<const std::string>(std::move(why)));
+        const bool ours = closing_.load() || abandoned_.load();
+        if (!ours && (n == 0 || error == ECONNRESET || error == EPIPE)) ended_by_controller_.store(true);
         if (!only_white_space(pending_)) {
             LOG_WARNING("reply cut off: the connection ended after {} bytes of it", pending_.size());
         }

@@ -100,6 +100,9 @@ public:
     // Why the last exchange got no reply ("the controller closed the connection", "no reply
     // within 10 s", ...); empty before the first such failure.
     [[nodiscard]] std::string last_channel_error() const;
+    // True once the controller ended the connection (closed or reset it) under an exchange;
+    // a reply time-out, close() and abandon() do not count.
+    [[nodiscard]] bool ended_by_controller() const { return ended_by_controller_.load(); }
 
     // How long an exchange waits for its reply before it gives the channel failure result;
     // zero (the default) waits as long as the connection lasts. Takes effect on the open
@@ -201,6 +204,7 @@ private:
     std::atomic<bool> linear_joints_{false};
     std::atomic<bool> closing_{false};    // one close() at a time
     std::atomic<bool> abandoned_{false};
+    std::atomic<bool> ended_by_controller_{false};
     std::mutex fd_close_;                 // held while the descriptor is shut down or closed
     std::string pending_;                 // bytes received after the last reply; under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;

@@ -24,4 +24,6 @@ pendant_add_library(pendant_jog AUTOMOC
         ${CMAKE_CURRENT_LIST_DIR}/jog_posture.cpp
         ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.cpp
         ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.h
+        ${CMAKE_CURRENT_LIST_DIR}/motion_interlock.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/motion_interlock.h
     PUBLIC_LIBS pendant_motion pendant_history pendant_device Qt5::Widgets)

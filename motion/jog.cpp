@@ -108,7 +108,8 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
       jog_motion_(robot_, state_, status, *this),
       reference_(robot_, state_, status, *this, arming_),
       move_to_(robot_, state_, status, *this, reference_),
-      path_(robot_, state_, status, *this, arming_) {
+      path_(robot_, state_, status, *this, arming_),
+      status_(status) {
     jog_motion_.start_up({});
     threads_ = std::make_unique<MotionThreads>(jog_motion_, path_, arming_, state_);
 }
@@ -145,6 +146,14 @@ void jog::set_robot_model(const QString& model_name) {
 void jog::wire_hold(QAbstractButton* button, std::function<bool()> begin, std::function<void()> stop,
                     std::function<void()> move, std::function<void()> release) {
     connect(button, &QAbstractButton::pressed, this, [this, button, begin, stop, move, release] {
+        // The panels are disabled while motion is refused; a press that came before the
+        // interlock's next check is refused here.
+        if (const std::string refusal = status_.health.motion_refusal(); !refusal.empty()) {
+            show_status(refusal);
+            button->setDown(false);
+            LOG_WARNING("{} pressed: refused: {}", button->objectName().toStdString(), refusal);
+            return;
+        }
         bool hold = false;
         run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), [&] { hold = begin(); });
         if (!hold) {
@@ -247,6 +256,8 @@ void jog::JOG_init() {
                 [this] { run_guarded("Teach_dialradiobutton_clicked_2", [this] { Teach_dialradiobutton_clicked_2(); }); });
     }
     Teach_dialradiobutton_clicked();
+
+    interlock_ = std::make_unique<MotionInterlock>(form_, statusLbl_, status_.health);
 
     // The jog loop reads the tool choice from this copy, never from the widget.
     auto* tool = widget<QLineEdit>("Tch_Select_Tool");

@@ -13,6 +13,7 @@
 #include "motion/jog_dialogs.h"
 #include "motion/jog_motion.h"
 #include "link/controller_link.h"
+#include "motion/motion_interlock.h"
 #include "motion/motion_status.h"
 #include "motion/jog_state.h"
 #include "motion/motion_threads.h"
@@ -177,6 +178,8 @@ private:
     PathCheckMotion path_;
     HoldReleaseGuard guard_;
     std::unique_ptr<MotionThreads> threads_;
+    MotionStatus& status_;
+    std::unique_ptr<MotionInterlock> interlock_;
 };
 
 }  // namespace pendant

@@ -3,6 +3,8 @@
 // Thread rules: any thread; each member is read and written whole as an atomic value.
 #pragma once
 
+#include "motion/controller_health.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ public:
 
     void set_stsmsg(std::string text) { stsmsg.store(std::make_shared<const std::string>(std::move(text))); }
     [[nodiscard]] std::string stsmsg_text() const { return *stsmsg.load(); }
+    // Whether the status is live and every watcher still runs.
+    ControllerHealth health;
+
     // True while no alarm flag (singular, angle limit, speed limit) is down.
     [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }
 };

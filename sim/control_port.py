@@ -39,6 +39,7 @@ class ControlPort:
             "delay": self.op_delay,
             "close_command": self.op_close_command,
             "silent": self.op_silent,
+            "drop_ssh": self.op_drop_ssh,
             "refuse": self.op_refuse,
             "clear_faults": self.op_clear_faults,
             "reset": self.op_reset,
@@ -217,6 +218,13 @@ class ControlPort:
             raise ControlError("on must be true or false")
         self.sim.silence.set(on)
         return {}
+
+    def op_drop_ssh(self, request):
+        """Every open SSH connection is closed, as a restarted SSH server does."""
+        connections = list(self.sim.ssh_access.connections)
+        for conn in connections:
+            conn.close()
+        return {"dropped": len(connections)}
 
     def op_refuse(self, request):
         service, mode = request.get("service"), request.get("mode", "connect")

@@ -35,6 +35,7 @@ class Access:
 
     def __init__(self, passwords):
         self.passwords = dict(passwords)  # user -> password
+        self.connections = set()  # open SSH connections (the control port may drop them)
         self.refuse = "off"  # off | login | connect | sftp (no sftp subsystem, as a stock OpenSSH without one)
 
     def check(self, user, password):
@@ -53,8 +54,12 @@ class _Server(asyncssh.SSHServer):
 
     def connection_made(self, conn):
         self.conn = conn
+        self.access.connections.add(conn)
         if self.access.refuse == "connect":
             conn.close()
+
+    def connection_lost(self, exc):
+        self.access.connections.discard(self.conn)
 
     def begin_auth(self, username):
         return True

@@ -9,6 +9,8 @@
 #include "ui/session.h"
 #include "ui/style_sheet_rules.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>

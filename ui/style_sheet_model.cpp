@@ -74,7 +74,7 @@ void Style_sheet::set_robotVersion(const QString& version, const QString& build)
 
 void Style_sheet::check_Version(const QString& model_name, const QString& version_text) {
     const QString time = now_text();
-    const VersionCheckResult result = check_version_rule(model_name, version_text);
+    const RobotVersionCheck result = check_version_rule(model_name, version_text);
     if (result.outcome == VersionCheck::Pass) return;
     version_error_ = true;
     actionLogin_->setEnabled(false);

@@ -36,8 +36,8 @@ QStringList supported_models(int version_number) {
     return {"HXK", "HXM", "HXN", "HXP", "TQW", "MVY"};
 }
 
-VersionCheckResult check_version_rule(const QString& model_name, const QString& version_text) {
-    VersionCheckResult r;
+RobotVersionCheck check_version_rule(const QString& model_name, const QString& version_text) {
+    RobotVersionCheck r;
     const QString code = model_name.left(3);
     r.version_number = version_text.mid(1).toInt();
     const QString prefix = QStringLiteral("version check Fail, TP version ") + QLatin1String(kPendantVersion) +

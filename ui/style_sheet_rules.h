@@ -33,7 +33,7 @@ struct ModelEntry {
 
 // Outcome of the version check.
 enum class VersionCheck { Pass, VersionError, ModelError };
-struct VersionCheckResult {
+struct RobotVersionCheck {
     VersionCheck outcome = VersionCheck::Pass;
     int version_number = 0;
     QString notice_text;   // "Doesn't support this Robot type" / "... MCS Version"
@@ -41,7 +41,7 @@ struct VersionCheckResult {
 };
 // `version_text` is the kept controller version ("V153"): its first character is a prefix.
 // A text that holds no number there counts as version 0 (a version error).
-[[nodiscard]] VersionCheckResult check_version_rule(const QString& model_name, const QString& version_text);
+[[nodiscard]] RobotVersionCheck check_version_rule(const QString& model_name, const QString& version_text);
 [[nodiscard]] QStringList supported_models(int version_number);
 
 // The jog controls of the teaching page, grouped as the environments treat them.

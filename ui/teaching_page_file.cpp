@@ -132,6 +132,9 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
             if (!default_file) check_teach_document(document);
             auto fresh = std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString(),
                                                                 pendant_clock_stamp);
+            // The new data starts from the robot's live position, never from zeros until the
+            // poller's next record.
+            if (const auto live = window_.motion_status().health.live_position()) fresh->setCurPositionList(*live);
             window_.td = std::move(fresh);
             Tdata = std::move(document);
             getfname = file;

@@ -110,6 +110,12 @@ void TeachingPage::Replace_select() {
         window_.show_error_notice(QStringLiteral("Select Your Data"));
         return;
     }
+    // The position taught is the one the status poller last read: only a live one is taken.
+    if (!window_.motion_status().health.status_live()) {
+        LOG_WARNING("Replace_select: refused, the controller status is not live");
+        window_.show_error_notice(QString::fromLatin1(kNoLivePositionText));
+        return;
+    }
     const QString tool_text = ui_.Tch_Select_Tool->text();
     const std::int64_t tool = tool_number_from_text(tool_text);
     LOG_INFO("strToolNo={},toolNo={}", tool_text.toStdString(), tool);

@@ -152,3 +152,15 @@ def test_silent_controller_keeps_connections_and_answers_after_release(sim, ssh_
     assert ssh_run("true").exit_status == 0
     ftp.close()  # a timed-out ftplib connection cannot be read again
     _ftp_login(sim)
+
+
+def test_drop_ssh_closes_open_connections_and_accepts_new_ones(sim, ssh_run):
+    async def dropped():
+        from conftest import ssh_connect
+        async with ssh_connect(sim) as conn:
+            assert (await conn.run("true")).exit_status == 0
+            assert sim.control("drop_ssh")["dropped"] >= 1
+            with pytest.raises((asyncssh.Error, OSError)):
+                await asyncio.wait_for(conn.run("true"), 5)
+    asyncio.run(dropped())
+    assert ssh_run("true").exit_status == 0

@@ -165,6 +165,7 @@ TEST_F(StartupTest, ALostLinkEndsOnTheTerminateScreenSayingSoEvenWithABoxOpen) {
     });
     EXPECT_TRUE(record.terminate_shown);
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : the link to the controller 127.0.0.1 was lost"));
+    EXPECT_EQ(record.result, 1);
 }
 
 TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
@@ -172,7 +173,7 @@ TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
     const RunRecord record = run();
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Error! Unable to open rblib."));
-    EXPECT_EQ(record.result, 0);
+    EXPECT_EQ(record.result, 1) << "a failed start ends with a non-zero exit status";
 }
 
 TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {

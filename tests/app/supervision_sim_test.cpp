@@ -209,12 +209,18 @@ TEST_F(SupervisionSim, KeySwitchToAutoLogsOutAndBackToTeachOpensTheLogin) {
               (QStringList{"controller reset", "close notice", "login"}));
 }
 
-TEST_F(SupervisionSim, MalformedRecordEndsTheLoopAndSaysSo) {
+TEST_F(SupervisionSim, AMalformedRecordIsReportedOnceAndGoodRecordsResume) {
     auto poller = started_poller();
     set({{"status_line", "1,2,3"}});
     ASSERT_TRUE(sink.wait_for_start("lost "));
     EXPECT_TRUE(sink.texts("lost ").front().contains("3 fields"));
-    EXPECT_TRUE(test::wait_until([&] { return !poller->running(); }));
+    // The poller keeps trying; the streak of bad records is reported once.
+    test::wait_until([] { return false; }, 2500);
+    EXPECT_EQ(sink.texts("lost ").size(), 1);
+    EXPECT_TRUE(poller->running());
+    sink.clear();
+    set({{"status_line", QJsonValue::Null}});
+    EXPECT_TRUE(sink.wait_for_start("position "));
 }
 
 TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {

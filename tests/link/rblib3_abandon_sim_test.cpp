@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 TEST(Rblib3Abandon, AGivenUpLinkWakesItsCallerAndNeverSendsARelease) {
     test::SimControl sim;
-    sim.request({{"op", "clear_faults"}});
+    sim.request({{"op", "reset"}});
     const PendantSettings settings = sim.settings();
     ControllerLink link;
     link.rb.store(std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port));
@@ -43,6 +43,35 @@ TEST(Rblib3Abandon, AGivenUpLinkWakesItsCallerAndNeverSendsARelease) {
     sim.request({{"op", "clear_faults"}});
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(sim.log(QStringLiteral("command")).size(), 0) << "the controller received a request after the give-up";
+}
+
+// Who ended the connection decides what the pendant does next: a channel the controller closed
+// is a lost link, a reply time-out or the client's own close is not.
+TEST(Rblib3Abandon, AChannelTheControllerClosedIsToldApartFromATimeOutAndOurOwnClose) {
+    test::SimControl sim;
+    sim.request({{"op", "reset"}});
+    const PendantSettings settings = sim.settings();
+    const auto opened = [&settings] {
+        auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
+        EXPECT_TRUE(robot->open()) << robot->last_connect_error();
+        return robot;
+    };
+
+    const auto timed_out = opened();
+    timed_out->set_reply_timeout(300ms);
+    sim.request({{"op", "delay"}, {"ms", 1000}, {"count", 1}});
+    EXPECT_FALSE(timed_out->nop().ok());
+    EXPECT_FALSE(timed_out->ended_by_controller()) << timed_out->last_channel_error();
+
+    const auto closed_by_us = opened();
+    closed_by_us->close();
+    EXPECT_FALSE(closed_by_us->nop().ok());
+    EXPECT_FALSE(closed_by_us->ended_by_controller());
+
+    const auto dropped = opened();
+    sim.request({{"op", "close_command"}, {"when", "now"}});
+    EXPECT_FALSE(dropped->nop().ok());
+    EXPECT_TRUE(dropped->ended_by_controller()) << dropped->last_channel_error();
 }
 
 }  // namespace

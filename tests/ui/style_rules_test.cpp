@@ -31,7 +31,7 @@ TEST(VersionCheck, SupportedModelsByVersion) {
          "version check Fail, TP version 1.0.4.0 doesn't support 0 MCS version"},
     };
     for (const Case& c : cases) {
-        const VersionCheckResult r = check_version_rule(c.model, c.version);
+        const RobotVersionCheck r = check_version_rule(c.model, c.version);
         EXPECT_EQ(r.outcome, c.outcome) << c.model.toStdString() << " " << c.version.toStdString();
         EXPECT_EQ(r.history_line, c.history);
     }

@@ -1,0 +1,54 @@
+#include "motion/motion_interlock.h"
+
+#include "common/app_log.h"
+
+#include <stdexcept>
+
+namespace pendant {
+
+const std::vector<const char*>& MotionInterlock::panel_names() {
+    static const std::vector<const char*> names{"tchXYTab", "tchJntTab", "tchReferenceTab", "tchRbMotionPage",
+                                                "tchRecordFrame"};
+    return names;
+}
+
+MotionInterlock::MotionInterlock(QWidget* form, QLabel* status_label, const ControllerHealth& health)
+    : health_(health), status_label_(status_label) {
+    for (const char* name : panel_names()) {
+        auto* panel = form == nullptr ? nullptr : form->findChild<QWidget*>(QString::fromLatin1(name));
+        if (panel == nullptr) throw std::runtime_error(std::string("motion interlock: the main form has no ") + name);
+        panels_.emplace_back(panel);
+    }
+    timer_.setInterval(kCheckPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        try {
+            refresh();
+        } catch (const std::exception& e) {
+            LOG_WARNING("motion interlock: {}", e.what());
+        }
+    });
+    refresh();
+    timer_.start();
+}
+
+void MotionInterlock::refresh() {
+    const std::string refusal = health_.motion_refusal();
+    if (refusal == shown_refusal_) return;
+    const bool allowed = refusal.empty();
+    for (const QPointer<QWidget>& panel : panels_) {
+        if (panel) panel->setEnabled(allowed);
+    }
+    if (allowed) {
+        LOG_INFO("motion interlock: motion allowed again");
+    } else {
+        LOG_WARNING("motion interlock: motion refused: {}", refusal);
+    }
+    if (status_label_) {
+        const QString shown = QString::fromStdString(shown_refusal_);
+        // Only a text this interlock put up is taken down again.
+        if (!allowed || status_label_->text() == shown) status_label_->setText(QString::fromStdString(refusal));
+    }
+    shown_refusal_ = refusal;
+}
+
+}  // namespace pendant

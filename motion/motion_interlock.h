@@ -1,0 +1,45 @@
+// MotionInterlock: keeps the teaching page's motion controls out of reach while the controller's
+// health refuses motion (no live status, or a watcher that has ended), with the reason on the
+// status label. It disables the panels that hold the jog and hold-to-run buttons rather than the
+// buttons themselves, so the servo and model rules that enable single buttons keep their say; a
+// button held down when its panel goes is released (its release sends the stop).
+// Thread rules: GUI thread only.
+#pragma once
+
+#include "motion/controller_health.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace pendant {
+
+class MotionInterlock : public QObject {
+public:
+    static constexpr int kCheckPeriodMs = 200;
+    // The panels of the jog buttons, the reference positions, Move To and the path check.
+    static const std::vector<const char*>& panel_names();
+
+    // `status_label` (may be null) shows the reason. Checks at once, then every kCheckPeriodMs.
+    // Throws std::runtime_error naming a panel the form lacks. `health` must outlive this.
+    MotionInterlock(QWidget* form, QLabel* status_label, const ControllerHealth& health);
+
+    // One check: panels enabled or disabled to match the health; the status label told on a
+    // change.
+    void refresh();
+    [[nodiscard]] bool holding() const { return !shown_refusal_.empty(); }
+
+private:
+    const ControllerHealth& health_;
+    QPointer<QLabel> status_label_;
+    std::vector<QPointer<QWidget>> panels_;
+    std::string shown_refusal_;
+    QTimer timer_;
+};
+
+}  // namespace pendant
