@@ -10,7 +10,7 @@
 The servers run in a mount namespace of their own, so the host is left as it was: the accounts
 root and k730usr get passwords generated for this run in a private copy of /etc/passwd, shadow and
 group, and the controller's folders (/opt/k730, /home/k730usr, the Python 2.7 package folder,
-/etc/init.d) are scratch file systems that vanish with the last server process. When the servers
+/etc) are scratch file systems that vanish with the last server process. When the servers
 cannot run on this machine, DIR/unavailable.txt says why and the tests skip naming it."""
 import argparse
 import json
@@ -36,11 +36,12 @@ NAMESPACE_SCRIPT = r"""
 set -eu
 d="$1"; uid="$2"
 mount -t tmpfs -o mode=755 fixture "$d/ns"
-mkdir -p "$d/ns/usr_lib/up" "$d/ns/usr_lib/work" "$d/ns/init_d/up" "$d/ns/init_d/work"
+mkdir -p "$d/ns/usr_lib/up" "$d/ns/usr_lib/work" "$d/ns/etc/up" "$d/ns/etc/work"
 mount -t overlay overlay -o "lowerdir=/usr/lib,upperdir=$d/ns/usr_lib/up,workdir=$d/ns/usr_lib/work" /usr/lib
-mount -t overlay overlay -o "lowerdir=/etc/init.d,upperdir=$d/ns/init_d/up,workdir=$d/ns/init_d/work" /etc/init.d
-mkdir -p /usr/lib/python2.7/site-packages
-for f in passwd shadow group; do mount --bind "$d/etc/$f" "/etc/$f"; done
+mount -t overlay overlay -o "lowerdir=/etc,upperdir=$d/ns/etc/up,workdir=$d/ns/etc/work" /etc
+mkdir -p /usr/lib/python2.7/site-packages /etc/init.d
+for f in passwd shadow group; do cp "$d/etc/$f" "/etc/$f"; done
+chmod 640 /etc/shadow
 mount -t tmpfs -o mode=755 run /run
 mkdir -p /run/sshd /run/vsftpd/empty
 mount -t tmpfs -o mode=755 opt /opt
@@ -128,14 +129,16 @@ def _account_files(folder, root_password, user_password):
 
 
 def _sshd_config(folder, port, with_sftp):
+    """The server with SFTP takes passwords; the one without asks through PAM's
+    keyboard-interactive dialogue, the other login a stock server may offer."""
     lines = [
         "Port %d" % port,
         "ListenAddress 127.0.0.1",
         "HostKey %s" % os.path.join(folder, "ssh_host_ed25519_key"),
         "PidFile none",
-        "UsePAM no",
-        "PasswordAuthentication yes",
-        "KbdInteractiveAuthentication no",
+        "UsePAM %s" % ("no" if with_sftp else "yes"),
+        "PasswordAuthentication %s" % ("yes" if with_sftp else "no"),
+        "KbdInteractiveAuthentication %s" % ("no" if with_sftp else "yes"),
         "PubkeyAuthentication no",
         "AuthorizedKeysFile none",
         "PermitRootLogin yes",
@@ -204,6 +207,34 @@ def _namespace_processes(ns):
     return pids
 
 
+def _launcher_pid(folder):
+    try:
+        with open(os.path.join(folder, "launcher.pid")) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def _stop_processes(ns, pids):
+    """Ends `pids` (all in namespace `ns`): SIGTERM, then SIGKILL for those still there after
+    the stop time-out; returns the ones killed."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + STOP_TIMEOUT
+    while time.monotonic() < deadline and set(pids) & set(_namespace_processes(ns)):
+        time.sleep(0.05)
+    left = sorted(set(pids) & set(_namespace_processes(ns)))
+    for pid in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return left
+
+
 def stop(folder):
     ns_file = os.path.join(folder, "namespace")
     try:
@@ -215,28 +246,18 @@ def stop(folder):
     if ns:
         # Every process in the servers' namespace is one of theirs (the launcher, the servers,
         # their session processes); when the last one ends, the namespace and its mounts go.
+        # The servers go first, so that the launcher collects them before it ends itself.
         pids = _namespace_processes(ns)
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + STOP_TIMEOUT
-        while time.monotonic() < deadline and _namespace_processes(ns):
-            time.sleep(0.05)
-        left = _namespace_processes(ns)
-        for pid in left:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        left = []
+        for wave in ([pid for pid in pids if pid != _launcher_pid(folder)], pids):
+            left = _stop_processes(ns, wave)
         if left:
             print("real servers fixture: killed %s, which did not stop on SIGTERM" % left)
             status = 1
         else:
             print("real servers fixture: servers stopped (%d processes)" % len(pids))
         os.remove(ns_file)
-    for secret in ("etc", "credentials.ini", "ns", "ssh_host_ed25519_key"):
+    for secret in ("etc", "credentials.ini", "ns", "ssh_host_ed25519_key", "launcher.pid"):
         path = os.path.join(folder, secret)
         if os.path.isdir(path):
             shutil.rmtree(path, ignore_errors=True)
@@ -310,6 +331,7 @@ def start(folder):
         raise RuntimeError("the servers' launcher exited with status %d: see %s" %
                            (proc.returncode, os.path.join(folder, "launcher.log")))
     _write(os.path.join(folder, "namespace"), ns + "\n")
+    _write(os.path.join(folder, "launcher.pid"), "%d\n" % proc.pid)
     try:
         _wait_listening(proc, list(ports.values()))
     except RuntimeError:

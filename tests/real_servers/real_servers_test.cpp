@@ -20,9 +20,12 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -77,10 +80,11 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 struct SshServer {
     const char* name;
     const char* settings_file;
+    const char* log_file;  // the server's own log
 };
 void PrintTo(const SshServer& server, std::ostream* out) { *out << server.name; }
-const SshServer kWithSftp{"WithSftp", "pendant.ini"};
-const SshServer kScpOnly{"ScpOnly", "pendant_scp.ini"};
+const SshServer kWithSftp{"WithSftp", "pendant.ini", "sshd_sftp.log"};
+const SshServer kScpOnly{"ScpOnly", "pendant_scp.ini", "sshd_scp.log"};
 
 class RealServers : public ::testing::Test {
 protected:
@@ -145,6 +149,28 @@ TEST_F(RealServers, ShellRunsCommandsWithOutputErrorOutputAndExitStatus) {
     EXPECT_EQ(shell(kWithSftp, ControllerAccount::Root)->first_line("id -un"), "root");
 }
 
+TEST_F(RealServers, PasswordAndKeyboardInteractiveLoginsAreBothAccepted) {
+    // The server with SFTP asks for a password, the other through PAM's keyboard-interactive dialogue.
+    for (const auto& [server, accepted] : {std::pair{kWithSftp, "Accepted password for k730usr"},
+                                           std::pair{kScpOnly, "Accepted keyboard-interactive/pam for k730usr"}}) {
+        EXPECT_EQ(shell(server, ControllerAccount::User)->run("true").exit_status, 0) << server.name;
+        EXPECT_TRUE(read_file(fixture_file(QString::fromLatin1(server.log_file))).contains(accepted)) << server.name;
+    }
+}
+
+TEST_F(RealServers, AbortEndsACommandThatIsStillRunning) {
+    const auto user = shell(kWithSftp, ControllerAccount::User);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        user->abort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = message_of<SshError>([&] { user->run("echo started; sleep 20"); });
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(contains(text, "interrupted")) << text;
+}
+
 class RealServersCopy : public RealServers, public ::testing::WithParamInterface<SshServer> {};
 
 TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
@@ -203,7 +229,7 @@ TEST_F(RealServers, HostKeyThatIsMissingOrDifferentIsRefused) {
     EXPECT_TRUE(contains(changed, "does not match")) << changed;
     EXPECT_TRUE(contains(changed, "ssh-keygen -R '[127.0.0.1]:" + port + "'")) << changed;
     // The refusal came before any password was sent: the server saw no login attempt.
-    const QByteArray log = read_file(fixture_file(QStringLiteral("sshd_sftp.log")));
+    const QByteArray log = read_file(fixture_file(QString::fromLatin1(kWithSftp.log_file)));
     EXPECT_FALSE(log.contains("Failed password")) << log.constData();
 }
 
