@@ -90,9 +90,14 @@ class RealServers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("REAL_SERVERS_DIR")) << "run this test through ctest";
-        const QByteArray unavailable = read_file(fixture_file(QStringLiteral("unavailable.txt")));
-        if (unavailable != "<missing>") GTEST_SKIP() << "stock SSH and FTP servers cannot run here: " << unavailable.trimmed().constData();
-        ASSERT_TRUE(QFileInfo::exists(fixture_file(QStringLiteral("pendant.ini")))) << "the real_servers fixture did not start";
+        // The fixture writes why when the servers cannot run on this machine.
+        const QString unavailable = fixture_file(QStringLiteral("unavailable.txt"));
+        if (QFileInfo::exists(unavailable)) {
+            GTEST_SKIP() << "stock SSH and FTP servers cannot run here: "
+                         << read_file(unavailable).trimmed().constData();
+        }
+        ASSERT_TRUE(QFileInfo::exists(fixture_file(QStringLiteral("pendant.ini"))))
+            << "the real_servers fixture did not start";
     }
 
     static PendantSettings settings_of(const SshServer& server) {
@@ -204,7 +209,9 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly),
-                         [](const ::testing::TestParamInfo<SshServer>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<SshServer>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(RealServers, HostKeyThatIsMissingOrDifferentIsRefused) {
     PendantSettings wrong = settings_of(kWithSftp);
@@ -214,13 +221,14 @@ TEST_F(RealServers, HostKeyThatIsMissingOrDifferentIsRefused) {
     write_file(wrong.known_hosts_file, "");
     const std::string unknown =
         message_of<SshError>([&] { SshSession(controller_login(wrong, ControllerAccount::User)).connect(); });
-    EXPECT_TRUE(contains(unknown, "is not in " + wrong.known_hosts_file.toStdString() + ": add it with ssh-keyscan -p " +
-                                      port + " 127.0.0.1"))
+    EXPECT_TRUE(contains(unknown, "is not in " + wrong.known_hosts_file.toStdString() +
+                                      ": add it with ssh-keyscan -p " + port + " 127.0.0.1"))
         << unknown;
 
     QProcess keygen;
-    keygen.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                                QStringLiteral("-N"), QString(), QStringLiteral("-f"), dir.file(QStringLiteral("other"))});
+    keygen.start(QStringLiteral("ssh-keygen"),
+                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                  QString(), QStringLiteral("-f"), dir.file(QStringLiteral("other"))});
     ASSERT_TRUE(keygen.waitForFinished(10000));
     const QByteArray other = read_file(dir.file(QStringLiteral("other.pub"))).split(' ').mid(0, 2).join(' ');
     write_file(wrong.known_hosts_file, "[127.0.0.1]:" + QByteArray::fromStdString(port) + " " + other + "\n");
@@ -308,7 +316,8 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
     stage_tool_files(dir, {});
     {
         VersionUpdate update(settings_of(kWithSftp), dir.path());
-        const std::string refused = message_of<SshError>([&] { check_and_update_tools(update, [](const QString&) {}); });
+        const std::string refused =
+            message_of<SshError>([&] { check_and_update_tools(update, [](const QString&) {}); });
         EXPECT_TRUE(contains(refused, "stand-in")) << refused;
     }
     EXPECT_EQ(as_root("cat /opt/k730/tools/TP_version"), "1.0.0.0");  // written by the check
