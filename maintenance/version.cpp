@@ -6,6 +6,7 @@
 #include "link/ssh_file_copy.h"
 #include "link/ssh_login.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,8 +146,15 @@ void VersionUpdate::install(const std::vector<ToolFile>& files) {
     }
     transfer.reset();
     for (const ToolFile& file : files) {
-        if (file.make_executable) run_checked("chmod 755 " + shell_quote(file.remote_path));
-        if (file.to_unix_line_ends) run_checked("dos2unix " + shell_quote(file.remote_path));
+        const std::string remote = shell_quote(file.remote_path);
+        if (file.make_executable) run_checked("chmod 755 " + remote);
+        if (file.to_unix_line_ends) {
+            run_checked("dos2unix " + remote);
+            // dos2unix writes a new file, so the time the copy kept is set again (in seconds
+            // since the epoch, which no time zone of the controller can shift).
+            const qint64 mtime = QFileInfo(file.local_path).lastModified().toSecsSinceEpoch();
+            run_checked("touch -d @" + std::to_string(mtime) + " " + remote);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The controller-side tool update: compares the tool version recorded on the controller with
 // the pendant's own version and, when they differ, copies every tool file to the controller over
-// SFTP (times kept) as root and prepares each one with chmod 755 and dos2unix.
+// SFTP (times kept) as root and prepares each one with chmod 755 and dos2unix (the copy's time
+// set again afterwards).
 // Thread rules: one thread uses a VersionUpdate at a time; abort() may be called from any thread.
 #pragma once
 

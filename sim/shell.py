@@ -239,11 +239,17 @@ class Shell:
     async def touch(self, args):
         if not args:
             return Result(1, "", "touch: missing file operand\n")
+        stamp = None
+        if args[0] == "-d":
+            if len(args) < 3 or not re.match(r"^@[0-9]+$", args[1]):
+                return Result(1, "", "touch: this controller takes -d @SECONDS\n")
+            stamp = int(args[1][1:])
+            args = args[2:]
         for path in args:
             host = self._host(path, write=True)
             with open(host, "a"):
                 pass
-            os.utime(host, None)
+            os.utime(host, None if stamp is None else (stamp, stamp))
         return Result(0)
 
     async def rm(self, args):
@@ -297,13 +303,12 @@ class Shell:
                 result.err += "dos2unix: %s: No such file or directory\n" % path
                 result.status = 2
                 continue
-            stamp = os.stat(host)
             with open(host, "rb") as f:
                 data = f.read()
+            # Like the stock dos2unix: a new file, with the time of its writing.
             with open(host, "wb") as f:
                 f.write(data.replace(b"\r\n", b"\n"))
-            # dos2unix keeps the file's date, as the copies keep theirs.
-            os.utime(host, ns=(stamp.st_atime_ns, stamp.st_mtime_ns))
+            os.utime(host, None)
             result.err += "dos2unix: converting file %s to Unix format...\n" % path
         return result
 

@@ -115,6 +115,8 @@ def test_chmod_dos2unix_and_the_watchdog_script(sim, ssh_run):
     assert os.stat(os.path.join(tools, "crlf.txt")).st_mode & 0o777 == 0o755
     assert ssh_run("dos2unix /opt/k730/tools/crlf.txt", user="root").exit_status == 0
     assert open(os.path.join(tools, "crlf.txt"), "rb").read() == b"a\nb\n"
+    assert ssh_run("touch -d @1600000000 /opt/k730/tools/crlf.txt", user="root").exit_status == 0
+    assert os.stat(os.path.join(tools, "crlf.txt")).st_mtime == 1600000000
     assert ssh_run("chmod 755 /opt/k730/tools/socket_checker.sh", user="root").exit_status == 0
     line = ssh_run("/opt/k730/tools/socket_checker.sh 127.0.0.1", user="root").stdout
     assert line == "socket_checker: watching 127.0.0.1\n"

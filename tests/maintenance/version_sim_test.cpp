@@ -98,10 +98,17 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
     }
     for (const QString& path : expected_puts) {
         expected_commands << "chmod 755 '" + path + "'";
-        if (!path.endsWith(QLatin1String(".so"))) expected_commands << "dos2unix '" + path + "'";
+        if (!path.endsWith(QLatin1String(".so"))) {
+            expected_commands << "dos2unix '" + path + "'"
+                              << "touch -d @" + QString::number(kOldTime.toSecsSinceEpoch()) + " '" + path + "'";
+        }
     }
     expected_transfers << "put /opt/k730/tools/TP_version";
-    expected_commands << "dos2unix '/opt/k730/tools/TP_version'";
+    expected_commands << "dos2unix '/opt/k730/tools/TP_version'"
+                      << QStringLiteral("touch -d @%1 '/opt/k730/tools/TP_version'")
+                             .arg(QFileInfo(dir.file(QStringLiteral("home_pi_KV_exeFiles_dist/TP_version")))
+                                      .lastModified()
+                                      .toSecsSinceEpoch());
     EXPECT_EQ(transfers(), expected_transfers);
     EXPECT_EQ(sim.ssh_commands(), expected_commands);
 
@@ -124,7 +131,7 @@ TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
     EXPECT_EQ(result.controller_line, "1.0.0.0");
     EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.0.0", "Updating Version : 1.0.4.0"}));
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
-    EXPECT_EQ(sim.ssh_commands().size(), 1 + 18);
+    EXPECT_EQ(sim.ssh_commands().size(), 1 + 27);  // ls, then chmod for nine, dos2unix and touch for nine
 }
 
 TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {

@@ -1,0 +1,368 @@
+#!/usr/bin/python3
+"""CTest fixture of stock servers standing in for a real controller's: Debian's OpenSSH server
+(twice: with and without the sftp subsystem) and vsftpd, on free loopback ports.
+
+  real_servers_fixture.py start --dir DIR   start them and write DIR/pendant.ini (SSH with SFTP),
+                                            DIR/pendant_scp.ini (SSH without SFTP), credentials.ini,
+                                            known_hosts, ports.json
+  real_servers_fixture.py stop --dir DIR    stop every process they started and remove the secrets
+
+The servers run in a mount namespace of their own, so the host is left as it was: the accounts
+root and k730usr get passwords generated for this run in a private copy of /etc/passwd, shadow and
+group, and the controller's folders (/opt/k730, /home/k730usr, the Python 2.7 package folder,
+/etc) are scratch file systems that vanish with the last server process. When the servers
+cannot run on this machine, DIR/unavailable.txt says why and the tests skip naming it."""
+import argparse
+import json
+import os
+import secrets
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+SSHD = "/usr/sbin/sshd"
+VSFTPD = "/usr/sbin/vsftpd"
+SFTP_SERVER = "/usr/lib/openssh/sftp-server"
+USER = "k730usr"
+PASSIVE_PORTS = 8
+START_TIMEOUT = 20.0
+STOP_TIMEOUT = 10.0
+
+# Run inside the new mount namespace: everything mounted here is seen only by the servers.
+NAMESPACE_SCRIPT = r"""
+set -eu
+d="$1"; uid="$2"
+mount -t tmpfs -o mode=755 fixture "$d/ns"
+mkdir -p "$d/ns/usr_lib/up" "$d/ns/usr_lib/work" "$d/ns/etc/up" "$d/ns/etc/work"
+mount -t overlay overlay -o "lowerdir=/usr/lib,upperdir=$d/ns/usr_lib/up,workdir=$d/ns/usr_lib/work" /usr/lib
+mount -t overlay overlay -o "lowerdir=/etc,upperdir=$d/ns/etc/up,workdir=$d/ns/etc/work" /etc
+mkdir -p /usr/lib/python2.7/site-packages /etc/init.d
+for f in passwd shadow group; do cp "$d/etc/$f" "/etc/$f"; done
+chmod 640 /etc/shadow
+mount -t tmpfs -o mode=755 run /run
+mkdir -p /run/sshd /run/vsftpd/empty
+mount -t tmpfs -o mode=755 opt /opt
+mkdir -p /opt/k730/tools /opt/k730/lib
+mount -t tmpfs -o mode=700 root_home /root
+mount -t tmpfs -o mode=755 home /home
+mkdir -m 755 /home/k730usr
+chown "$uid:$uid" /home/k730usr
+"$SSHD" -D -e -f "$d/sshd_sftp.conf" 2>>"$d/sshd_sftp.log" &
+"$SSHD" -D -e -f "$d/sshd_scp.conf" 2>>"$d/sshd_scp.log" &
+"$VSFTPD" "$d/vsftpd.conf" 2>>"$d/vsftpd_errors.log" &
+wait
+"""
+
+
+def _write(path, text, mode=0o644):
+    tmp = path + ".tmp"
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+    with os.fdopen(fd, "w") as f:
+        f.write(text)
+    os.chmod(tmp, mode)
+    os.replace(tmp, path)
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def _free_port_range(count):
+    """The first of `count` consecutive free loopback ports."""
+    for _ in range(50):
+        base = _free_port()
+        if base + count > 65535:
+            continue
+        try:
+            held = []
+            for port in range(base, base + count):
+                s = socket.socket()
+                held.append(s)
+                s.bind(("127.0.0.1", port))
+            return base
+        except OSError:
+            continue
+        finally:
+            for s in held:
+                s.close()
+    raise RuntimeError("no %d consecutive free ports for passive FTP" % count)
+
+
+def _password_hash(password):
+    out = subprocess.run(["openssl", "passwd", "-6", "-stdin"], input=password, capture_output=True, text=True,
+                         check=True)
+    return out.stdout.strip()
+
+
+def _unused_id(taken):
+    uid = 61730
+    while uid in taken:
+        uid += 1
+    return uid
+
+
+def _account_files(folder, root_password, user_password):
+    """Private copies of passwd, shadow and group: root with a password of this run, k730usr
+    added (or replaced) with another."""
+    with open("/etc/passwd") as f:
+        passwd = [line for line in f.read().splitlines() if line and not line.startswith(USER + ":")]
+    with open("/etc/shadow") as f:
+        shadow = [line for line in f.read().splitlines() if line and not line.startswith((USER + ":", "root:"))]
+    with open("/etc/group") as f:
+        group = [line for line in f.read().splitlines() if line and not line.startswith(USER + ":")]
+    uid = _unused_id({int(line.split(":")[2]) for line in passwd} | {int(line.split(":")[2]) for line in group})
+    passwd.append("%s:x:%d:%d::/home/%s:/bin/bash" % (USER, uid, uid, USER))
+    group.append("%s:x:%d:" % (USER, uid))
+    shadow.append("root:%s:19000:0:99999:7:::" % _password_hash(root_password))
+    shadow.append("%s:%s:19000:0:99999:7:::" % (USER, _password_hash(user_password)))
+    etc = os.path.join(folder, "etc")
+    os.makedirs(etc, exist_ok=True)
+    _write(os.path.join(etc, "passwd"), "\n".join(passwd) + "\n")
+    _write(os.path.join(etc, "group"), "\n".join(group) + "\n")
+    _write(os.path.join(etc, "shadow"), "\n".join(shadow) + "\n", 0o600)
+    return uid
+
+
+def _sshd_config(folder, port, with_sftp):
+    """The server with SFTP takes passwords; the one without asks through PAM's
+    keyboard-interactive dialogue, the other login a stock server may offer."""
+    lines = [
+        "Port %d" % port,
+        "ListenAddress 127.0.0.1",
+        "HostKey %s" % os.path.join(folder, "ssh_host_ed25519_key"),
+        "PidFile none",
+        "UsePAM %s" % ("no" if with_sftp else "yes"),
+        "PasswordAuthentication %s" % ("yes" if with_sftp else "no"),
+        "KbdInteractiveAuthentication %s" % ("no" if with_sftp else "yes"),
+        "PubkeyAuthentication no",
+        "AuthorizedKeysFile none",
+        "PermitRootLogin yes",
+        "AllowUsers root %s" % USER,
+        "PrintMotd no",
+        "PrintLastLog no",
+        "UseDNS no",
+        "LogLevel VERBOSE",
+    ]
+    if with_sftp:
+        lines.append("Subsystem sftp %s" % SFTP_SERVER)
+    return "\n".join(lines) + "\n"
+
+
+def _vsftpd_config(folder, port, passive_base):
+    return "\n".join([
+        "listen=YES",
+        "listen_ipv6=NO",
+        "listen_address=127.0.0.1",
+        "listen_port=%d" % port,
+        "background=NO",
+        "anonymous_enable=NO",
+        "local_enable=YES",
+        "write_enable=YES",
+        "local_umask=022",
+        "userlist_enable=NO",
+        "chroot_local_user=NO",
+        "pasv_enable=YES",
+        "pasv_address=127.0.0.1",
+        "pasv_min_port=%d" % passive_base,
+        "pasv_max_port=%d" % (passive_base + PASSIVE_PORTS - 1),
+        "port_enable=NO",
+        "ssl_enable=NO",
+        "pam_service_name=vsftpd",
+        "secure_chroot_dir=/run/vsftpd/empty",
+        "xferlog_enable=YES",
+        "xferlog_std_format=NO",
+        "log_ftp_protocol=YES",
+        "vsftpd_log_file=%s" % os.path.join(folder, "vsftpd.log"),
+        "seccomp_sandbox=NO",
+    ]) + "\n"
+
+
+def _why_unavailable():
+    for program in (SSHD, VSFTPD, SFTP_SERVER, "/usr/bin/scp", "/usr/bin/unshare", "/usr/bin/openssl"):
+        if not os.access(program, os.X_OK):
+            return "%s is not installed: run scripts/setup" % program
+    if os.geteuid() != 0:
+        return "the stock servers need root to run in a mount namespace of their own (running as uid %d)" % os.geteuid()
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        return "this machine allows no mount namespace: %s" % probe.stderr.strip()
+    return None
+
+
+def _namespace_processes(ns):
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            if os.readlink("/proc/%s/ns/mnt" % entry) == ns:
+                pids.append(int(entry))
+        except OSError:
+            pass
+    return pids
+
+
+def _launcher_pid(folder):
+    try:
+        with open(os.path.join(folder, "launcher.pid")) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def _stop_processes(ns, pids):
+    """Ends `pids` (all in namespace `ns`): SIGTERM, then SIGKILL for those still there after
+    the stop time-out; returns the ones killed."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + STOP_TIMEOUT
+    while time.monotonic() < deadline and set(pids) & set(_namespace_processes(ns)):
+        time.sleep(0.05)
+    left = sorted(set(pids) & set(_namespace_processes(ns)))
+    for pid in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return left
+
+
+def stop(folder):
+    ns_file = os.path.join(folder, "namespace")
+    try:
+        with open(ns_file) as f:
+            ns = f.read().strip()
+    except OSError:
+        ns = None
+    status = 0
+    if ns:
+        # Every process in the servers' namespace is one of theirs (the launcher, the servers,
+        # their session processes); when the last one ends, the namespace and its mounts go.
+        # The servers go first, so that the launcher collects them before it ends itself.
+        pids = _namespace_processes(ns)
+        left = []
+        for wave in ([pid for pid in pids if pid != _launcher_pid(folder)], pids):
+            left = _stop_processes(ns, wave)
+        if left:
+            print("real servers fixture: killed %s, which did not stop on SIGTERM" % left)
+            status = 1
+        else:
+            print("real servers fixture: servers stopped (%d processes)" % len(pids))
+        os.remove(ns_file)
+    for secret in ("etc", "credentials.ini", "ns", "ssh_host_ed25519_key", "launcher.pid"):
+        path = os.path.join(folder, secret)
+        if os.path.isdir(path):
+            shutil.rmtree(path, ignore_errors=True)
+        elif os.path.exists(path):
+            os.remove(path)
+    return status
+
+
+def _wait_listening(proc, ports):
+    deadline = time.monotonic() + START_TIMEOUT
+    waiting = list(ports)
+    while waiting and time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError("the servers' launcher exited with status %d" % proc.returncode)
+        try:
+            with socket.create_connection(("127.0.0.1", waiting[0]), timeout=1.0):
+                waiting.pop(0)
+        except OSError:
+            time.sleep(0.05)
+    if waiting:
+        raise RuntimeError("nothing listens on port %d after %d s" % (waiting[0], START_TIMEOUT))
+
+
+def start(folder):
+    folder = os.path.abspath(folder)
+    os.makedirs(folder, exist_ok=True)
+    stop(folder)
+    for name in ("unavailable.txt", "ports.json", "pendant.ini", "pendant_scp.ini"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    reason = _why_unavailable()
+    if reason:
+        _write(os.path.join(folder, "unavailable.txt"), reason + "\n")
+        print("real servers fixture: not started: %s" % reason)
+        return 0
+
+    user_password = secrets.token_urlsafe(18)
+    root_password = secrets.token_urlsafe(18)
+    uid = _account_files(folder, root_password, user_password)
+    _write(os.path.join(folder, "credentials.ini"),
+           "controller_user_password=%s\ncontroller_root_password=%s\n" % (user_password, root_password), 0o600)
+
+    key = os.path.join(folder, "ssh_host_ed25519_key")
+    for path in (key, key + ".pub"):
+        if os.path.exists(path):
+            os.remove(path)
+    subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "real-servers-fixture", "-f", key],
+                   check=True, stdin=subprocess.DEVNULL)
+
+    ports = {"ssh": _free_port(), "ssh_scp": _free_port(), "ftp": _free_port()}
+    passive = _free_port_range(PASSIVE_PORTS)
+    _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(folder, ports["ssh"], True))
+    _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(folder, ports["ssh_scp"], False))
+    _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(folder, ports["ftp"], passive))
+    os.makedirs(os.path.join(folder, "ns"), exist_ok=True)
+
+    env = dict(os.environ, SSHD=SSHD, VSFTPD=VSFTPD)
+    with open(os.path.join(folder, "launcher.log"), "w") as log:
+        proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", NAMESPACE_SCRIPT,
+                                 "launcher", folder, str(uid)],
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True, env=env)
+    # The launcher is the namespace's first process; stop() finds the rest through it.
+    deadline = time.monotonic() + START_TIMEOUT
+    ns = None
+    while time.monotonic() < deadline and proc.poll() is None:
+        ns = os.readlink("/proc/%d/ns/mnt" % proc.pid)
+        if ns != os.readlink("/proc/self/ns/mnt"):
+            break
+        time.sleep(0.01)
+    if proc.poll() is not None:
+        raise RuntimeError("the servers' launcher exited with status %d: see %s" %
+                           (proc.returncode, os.path.join(folder, "launcher.log")))
+    _write(os.path.join(folder, "namespace"), ns + "\n")
+    _write(os.path.join(folder, "launcher.pid"), "%d\n" % proc.pid)
+    try:
+        _wait_listening(proc, list(ports.values()))
+    except RuntimeError:
+        stop(folder)
+        raise
+
+    with open(key + ".pub") as f:
+        key_type, key_text = f.read().split()[:2]
+    _write(os.path.join(folder, "known_hosts"),
+           "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in ("ssh", "ssh_scp")))
+    _write(os.path.join(folder, "ports.json"), json.dumps(ports) + "\n")
+    for name, ssh_port in (("pendant.ini", ports["ssh"]), ("pendant_scp.ini", ports["ssh_scp"])):
+        _write(os.path.join(folder, name),
+               "[controller]\nhost=127.0.0.1\nssh_port=%d\nftp_port=%d\n"
+               "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n"
+               "[pendant]\nplatform=desktop\n" % (ssh_port, ports["ftp"]))
+    print("real servers fixture: ready in %s: %s" % (folder, json.dumps(ports)))
+    return 0
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description="Start or stop stock SSH and FTP servers for CTest")
+    p.add_argument("action", choices=("start", "stop"))
+    p.add_argument("--dir", required=True, help="fixture folder (settings files, logs, namespace)")
+    args = p.parse_args(argv)
+    try:
+        return start(args.dir) if args.action == "start" else stop(os.path.abspath(args.dir))
+    except Exception as e:  # the fixture's failure is reported, never a traceback alone
+        sys.stderr.write("real servers fixture: %s\n" % e)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
