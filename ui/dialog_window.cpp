@@ -98,6 +98,9 @@ int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener) {
     QWidget* opener_window = opener != nullptr ? opener->window() : nullptr;
     const FollowOpener follow(dialog, opener_window == &dialog ? nullptr : opener_window);
     dialog.move(position);
+    // Showing a window again keeps its old place in the stack (X11 maps without raising), under
+    // any window raised since it was last open: raise it once it shows.
+    QTimer::singleShot(0, &dialog, &QWidget::raise);
     return dialog.exec();
 }
 

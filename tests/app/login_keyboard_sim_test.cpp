@@ -19,33 +19,12 @@
 #include "app/startup_terminate.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/stacking_order.h"
 #include "ui/keyboard.h"
 #include "ui/style.h"
 
 namespace pendant::test {
 namespace {
-
-// Which top-level window was shown or raised last: without a window manager that one is on top.
-class StackingOrder : public QObject {
-public:
-    StackingOrder() { qApp->installEventFilter(this); }
-    ~StackingOrder() override { qApp->removeEventFilter(this); }
-    StackingOrder(const StackingOrder&) = delete;
-    StackingOrder& operator=(const StackingOrder&) = delete;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->isWindow() &&
-            (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)) {
-            order_.removeAll(widget);
-            order_.push_back(widget);
-        }
-        return false;
-    }
-    [[nodiscard]] bool above(QWidget* upper, QWidget* lower) const { return order_.indexOf(upper) > order_.indexOf(lower); }
-
-private:
-    QList<QWidget*> order_;
-};
 
 // Steps run from a timer, so they go on inside whatever modal loop is open (keyboard, notice);
 // each waits for its condition, runs its action and hands over to the next.

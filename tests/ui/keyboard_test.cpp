@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/support/stacking_order.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/keyboard.h"
 #include "ui/keypad.h"
@@ -211,33 +212,10 @@ TEST_F(Keyboards, PhysicalKeysTypeIntoTheFieldAndReturnIsEnter) {
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("abcd\ne"));
 }
 
-// Records which top-level window was shown or raised last: without a window manager the last
-// one is on top.
-class StackingOrder : public QObject {
-public:
-    StackingOrder() { qApp->installEventFilter(this); }
-    ~StackingOrder() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->isWindow() &&
-            (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)) {
-            order_.removeAll(widget);
-            order_.push_back(widget);
-        }
-        return false;
-    }
-    [[nodiscard]] bool above(const QWidget* upper, const QWidget* lower) const {
-        return order_.indexOf(const_cast<QWidget*>(upper)) > order_.indexOf(const_cast<QWidget*>(lower));
-    }
-
-private:
-    QList<QWidget*> order_;
-};
-
 // A keyboard stays above the dialog whose field it fills when that dialog is raised again, and
 // closes when that dialog closes (its field is then out of reach).
 TEST_F(Keyboards, KeyboardFollowsTheDialogOfItsField) {
-    StackingOrder stacking;
+    test::StackingOrder stacking;
     QDialog opener;
     opener.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     auto* field = new QLineEdit(&opener);
