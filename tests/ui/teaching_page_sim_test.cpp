@@ -178,12 +178,20 @@ TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
     auto* entry = new QTreeWidgetItem(tree, QStringList{"1.", "teach_data"});
     tree->setCurrentItem(entry);
     emit tree->clicked(tree->currentIndex());
-    QString shown;
-    answer_next_box(QStringLiteral("&OK"), &shown);
+    QString shown, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    when_box_opens([&](QMessageBox& box) {
+        shown = box.text();
+        title = box.windowTitle();
+        icon = box.icon();
+        box_button(box, QStringLiteral("&OK"))->click();
+    });
     w<QPushButton>("tchNameEditBtn_2")->click();
     QDir(home(QStringLiteral("teach_data"))).removeRecursively();
 
     EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Message"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(page().getfname, "pick");
     EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("pick"));
     EXPECT_EQ(window->td.get(), before);
