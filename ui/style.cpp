@@ -1,11 +1,8 @@
 #include "ui/style.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QEvent>
-#include <algorithm>
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
