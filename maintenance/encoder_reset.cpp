@@ -25,6 +25,8 @@ QString failure_text(AdjustOutcome outcome) {
     return {};
 }
 
+const QString kRebootAdvice = QStringLiteral("Please reboot and retry after checking Controller HW setting");
+
 }  // namespace
 
 EncoderReset::EncoderReset(ControllerLink& link, EncoderResetView& view) : link_(link), view_(view) {}
@@ -55,13 +57,14 @@ void EncoderReset::start_reset() {
     // (the screen keeps handling events) from starting a second one.
     view_.lock_choice();
 
-    if (!servo_off()) {
-        view_.show_result(EncoderResetLine::ServoOff, QStringLiteral("Servo Off : Failed"), false);
-        return;
+    QString cause = servo_off();
+    if (cause.isEmpty()) {
+        view_.show_stage(EncoderResetStage::ServoOff);
+        cause = servo_off_check();
     }
-    view_.show_stage(EncoderResetStage::ServoOff);
-    if (!servo_off_check()) {
+    if (!cause.isEmpty()) {
         view_.show_result(EncoderResetLine::ServoOff, QStringLiteral("Servo Off : Failed"), false);
+        fail(cause);
         return;
     }
     view_.show_result(EncoderResetLine::ServoOff, QStringLiteral("Servo Off : OK!"), true);
@@ -71,7 +74,9 @@ void EncoderReset::start_reset() {
         view_.show_stage(EncoderResetStage::WaitServoOn);
         start_servo_on_watcher();
     } else {
-        view_.notice(QStringLiteral("Unable to reset encoder."));
+        const QString refused = QStringLiteral("Unable to reset encoder.");
+        view_.notice(refused);
+        fail(refused);
     }
 }
 
@@ -80,12 +85,21 @@ void EncoderReset::check_svon_finished() {
     view_.show_stage(EncoderResetStage::ServoOnSeen);
     view_.draw_now();
     view_.pause(std::chrono::seconds(1));
-    if (servo_off() && servo_off_check()) {
+    QString cause = servo_off();
+    if (cause.isEmpty()) cause = servo_off_check();
+    if (cause.isEmpty()) {
         view_.show_result(EncoderResetLine::ServoOffAgain, QStringLiteral("Servo Off : OK!"), true);
         view_.show_stage(EncoderResetStage::Adjust);
     } else {
         view_.show_result(EncoderResetLine::ServoOffAgain, QStringLiteral("Servo Off : Failed"), false);
+        fail(cause);
     }
+}
+
+void EncoderReset::check_svon_failed() {
+    const QString cause = QStringLiteral("Unable to check svon.");
+    view_.notice(cause);
+    fail(cause);
 }
 
 void EncoderReset::finish_adjust() {
@@ -100,38 +114,50 @@ void EncoderReset::finish_adjust() {
             outcome = robot->saveparams().ok() ? AdjustOutcome::Finished : AdjustOutcome::NoSaveparams;
         }
     }
+    LOG_INFO("EncoderResetter: adjust step ended with outcome {}", static_cast<int>(outcome));
     if (outcome == AdjustOutcome::Finished) {
         view_.show_result(EncoderResetLine::Result, QStringLiteral("Encoder Reset Finished!"), true);
+        view_.show_stage(EncoderResetStage::Result);
     } else {
-        view_.show_result(EncoderResetLine::Result, failure_text(outcome), false);
-        view_.show_result(EncoderResetLine::ResultHint,
-                          QStringLiteral("Please reboot and retry after checking Controller HW setting"), false);
+        fail(failure_text(outcome));
     }
-    LOG_INFO("EncoderResetter: adjust step ended with outcome {}", static_cast<int>(outcome));
+}
+
+void EncoderReset::fail(const QString& cause) {
+    LOG_WARNING("EncoderResetter: run ended: {}", cause.toStdString());
+    view_.show_result(EncoderResetLine::Result, cause, false);
+    view_.show_result(EncoderResetLine::ResultHint, kRebootAdvice, false);
     view_.show_stage(EncoderResetStage::Result);
 }
 
-bool EncoderReset::servo_off() {
+QString EncoderReset::servo_off() {
     const std::shared_ptr<Robot> robot = link_.rb.load();
+    QString refused;
     if (!robot || !robot->acq_permission().ok()) {
-        view_.notice(QStringLiteral("Unable to get permission."));
-        return false;
+        refused = QStringLiteral("Unable to get permission.");
+    } else if (!robot->svctrl(2).ok()) {
+        refused = QStringLiteral("Unable to turn servo off.");
     }
-    if (!robot->svctrl(2).ok()) {
-        view_.notice(QStringLiteral("Unable to turn servo off."));
-        return false;
+    if (!refused.isEmpty()) {
+        view_.notice(refused);
+        return refused;
     }
     view_.pause(kReadPeriod);
-    return true;
+    return {};
 }
 
-bool EncoderReset::servo_off_check() {
+QString EncoderReset::servo_off_check() {
     Servo servo = read_servo();
     for (int reread = 0; servo == Servo::On && reread < kServoOffRereads; ++reread) {
         view_.pause(kReadPeriod);
         servo = read_servo();
     }
-    return servo == Servo::Off;
+    switch (servo) {
+        case Servo::Off: return {};
+        case Servo::On: return QStringLiteral("The servo stays on.");
+        case Servo::Undetermined: break;
+    }
+    return QStringLiteral("Unable to check svoff.");
 }
 
 void EncoderReset::start_servo_on_watcher() {
@@ -150,7 +176,7 @@ void EncoderReset::servo_on_watcher(std::stop_token stop) {
                 return;
             }
             if (servo == Servo::Undetermined) {
-                if (!stop.stop_requested()) view_.worker_notice(QStringLiteral("Unable to check svon."));
+                if (!stop.stop_requested()) view_.servo_on_unreadable();
                 return;
             }
             std::unique_lock lock(mutex);

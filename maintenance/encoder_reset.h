@@ -7,6 +7,8 @@
 #include "link/controller_link.h"
 #include "maintenance/encoder_reset_view.h"
 
+#include <QString>
+
 #include <chrono>
 #include <cstdint>
 #include <stop_token>
@@ -39,6 +41,8 @@ public:
     void start_reset();
     // The servo-on step, once the watcher has seen the servo on: servo off again and its check.
     void check_svon_finished();
+    // The servo-on step, once the watcher could not read the servo: the run ends in a failure.
+    void check_svon_failed();
     // Asks the operator, then calcplsoffset and saveparams, and shows the outcome.
     void finish_adjust();
 
@@ -47,10 +51,15 @@ public:
     [[nodiscard]] Servo read_servo() const;
 
 private:
-    // acq_permission, svctrl(2), a pause; a refusal is told in a notice.
-    bool servo_off();
-    // Reads until the servo reads off, at most 1 + kServoOffRereads reads, kReadPeriod apart.
-    bool servo_off_check();
+    // acq_permission, svctrl(2), a pause; a refusal is told in a notice and returned as its
+    // cause (empty on success).
+    QString servo_off();
+    // Reads until the servo reads off, at most 1 + kServoOffRereads reads, kReadPeriod apart;
+    // the cause of a failure, or empty.
+    QString servo_off_check();
+    // Ends the run: the cause and the advice to reboot on the result lines, which the view then
+    // reveals below the last step reached.
+    void fail(const QString& cause);
     void start_servo_on_watcher();
     void servo_on_watcher(std::stop_token stop);
 

@@ -1,7 +1,7 @@
 // What the encoder reset steps show and ask, as one small interface: the stage reached, each
 // step's result line, questions and notices, and the buttons a run has spent. The wizard's page
 // implements it; tests may record it.
-// Thread rules: GUI thread, except servo_on_seen() and worker_notice(), which the servo-on
+// Thread rules: GUI thread, except servo_on_seen() and servo_on_unreadable(), which the servo-on
 // watcher calls; an implementation hands those to the GUI thread without waiting.
 #pragma once
 
@@ -11,7 +11,8 @@
 
 namespace pendant {
 
-// The steps a run has reached, in order; the screen reveals one more part for each.
+// The steps a run has reached, in order; the screen reveals one more part for each. A failure
+// goes to Result from any step: the result lines then follow the last step reached.
 enum class EncoderResetStage { Choose, ServoOff, WaitServoOn, ServoOnSeen, Adjust, Result };
 
 // The lines that tell a step's outcome.
@@ -39,8 +40,9 @@ public:
     // Any thread: the servo reads on; the GUI thread must then run
     // EncoderReset::check_svon_finished().
     virtual void servo_on_seen() = 0;
-    // Any thread: a notice from the servo-on watcher.
-    virtual void worker_notice(const QString& text) = 0;
+    // Any thread: the servo-on watcher cannot read the servo; the GUI thread must then run
+    // EncoderReset::check_svon_failed().
+    virtual void servo_on_unreadable() = 0;
 };
 
 }  // namespace pendant

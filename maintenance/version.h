@@ -84,6 +84,7 @@ public:
 
     // Closes the remote shell; returns true.
     bool disconnect();
+    [[nodiscard]] bool connected() const { return shell_.is_open(); }
 
     // Wakes a blocked check or update from another thread (shutdown); it then fails.
     void abort();

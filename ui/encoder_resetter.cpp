@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace pendant {
 namespace {
 
@@ -54,12 +56,17 @@ EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
     for (std::size_t line = 0; line < result_labels_.size(); ++line) {
         result_labels_[line] = form_.get<QLabel>(QString::fromLatin1(label_names[line]));
     }
+    // The form's own spacing of the result lines after the adjust step, kept wherever they go.
+    const QLabel* result = result_labels_[std::size_t(EncoderResetLine::Result)];
+    const QLabel* hint = result_labels_[std::size_t(EncoderResetLine::ResultHint)];
+    result_spacing_ = {result->y() - kHeightAdjust, hint->y() - result->y(), kHeightResult - (hint->geometry().bottom() + 1)};
     show_stage(EncoderResetStage::Choose);
 
     connect(targetOKBtn_, &QPushButton::clicked, this, &EncoderResetter::targetOKBtn_clicked);
     connect(adjustOKBtn_, &QPushButton::clicked, this, &EncoderResetter::adjustOKBtn_clicked);
     connect(&show_encoder_resetter, &ui::TriggerSignal::triggered, this, &EncoderResetter::show_wizard);
     connect(&finish_check_svon, &ui::TriggerSignal::triggered, this, &EncoderResetter::check_svon_finished);
+    connect(&fail_check_svon, &ui::TriggerSignal::triggered, this, &EncoderResetter::check_svon_failed);
 }
 
 EncoderResetter::~EncoderResetter() = default;
@@ -95,6 +102,14 @@ void EncoderResetter::check_svon_finished() {
     }
 }
 
+void EncoderResetter::check_svon_failed() {
+    try {
+        steps_.check_svon_failed();
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::check_svon_failed: {}", e.what());
+    }
+}
+
 void EncoderResetter::adjustOKBtn_clicked() {
     try {
         steps_.finish_adjust();
@@ -113,14 +128,43 @@ void EncoderResetter::show_result(EncoderResetLine line, const QString& text, bo
     label->setText(text);
 }
 
-void EncoderResetter::show_stage(EncoderResetStage stage) { frame_->setFixedHeight(frame_height(stage)); }
+void EncoderResetter::show_stage(EncoderResetStage stage) {
+    if (stage == EncoderResetStage::Result) {
+        reveal_result_lines();
+    } else {
+        frame_->setFixedHeight(frame_height(stage));
+    }
+}
+
+void EncoderResetter::reveal_result_lines() {
+    // A run may end at any step; its last step line written can lie just below the height
+    // that step revealed (a refused servo off leaves the frame at the joint choice).
+    constexpr int kGapBelowStep = 3;
+    int reached = adjust_spent_ ? std::max(frame_->height(), int{kHeightAdjust}) : frame_->height();
+    for (const EncoderResetLine line : {EncoderResetLine::ServoOff, EncoderResetLine::ServoOn, EncoderResetLine::ServoOffAgain}) {
+        const QLabel* label = result_labels_[std::size_t(line)];
+        if (!label->text().isEmpty()) reached = std::max(reached, label->geometry().bottom() + 1 + kGapBelowStep);
+    }
+    QLabel* result = result_labels_[std::size_t(EncoderResetLine::Result)];
+    QLabel* hint = result_labels_[std::size_t(EncoderResetLine::ResultHint)];
+    for (QWidget* child : frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != result && child != hint && child->y() >= reached) child->hide();
+    }
+    const int result_top = reached + result_spacing_.below_step;
+    result->move(result->x(), result_top);
+    hint->move(hint->x(), result_top + result_spacing_.hint_below_result);
+    frame_->setFixedHeight(hint->geometry().bottom() + 1 + result_spacing_.frame_below_hint);
+}
 
 void EncoderResetter::lock_choice() {
     for (QPushButton* button : target_buttons_) button->setEnabled(false);
     targetOKBtn_->setEnabled(false);
 }
 
-void EncoderResetter::lock_adjust() { adjustOKBtn_->setEnabled(false); }
+void EncoderResetter::lock_adjust() {
+    adjustOKBtn_->setEnabled(false);
+    adjust_spent_ = true;
+}
 
 void EncoderResetter::draw_now() { dialog_->repaint(); }
 
@@ -132,6 +176,6 @@ void EncoderResetter::pause(std::chrono::milliseconds duration) {
 
 void EncoderResetter::servo_on_seen() { finish_check_svon.run(); }
 
-void EncoderResetter::worker_notice(const QString& text) { MsgBox->popup_msgbox_show.run(kTitle, text); }
+void EncoderResetter::servo_on_unreadable() { fail_check_svon.run(); }
 
 }  // namespace pendant

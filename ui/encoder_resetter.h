@@ -47,6 +47,8 @@ public:
     ui::TriggerSignal show_encoder_resetter;
     // Any thread: plain trigger runs the servo-on step (the servo-on watcher).
     ui::TriggerSignal finish_check_svon;
+    // Any thread: plain trigger ends the run because the servo-on watcher cannot read the servo.
+    ui::TriggerSignal fail_check_svon;
 
     [[nodiscard]] QDialog* dialog() const { return dialog_; }
     // The steps behind the page: the joints chosen, the watcher.
@@ -65,10 +67,15 @@ public slots:
     void adjustOKBtn_clicked();
     // The servo-on step: runs in the GUI thread on finish_check_svon.
     void check_svon_finished();
+    // Runs in the GUI thread on fail_check_svon.
+    void check_svon_failed();
     void show_wizard();
 
 private:
     void target_clicked(int joint);
+    // The result lines, just below the last step reached, and the frame grown to show them;
+    // the parts of steps not reached are hidden, so nothing else shows between or under them.
+    void reveal_result_lines();
 
     // EncoderResetView
     bool ask(const QString& text) override;
@@ -80,7 +87,7 @@ private:
     void draw_now() override;
     void pause(std::chrono::milliseconds duration) override;
     void servo_on_seen() override;
-    void worker_notice(const QString& text) override;
+    void servo_on_unreadable() override;
 
     ui::MsgBox* MsgBox;
     ui::Form form_;
@@ -90,6 +97,12 @@ private:
     QPushButton* targetOKBtn_ = nullptr;
     QPushButton* adjustOKBtn_ = nullptr;
     std::array<QLabel*, 5> result_labels_{};  // by EncoderResetLine
+    struct ResultSpacing {
+        int below_step = 0;         // from the last step reached to the result line
+        int hint_below_result = 0;  // from the result line's top to the advice's top
+        int frame_below_hint = 0;   // from the advice's bottom to the frame's bottom
+    } result_spacing_;
+    bool adjust_spent_ = false;  // the adjust step was confirmed: its outcome follows it
     // Last: destroyed first, so its watcher stops before the carriers and widgets go.
     EncoderReset steps_;
 };

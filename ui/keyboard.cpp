@@ -38,6 +38,11 @@ Keyboard_init::Keyboard_init(const QString& form_file, QPoint position, QWidget*
     }
     symbols_key_ = button("keyboard_pushButton_symbols");
     show_letters();
+    // The handlers are virtual: they are looked up at the key press, after construction.
+    take_physical_keys(
+        *dialog_, [](QChar) { return true; },
+        {[this](const QString& key) { key == QLatin1String(" ") ? Space() : KeyClicked(key); }, [this] { Backspace(); },
+         [this] { Enter(); }, {}});
 }
 
 QPushButton* Keyboard_init::button(const char* name) const { return form_.get<QPushButton>(QString::fromLatin1(name)); }
@@ -95,8 +100,7 @@ Keyboard::Keyboard(QWidget* parent) : Keyboard_init(QStringLiteral("keyboard.ui"
 
 int Keyboard::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    dialog_->move(position);
-    return dialog_->exec();
+    return run_input_dialog(*dialog_, position, target.widget_ptr());
 }
 
 void Keyboard::KeyClicked(const QString& key) { target_.append(key); }
@@ -124,8 +128,7 @@ void Keyboard_qline::prepare(const InputTarget& target) {
 
 int Keyboard_qline::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    dialog_->move(position);
-    return dialog_->exec();
+    return run_input_dialog(*dialog_, position, target.widget_ptr());
 }
 
 void Keyboard_qline::KeyClicked(const QString& key) { line_->setText(line_->text() + key); }
@@ -164,8 +167,7 @@ void Memo_Keyboard::prepare(const QString& memo_text) { edit_->setPlainText(memo
 
 int Memo_Keyboard::open(const QString& memo_text, QPoint position) {
     prepare(memo_text);
-    dialog_->move(position);
-    return dialog_->exec();
+    return run_input_dialog(*dialog_, position, memo_.widget_ptr());
 }
 
 void Memo_Keyboard::append(const QString& text) {

@@ -46,6 +46,7 @@ public slots:
     virtual void KeyClicked(const QString& key) = 0;
     virtual void Space() = 0;
     virtual void Backspace() = 0;
+    virtual void Enter() = 0;
 
 protected:
     Keyboard_init(const QString& form_file, QPoint position, QWidget* parent);
@@ -79,7 +80,7 @@ public slots:
     void KeyClicked(const QString& key) override;
     void Space() override;
     void Backspace() override;
-    void Enter();  // closes; the target already holds what was typed
+    void Enter() override;  // closes; the target already holds what was typed
     void ESC();    // closes; what was typed stays in the target
 
 private:
@@ -100,7 +101,7 @@ public slots:
     void KeyClicked(const QString& key) override;
     void Space() override;
     void Backspace() override;
-    void Enter();  // writes the line into the target, empties the line, closes
+    void Enter() override;  // writes the line into the target, empties the line, closes
     void ESC();    // empties the line, closes; the target is unchanged
 
 private:
@@ -123,7 +124,7 @@ public slots:
     void KeyClicked(const QString& key) override;
     void Space() override;
     void Backspace() override;
-    void Enter();   // line break
+    void Enter() override;  // line break
     void Okay();    // copies the text into the memo and closes
     void Cancel();  // closes; the memo is unchanged
 

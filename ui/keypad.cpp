@@ -62,6 +62,10 @@ KeyPad::KeyPad(QWidget* parent) : QObject(parent), form_(Form::load(QStringLiter
     connect(form_.get<QPushButton>(QStringLiteral("pm_pushButton")), &QPushButton::clicked, this, &KeyPad::PlusMinus);
     connect(form_.get<QPushButton>(QStringLiteral("enter_pushButton")), &QPushButton::clicked, this, &KeyPad::Enter);
     connect(form_.get<QPushButton>(QStringLiteral("cancel_pushButton")), &QPushButton::clicked, this, &KeyPad::Cancel);
+    take_physical_keys(
+        *dialog_, [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); },
+        {[this](const QString& key) { NumClicked(key); }, [this] { Backspace(); }, [this] { Enter(); },
+         [this] { Clear(); }});
 }
 
 void KeyPad::prepare(const InputTarget& target) {
@@ -71,8 +75,7 @@ void KeyPad::prepare(const InputTarget& target) {
 
 int KeyPad::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    dialog_->move(position);
-    return dialog_->exec();
+    return run_input_dialog(*dialog_, position, target.widget_ptr());
 }
 
 void KeyPad::NumClicked(const QString& key) { line_->setText(line_->text() + key); }

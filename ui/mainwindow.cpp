@@ -146,8 +146,9 @@ void MainWindow::wait_for_command_channel() {
 
 void MainWindow::create_owned_objects() {
     msg_box_ = new ui::MsgBox(this);
-    error_notice_ = new QMessageBox(QMessageBox::Information, QStringLiteral("ERR!"), QString(), QMessageBox::Ok, this);
-    error_notice_->setTextFormat(Qt::PlainText);
+    error_notice_ = new ui::PendantBox(ui::BoxLook::Common, this);
+    error_notice_->setWindowTitle(QStringLiteral("ERR!"));
+    error_notice_->setStandardButtons(QMessageBox::Ok);
     error_notice_->setObjectName(QStringLiteral("errorNotice"));
 
     history_ = std::make_unique<History>(history_view_for(widget<QPlainTextEdit>(QStringLiteral("historyLine"))),

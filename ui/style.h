@@ -5,6 +5,8 @@
 // ask_question_and_wait may be called from any thread.
 #pragma once
 
+#include "ui/message_box.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -39,13 +41,9 @@ signals:
     void triggered_tuple(const QVariantList& values);
 };
 
-// Style sheet of every pendant message box: grey box, bold 15 pt centred text, primary buttons
-// at 24 pt, 200 pixels wide, at least 50 high.
-[[nodiscard]] QString message_box_style();
-
 // The shared notice box (frameless, on top, 640 x 192 centred on the 1280 x 800 screen) and
 // the two one-shot boxes. GUI thread only, except popup_msgbox_show.run(...).
-class MsgBox : public QMessageBox {
+class MsgBox : public PendantBox {
     Q_OBJECT
 
 public:
@@ -64,9 +62,6 @@ public slots:
     void Popup_MsgBox(const QString& title, const QString& text);
     // A new box with "&YES" and "&NO"; returns Yes only when YES was pressed, else No.
     QMessageBox::StandardButton Popup_MsgBox_Choice(const QString& title, const QString& text);
-
-protected:
-    bool event(QEvent* event) override;
 };
 
 // Asks the operator a yes/no question on behalf of a worker thread: the question is posted to

@@ -79,17 +79,12 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
 
     login.release();  // owned by the main window from here on
 
-    failure_box_ = new QMessageBox(QMessageBox::Information, QStringLiteral("Message"),
-                                   QStringLiteral("Please check your ID or password."), QMessageBox::Ok,
-                                   login_dialog_);
+    failure_box_ = new ui::PendantBox(ui::BoxLook::Login, login_dialog_);
+    failure_box_->setIcon(QMessageBox::Information);
+    failure_box_->setWindowTitle(QStringLiteral("Message"));
+    failure_box_->setText(QStringLiteral("Please check your ID or password."));
+    failure_box_->setStandardButtons(QMessageBox::Ok);
     failure_box_->setObjectName(QStringLiteral("loginFailureBox"));
-    failure_box_->setTextFormat(Qt::PlainText);
-    failure_box_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    failure_box_->setStyleSheet(QStringLiteral(
-        "QMessageBox { background-color: #D6D6D6; } QLabel { font: bold 24px \"esamanru\"; }"
-        "QPushButton { background-color: #3672DF; color: white; font: bold 20pt \"esamanru\";"
-        " border: 3px solid #2E5599; border-radius: 8px; min-width: 160px; min-height: 50px; }"
-        "QPushButton:pressed { background-color: #78C3FF; border-color: #5B86A8; }"));
 
     for (const ModelEntry& entry : model_entries()) {
         find<QLabel>(entry.image_label)->setPixmap(QPixmap(ui::image_path(entry.image)));

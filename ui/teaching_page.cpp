@@ -5,6 +5,7 @@
 #include "common/guarded.h"
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
+#include "ui/message_box.h"
 #include "ui/teach_panel_link.h"
 
 #include <QAbstractItemView>
@@ -136,16 +137,9 @@ void TeachingPage::setup() {
     ui_.tchLnrBtn->setEnabled(false);
     ui_.tchLnrBtn_2->setEnabled(false);
 
-    msg_box_file_ = new QMessageBox(&window_);
-    msg_box_file_->setTextFormat(Qt::PlainText);
+    msg_box_file_ = new ui::PendantBox(ui::BoxLook::File, &window_);
     msg_box_file_->setObjectName(QStringLiteral("MsgBoxFile"));
-    msg_box_file_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     msg_box_file_->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-    msg_box_file_->setStyleSheet(QStringLiteral(
-        "QMessageBox { background: #CCE1F1; }"
-        "QLabel { font-family: \"esamanru\"; font-weight: bold; font-size: 24px; qproperty-alignment: AlignCenter; }"
-        "QPushButton { background: #203864; color: #FFFFFF; border-radius: 20px; min-width: 160px; min-height: 48px; "
-        "font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"));
 
     connect_signals();
 }

@@ -86,7 +86,6 @@ void TeachingPage::show_file_message(const QString& text, bool critical) {
     msg_box_file_->setIcon(critical ? QMessageBox::Critical : QMessageBox::Information);
     msg_box_file_->setWindowTitle(QStringLiteral("Message"));
     msg_box_file_->setText(text);
-    msg_box_file_->adjustSize();
     msg_box_file_->exec();
 }
 

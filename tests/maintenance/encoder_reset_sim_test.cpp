@@ -1,5 +1,5 @@
 // The encoder reset steps without a screen, against the simulator: what they show through their
-// view, in order, and the servo-on watcher's notice when the link goes while it waits.
+// view, in order, and the failure the servo-on watcher ends the run with when the link goes.
 #include "link/controller_link.h"
 #include "link/rblib3.h"
 #include "maintenance/encoder_reset.h"
@@ -24,6 +24,7 @@ public:
         return std::exchange(lines_, {});
     }
     std::atomic<bool> servo_on{false};
+    std::atomic<bool> servo_unreadable{false};
 
     bool ask(const QString& text) override { return record("ask " + text); }
     void notice(const QString& text) override { record("notice " + text); }
@@ -40,7 +41,7 @@ public:
     void draw_now() override { record("draw"); }
     void pause(std::chrono::milliseconds) override {}
     void servo_on_seen() override { servo_on = true; }
-    void worker_notice(const QString& text) override { record("worker notice " + text); }
+    void servo_on_unreadable() override { servo_unreadable = true; }
 
 private:
     bool record(const QString& line) {
@@ -99,19 +100,19 @@ TEST_F(EncoderResetSteps, RunThroughEveryStepShowsEachOutcomeInOrder) {
                                   "ok Result: Encoder Reset Finished!", "stage Result"}));
 }
 
-TEST_F(EncoderResetSteps, WatcherThatLosesTheLinkTellsItCannotCheckTheServo) {
+TEST_F(EncoderResetSteps, WatcherThatLosesTheLinkEndsTheRunWithTheRebootAdvice) {
     steps->toggle_joint(1);
     steps->start_reset();
     ASSERT_TRUE(steps->watcher_started());
     view.take();
     link.rb.store(nullptr);
-    Lines seen;
-    EXPECT_TRUE(wait_until([&] {
-        for (std::string& line : view.take()) seen.push_back(std::move(line));
-        return !seen.empty();
-    }));
-    EXPECT_EQ(seen, Lines{"worker notice Unable to check svon."});
+    ASSERT_TRUE(wait_until([&] { return view.servo_unreadable.load(); }));
     EXPECT_FALSE(view.servo_on.load());
+    EXPECT_TRUE(view.take().empty()) << "the watcher reaches the screen only through its call";
+    steps->check_svon_failed();
+    EXPECT_EQ(view.take(), (Lines{"notice Unable to check svon.", "failed Result: Unable to check svon.",
+                                  "failed ResultHint: Please reboot and retry after checking Controller HW setting",
+                                  "stage Result"}));
 }
 
 }  // namespace

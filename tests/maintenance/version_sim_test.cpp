@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 using namespace pendant;
@@ -204,9 +206,31 @@ TEST_F(ToolVersion, AnUpdateThatFailsHalfWayIsRetriedAtTheNextStart) {
 }
 
 TEST_F(ToolVersion, UnreachableControllerRaisesAndTheShellIsClosed) {
-    sim.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
-    EXPECT_THROW(check_and_update(), SshError);
-    sim.clear_faults();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool shell_was_open;  // the failure came after the login
+    };
+    const Case cases[] = {
+        {"login refused", [&] { sim.refuse(QStringLiteral("ssh"), QStringLiteral("login")); }, false},
+        {"a tool file missing after the check",
+         [&] {
+             set_controller_version("1.0.3.0");
+             ASSERT_TRUE(QFile::remove(dir.file(QStringLiteral("opt_k730_tools/preprocessor.py"))));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        VersionUpdate update(sim.settings(), dir.path());
+        bool open_when_it_failed = false;
+        EXPECT_THROW(check_and_update_tools(update, [&](const QString&) { open_when_it_failed = update.connected(); }),
+                     SshError);
+        EXPECT_EQ(open_when_it_failed, c.shell_was_open);
+        EXPECT_FALSE(update.connected());
+        sim.clear_faults();
+    }
 }
 
 }  // namespace

@@ -47,6 +47,35 @@ protected:
     }
     int frame_height() { return get<QFrame>("frame")->height(); }
     void click(const char* name) { get<QPushButton>(name)->click(); }
+    void show() {
+        wizard->show_encoder_resetter.run();
+        ASSERT_TRUE(run_until([&] { return wizard->dialog()->isVisible(); }));
+    }
+
+    // Label `name` reads `text` and the operator can read it: shown, inside the frame's height
+    // and the screen, and covered by no other part of the frame.
+    void expect_on_screen(const char* name, const QString& text) {
+        SCOPED_TRACE(name);
+        QLabel* label = get<QLabel>(name);
+        QFrame* frame = get<QFrame>("frame");
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(frame->rect().contains(label->geometry()))
+            << "label at y " << label->y() << ".." << label->geometry().bottom() << ", frame height " << frame->height();
+        EXPECT_TRUE(wizard->dialog()->rect().contains(frame->geometry()));
+        for (const QWidget* other : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(label->geometry())) << "covered by " << other->objectName().toStdString();
+            }
+        }
+    }
+    // The run ended: its cause and the advice to reboot on screen.
+    void expect_failure_on_screen(const QString& cause) {
+        expect_on_screen("resultLbl", cause);
+        expect_on_screen("resultLbl2", "Please reboot and retry after checking Controller HW setting");
+        EXPECT_TRUE(get<QLabel>("resultLbl")->styleSheet().contains("#E00000"));
+        EXPECT_TRUE(get<QLabel>("resultLbl2")->styleSheet().contains("#E00000"));
+    }
 
     // The requests of command `cmd` that reached the controller, as their parameter lists.
     QList<QJsonArray> requests(int cmd) {
@@ -133,6 +162,7 @@ TEST_F(EncoderWizard, NoToTheQuestionChangesNothing) {
 }
 
 TEST_F(EncoderWizard, ServoThatStaysOnFailsAfterElevenReads) {
+    show();
     // Hold the servo word on whatever the servo-off command does.
     QTimer hold;
     QObject::connect(&hold, &QTimer::timeout, [&] { sim.request({{"op", "set_io"}, {"word", 128}, {"value", 1}, {"mask", 1}}); });
@@ -143,25 +173,67 @@ TEST_F(EncoderWizard, ServoThatStaysOnFailsAfterElevenReads) {
         click("targetOKBtn");
     }
     hold.stop();
-    EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : Failed");
+    expect_on_screen("svoffLbl", "Servo Off : Failed");
     EXPECT_TRUE(get<QLabel>("svoffLbl")->styleSheet().contains("#E00000"));
+    expect_failure_on_screen("The servo stays on.");
     EXPECT_EQ(requests(_IOCTRL).size(), 1 + EncoderReset::kServoOffRereads);
     EXPECT_TRUE(requests(_ENCRST).isEmpty());
-    EXPECT_EQ(frame_height(), EncoderResetter::kHeightServoOff);
+    EXPECT_FALSE(get<QLabel>("encStep3Lbl")->isVisible()) << "the steps not reached stay out of view";
     EXPECT_FALSE(get<QPushButton>("targetJ1Btn")->isEnabled());
     EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
     EXPECT_FALSE(wizard->steps().watcher_started());
 }
 
 TEST_F(EncoderWizard, RefusedPermissionIsToldAndTheStartIsSpent) {
+    show();
     sim.request({{"op", "fail"}, {"count", 1}, {"cmd", _ACQ_PERMISSION}, {"category", 3}, {"code", 18}});
     click("targetJ1Btn");
     BoxAnswerer answers({"&YES", "&OK"});
     click("targetOKBtn");
     EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", "Unable to get permission."}));
-    EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : Failed");
-    EXPECT_EQ(frame_height(), EncoderResetter::kHeightChoose);
+    expect_on_screen("svoffLbl", "Servo Off : Failed");
+    EXPECT_TRUE(requests(_SVSW).isEmpty());
     EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
+}
+
+TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
+    const QJsonObject no_fault;
+    auto refuse = [](int cmd) { return QJsonObject{{"op", "fail"}, {"count", 1}, {"cmd", cmd}, {"category", 3}, {"code", 2}}; };
+    struct Case {
+        const char* what;
+        QJsonObject fault_before_start;
+        QJsonObject fault_while_waiting;  // injected once the watcher waits for the servo on
+        bool servo_switched_on;           // the operator then switches the servo on
+        const char* step_label;           // the step line that reads "Servo Off : Failed", if any
+        QString cause;                    // the notice and the result line
+    };
+    const Case cases[] = {
+        {"servo off refused", refuse(_SVSW), no_fault, false, "svoffLbl", "Unable to turn servo off."},
+        {"encoder reset refused", refuse(_ENCRST), no_fault, false, nullptr, "Unable to reset encoder."},
+        {"servo unreadable while waiting for servo on", no_fault, refuse(_IOCTRL), false, nullptr, "Unable to check svon."},
+        {"second servo off refused", no_fault, refuse(_SVSW), true, "svoffLbl2", "Unable to turn servo off."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clear_faults();
+        sim.request({{"op", "set"}, {"servo", false}});
+        wizard = std::make_unique<EncoderResetter>(link, box.get());
+        show();
+        if (!c.fault_before_start.isEmpty()) sim.request(c.fault_before_start);
+        click("targetJ1Btn");
+        BoxAnswerer answers({"&YES", "&OK"});
+        click("targetOKBtn");
+        if (!c.fault_while_waiting.isEmpty()) {
+            ASSERT_TRUE(wizard->steps().watcher_started());
+            sim.request(c.fault_while_waiting);
+            if (c.servo_switched_on) sim.request({{"op", "set"}, {"servo", true}});
+        }
+        ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !get<QLabel>("resultLbl2")->text().isEmpty(); }, 10000));
+        EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", c.cause}));
+        if (c.step_label != nullptr) expect_on_screen(c.step_label, "Servo Off : Failed");
+        expect_failure_on_screen(c.cause);
+        EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isVisible()) << "no adjusting after a failed step";
+    }
 }
 
 TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
@@ -183,6 +255,7 @@ TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wizard = std::make_unique<EncoderResetter>(link, box.get());
+        show();
         // The wizard holds the permission from its servo-off steps by now.
         ASSERT_TRUE(robot->acq_permission().ok());
         if (c.reset_first) {
@@ -195,9 +268,7 @@ TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
             BoxAnswerer yes({"&YES"});
             click("adjustOKBtn");
         }
-        EXPECT_EQ(get<QLabel>("resultLbl")->text(), c.result);
-        EXPECT_TRUE(get<QLabel>("resultLbl")->styleSheet().contains("#E00000"));
-        EXPECT_EQ(get<QLabel>("resultLbl2")->text(), "Please reboot and retry after checking Controller HW setting");
+        expect_failure_on_screen(c.result);
         EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isEnabled());
         EXPECT_EQ(frame_height(), EncoderResetter::kHeightResult);
         sim.clear_faults();

@@ -5,9 +5,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
+#include "tests/support/stacking_order.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/keyboard.h"
+#include "ui/keypad.h"
 
 namespace pendant::ui {
 namespace {
@@ -148,6 +151,92 @@ TEST_F(Keyboards, AmpersandKeyTypesOneAmpersandOnEveryKeyboard) {
     memo_keyboard.prepare(QString());
     press(memo_keyboard, QStringLiteral("u"));
     EXPECT_EQ(memo_keyboard.text_edit()->toPlainText(), QStringLiteral("&"));
+}
+
+// Types `keys` as a physical keyboard would: through the dialog's window, so the keys reach
+// whatever widget has the focus there.
+void type_on(QDialog& dialog, const QString& keys) {
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\b')) {
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Backspace);
+        } else if (c == QLatin1Char('\n')) {
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+        }
+    }
+}
+
+// With an on-screen keypad or keyboard open, the desktop's keyboard types into the field and
+// Return is the dialog's Enter, never a press of whichever on-screen key holds the focus.
+TEST_F(Keyboards, PhysicalKeysTypeIntoTheFieldAndReturnIsEnter) {
+    KeyPad keypad;
+    Keyboard keyboard;
+    Keyboard_qline line_keyboard;
+    struct Case {
+        const char* what;
+        QDialog* dialog;
+        std::function<int(QLineEdit&)> open;
+        QString before, keys, after;
+    };
+    const Case cases[] = {
+        {"keypad", keypad.dialog(), [&](QLineEdit& f) { return keypad.open(InputTarget::line_edit(&f)); }, "7",
+         "1a2.59\b\n", "712.5"},
+        {"keyboard", keyboard.dialog(), [&](QLineEdit& f) { return keyboard.open(InputTarget::line_edit(&f)); }, "ad",
+         "min 1&x\b\n", "admin 1&"},
+        {"line keyboard", line_keyboard.dialog(),
+         [&](QLineEdit& f) { return line_keyboard.open(InputTarget::line_edit(&f)); }, "Robot", " Co.\b\n", "Robot Co"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit field(c.before);
+        QTimer::singleShot(0, [&] {
+            type_on(*c.dialog, c.keys);
+            if (c.dialog->isVisible()) c.dialog->reject();  // Return left it open
+        });
+        EXPECT_EQ(c.open(field), QDialog::Accepted);
+        EXPECT_EQ(field.text(), c.after);
+        EXPECT_FALSE(c.dialog->isVisible());
+    }
+
+    // On the memo keyboard Return is its Enter: a line break; OK then hands the text over.
+    QPlainTextEdit memo;
+    memo.setPlainText(QStringLiteral("abc"));
+    Memo_Keyboard memo_keyboard(&memo);
+    QTimer::singleShot(0, [&] {
+        type_on(*memo_keyboard.dialog(), QStringLiteral("d\ne"));
+        EXPECT_TRUE(memo_keyboard.dialog()->isVisible());
+        press(memo_keyboard, QStringLiteral("OK"));
+    });
+    memo_keyboard.open(memo.toPlainText());
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("abcd\ne"));
+}
+
+// A keyboard stays above the dialog whose field it fills when that dialog is raised again, and
+// closes when that dialog closes (its field is then out of reach).
+TEST_F(Keyboards, KeyboardFollowsTheDialogOfItsField) {
+    test::StackingOrder stacking;
+    QDialog opener;
+    opener.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* field = new QLineEdit(&opener);
+    opener.show();
+    Keyboard keyboard;
+    bool above_after_raise = false;
+    bool open_after_raise = false;
+    QTimer::singleShot(0, [&] {
+        type_on(*keyboard.dialog(), QStringLiteral("ab"));
+        opener.raise();
+        test::run_until([] { return false; }, 50);
+        open_after_raise = keyboard.dialog()->isVisible();
+        above_after_raise = stacking.above(keyboard.dialog(), &opener);
+        opener.close();
+        if (keyboard.dialog()->isVisible()) keyboard.dialog()->accept();  // the closed dialog left it open
+    });
+    EXPECT_EQ(keyboard.open(InputTarget::line_edit(field)), QDialog::Rejected);
+    EXPECT_TRUE(open_after_raise);
+    EXPECT_TRUE(above_after_raise);
+    EXPECT_FALSE(keyboard.dialog()->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
 }
 
 TEST(SymbolLayer, EveryLetterHasItsSymbol) {

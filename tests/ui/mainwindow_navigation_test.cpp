@@ -1,5 +1,6 @@
 // Construction and navigation of the main window: each entry's pages, enabled and checked
 // states, the teach-file view state and the deferred page switch.
+#include <QAbstractButton>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -175,6 +176,38 @@ TEST_F(MainWindowConstructionTest, StartsOnTheHomePageWithTeachingAndSettingLock
     EXPECT_EQ(w.home_toolbar()->actions().size(), 2);
     EXPECT_EQ(w.teaching_toolbar()->actions().size(), 3);
     EXPECT_EQ(w.home_toolbar()->iconSize(), QSize(65, 65));
+}
+
+// The menu and toolbar entries reach their pages through their QActions when their buttons are
+// pressed, as the operator does; a locked entry's button does nothing.
+TEST_F(MainWindowConstructionTest, EntriesWorkThroughTheirActions) {
+    MainWindow& w = window();
+    auto action = [&w](const char* name) { return w.widget<QAction>(QString::fromLatin1(name)); };
+    auto press = [&w, &action](const char* name) {
+        for (QToolBar* bar : w.findChildren<QToolBar*>()) {
+            if (auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(action(name)))) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(press("actionTeaching"));  // locked until a login
+    EXPECT_EQ(w.current_page()->objectName(), QStringLiteral("mainPage"));
+    // As a login leaves them.
+    action("actionTeaching")->setEnabled(true);
+    action("actionSetting")->setEnabled(true);
+    const std::pair<const char*, const char*> entries[] = {
+        {"actionSetting", "settingPage"}, {"actionHome", "mainPage"},   {"actionTeaching", "teachingPage"},
+        {"actionIO", "IOPage"},           {"actionTch", "teachingPage"}, {"actionHome", "mainPage"},
+    };
+    for (const auto& [name, page] : entries) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(press(name));
+        ASSERT_TRUE(wait_until([&w] { return !w.page_switch().pending(); }));
+        EXPECT_EQ(w.current_page()->objectName().toStdString(), page);
+        EXPECT_TRUE(action(name)->isChecked());
+    }
 }
 
 TEST_F(MainWindowConstructionTest, DeferredSwitchShowsTheLoadingPageFirst) {

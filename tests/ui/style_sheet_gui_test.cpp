@@ -5,6 +5,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/form_loader.h"
 #include "ui/style.h"
 #include "ui/style_sheet.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
 
 namespace pendant {
 namespace {
@@ -31,6 +34,11 @@ class StyleSheetForm : public ::testing::Test {
 protected:
     void SetUp() override {
         history = std::make_unique<History>(nullptr, dir.path());
+        make_style(nullptr);
+    }
+    // The Style_sheet on the form; with `msgbox` its notices are shown there.
+    void make_style(ui::MsgBox* msgbox) {
+        style.reset();
         StyleSheetSetup setup;
         setup.form = form.root();
         setup.statusLbl = &status;
@@ -43,6 +51,7 @@ protected:
         setup.set_robot_model = [this](const QString& name) { robot_model = name; };
         setup.clock = [] { return QStringLiteral("2024-03-05 09:07:30"); };
         setup.forms_dir = forms_dir();
+        setup.msgbox = msgbox;
         style = std::make_unique<Style_sheet>(session, std::move(setup));
     }
     void TearDown() override { style.reset(); }
@@ -89,6 +98,7 @@ protected:
     test::TempDir dir;
     ui::Form form = ui::Form::load(QStringLiteral("TP_9.ui"), nullptr, forms_dir());
     QLabel status;
+    ui::MsgBox msg_box;
     std::unique_ptr<History> history;
     ui::Session session;
     std::unique_ptr<Style_sheet> style;
@@ -110,6 +120,56 @@ TEST_F(StyleSheetForm, AnotherLevelsPasswordIsRefusedAndNeverWritten) {
     QFile file(history->file_path(1));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("expert-pw"));
+}
+
+// The Login entry in automatic mode says why it cannot open; Cancel closes the dialog and
+// logs nobody in. Neither writes a history line.
+TEST_F(StyleSheetForm, LoginRefusedInAutoModeAndCancelledInTeachMode) {
+    make_style(&msg_box);
+    key_mode = 0;
+    QString title, text;
+    test::when_box_opens([&](QMessageBox& shown) {
+        title = shown.windowTitle();
+        text = shown.text();
+        shown.buttons().value(0)->click();
+    });
+    style->Login_Open();
+    EXPECT_EQ(title, "Failed to Login");
+    EXPECT_EQ(text, "Please switch to Teach mode first");
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_NE(w<QStackedWidget>("pageList")->currentWidget()->objectName(), "loginPage");
+
+    key_mode = 3;
+    style->Login_Open();
+    ASSERT_TRUE(dialog().isVisible());
+    in_dialog<QLineEdit>("ID_QLine").setText("admin");
+    in_dialog<QPushButton>("Login_Cancel").click();
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(session.login_check.load(), 0);
+    EXPECT_EQ(w<QLabel>("modeName")->text(), "GUEST");
+    EXPECT_EQ(w<QAction>("actionLogin")->text(), "Login");
+    EXPECT_EQ(history_entries(), QStringList());
+}
+
+// A TQW names its gripper and door signals on the teach panel's outputs and the I/O page.
+TEST_F(StyleSheetForm, TqwNamesItsSignalsOnTheTeachingAndIoPages) {
+    style->set_manipType("TQW0200");
+    QStringList panel;
+    for (int i = 1; i <= 6; ++i) panel << w<QAbstractButton>(QStringLiteral("tchOutBtn_%1").arg(i).toLatin1())->text();
+    EXPECT_EQ(panel, (QStringList{"GripON", "GripOFF", "D1ON", "D1OFF", "D2ON", "D2OFF"}));
+    auto* inputs = w<QTableWidget>("DITable");
+    QStringList input_captions;
+    for (int k = 0; k < 16; ++k) {
+        const QTableWidgetItem* item = inputs->item(k % 2 == 0 ? 0 : 3, k / 2);
+        input_captions << (item != nullptr ? item->text() : QStringLiteral("<none>"));
+    }
+    EXPECT_EQ(input_captions, (QStringList{"C_H", "C_L+", "C_L-", "Jnt_H", "Jnt_L+", "Jnt_L-", "Grip1", "Grip2", "Up",
+                                           "D_A1", "D_A2", "D_A3", "D_A4", "Down", "Resrv1", "Resrv2"}));
+    auto* outputs = w<QTableWidget>("DOTable_1");
+    QStringList output_captions;
+    for (int c = 0; c < 6; ++c) output_captions << (outputs->item(0, c) != nullptr ? outputs->item(0, c)->text() : "<none>");
+    EXPECT_EQ(output_captions, (QStringList{"G_ON", "G_OFF", "D1ON", "D1OFF", "D2ON", "D2OFF"}));
+    EXPECT_TRUE(w<QPushButton>("DOExtendOutputPushBtn")->isEnabled());
 }
 
 TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) {

@@ -1,5 +1,7 @@
 // TriggerSignal's dispatch, the message boxes and the worker threads' ways to reach them.
 #include <QEvent>
+#include <QLabel>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <atomic>
 #include <thread>
@@ -180,6 +182,71 @@ TEST_F(MessageBoxes, WaitingWorkerStopsAtShutdownWithNo) {
         dismissed = true;
     });
     ASSERT_TRUE(run_until([&] { return dismissed; }));
+}
+
+// The style of platform themes whose dialog buttons carry pictures (the desktop's X11 theme);
+// the pendant's boxes must show their text only, whatever the theme says.
+class ButtonsWithPictures : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// Every kind of box the pendant makes, with a short and a long text: frameless and on top, 640
+// wide and centred on the screen, buttons without pictures, and the whole text readable.
+TEST_F(MessageBoxes, EveryKindHasThePendantLookAndWrapsLongTexts) {
+    const QString style_before = QApplication::style()->objectName();
+    QApplication::setStyle(new ButtonsWithPictures);
+    const QString long_text = QStringLiteral(
+        "Please check your Python Teaching Data.\n=the record named target_with_a_long_name in the file "
+        "program_for_the_second_cell has a value that is not a whole number in its posture column, so the file was not opened");
+    struct Kind {
+        const char* what;
+        std::function<void(const QString&)> open;  // opens a box of this kind with the text
+    };
+    MsgBox shared;
+    PendantBox login(BoxLook::Login);
+    login.setStandardButtons(QMessageBox::Ok);
+    PendantBox file(BoxLook::File);
+    file.setIcon(QMessageBox::Critical);
+    file.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    const Kind kinds[] = {
+        {"shared notice", [&](const QString& text) { shared.Popup_MsgBox_show(QStringLiteral("Key Switch"), text); }},
+        {"OK box", [&](const QString& text) { shared.Popup_MsgBox(QStringLiteral("ERR!"), text); }},
+        {"question", [&](const QString& text) { shared.Popup_MsgBox_Choice(QStringLiteral("Question"), text); }},
+        {"login look", [&](const QString& text) { login.setText(text); login.exec(); }},
+        {"file look", [&](const QString& text) { file.setText(text); file.exec(); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const QString& text : {QStringLiteral("Select Your Data"), long_text}) {
+            SCOPED_TRACE(std::string(kind.what) + ": " + text.left(20).toStdString());
+            bool checked = false;
+            when_box_opens([&](QMessageBox& box) {
+                run_until([] { return false; }, 50);  // let the box settle in its place
+                EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+                EXPECT_TRUE(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                EXPECT_EQ(box.width(), PendantBox::kWidth);
+                EXPECT_EQ(box.geometry().center().x(), QRect(0, 0, 1280, 800).center().x());
+                EXPECT_LE(box.geometry().bottom(), 800);
+                for (QAbstractButton* button : box.buttons()) {
+                    EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+                    EXPECT_TRUE(box.rect().contains(QRect(button->mapTo(&box, QPoint()), button->size())));
+                }
+                const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_TRUE(label->wordWrap());
+                EXPECT_TRUE(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "text cut off";
+                box.buttons().value(0)->click();
+                checked = true;
+            });
+            kind.open(text);
+            ASSERT_TRUE(run_until([&] { return checked; }));
+        }
+    }
+    QApplication::setStyle(style_before);
 }
 
 }  // namespace

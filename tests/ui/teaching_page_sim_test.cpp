@@ -178,12 +178,20 @@ TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
     auto* entry = new QTreeWidgetItem(tree, QStringList{"1.", "teach_data"});
     tree->setCurrentItem(entry);
     emit tree->clicked(tree->currentIndex());
-    QString shown;
-    answer_next_box(QStringLiteral("&OK"), &shown);
+    QString shown, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    when_box_opens([&](QMessageBox& box) {
+        shown = box.text();
+        title = box.windowTitle();
+        icon = box.icon();
+        box_button(box, QStringLiteral("&OK"))->click();
+    });
     w<QPushButton>("tchNameEditBtn_2")->click();
     QDir(home(QStringLiteral("teach_data"))).removeRecursively();
 
     EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Message"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(page().getfname, "pick");
     EXPECT_EQ(w<QLineEdit>("tchFileNameEdit")->text(), QStringLiteral("pick"));
     EXPECT_EQ(window->td.get(), before);
@@ -220,7 +228,9 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     const QString old_date = controller_record(QStringLiteral("pick"), QStringLiteral("home"))
                                  .value(QStringLiteral("DateTime")).toString();
     answer_next_box(QStringLiteral("&YES"));
+    const QString clock_before = pendant_clock_text();
     w<QPushButton>("tchPosReplaceBtn")->click();
+    const QString clock_after = pendant_clock_text();
 
     const QJsonObject stored = controller_record(QStringLiteral("pick"), QStringLiteral("home"));
     EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("PosX")).toDouble(), position.pose.coords[0]);
@@ -228,6 +238,10 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("Jnt3")).toDouble(), 100.0);
     EXPECT_EQ(stored.value(QStringLiteral("ToolNo")).toInt(), 0);
     EXPECT_NE(stored.value(QStringLiteral("DateTime")).toString(), old_date);
+    // Stamped by the pendant's clock (on the desktop the system clock) while Replace ran.
+    const QString stamp = stored.value(QStringLiteral("DateTime")).toString();
+    EXPECT_TRUE(clock_before <= stamp && stamp <= clock_after)
+        << stamp.toStdString() << " not within " << clock_before.toStdString() << " .. " << clock_after.toStdString();
     EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("home"));
     EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->text(), coordinate_text(position.pose.coords[0]));
 
@@ -340,6 +354,44 @@ TEST_F(TeachingPageSim, MarkupInNamesAndTextsIsShownAsTyped) {
     ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
     EXPECT_EQ(notice, name);
     EXPECT_EQ(notice_format, Qt::PlainText);
+}
+
+// Replace and the edit button with no row chosen say what to choose, in the "ERR!" notice, and
+// change nothing.
+TEST_F(TeachingPageSim, WithoutAChosenRowTheNoticeSaysWhatToSelect) {
+    struct Case {
+        const char* what;
+        const char* button;
+        bool asks_first;  // Replace asks before it looks at the row
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"replace", "tchPosReplaceBtn", true, "Select Your Data"},
+        {"edit", "tchPosEditBtn", false, "Select Your Position"},
+    };
+    open_program(QStringLiteral("pick"));
+    const QByteArray before = [&] {
+        QFile file(home(QStringLiteral("pick")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w<QPushButton>("tchPosSelectBtn")->click();
+        w<QTableWidget>("tchFileTblWgt")->setCurrentItem(nullptr);
+        w<QPushButton>(c.button)->setEnabled(true);  // as a row chosen earlier leaves it
+        const QString name_before = w<QLineEdit>("tchFilePosName")->text();
+        if (c.asks_first) answer_next_box(QStringLiteral("&YES"));
+        w<QPushButton>(c.button)->click();
+        QMessageBox* notice = window->error_notice();
+        ASSERT_TRUE(run_until([&] { return notice->isVisible(); }));
+        EXPECT_EQ(notice->windowTitle(), QStringLiteral("ERR!"));
+        EXPECT_EQ(notice->text(), QString::fromLatin1(c.notice));
+        notice->accept();
+        EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), name_before);
+    }
+    QFile after(home(QStringLiteral("pick")));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }
 
 TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {

@@ -2,6 +2,7 @@
 // commands a tool choice sends, the offsets stored in the teach file, and viewer edits reaching
 // the controller's copy with a new time stamp.
 #include "tests/ui/teaching_test_support.h"
+#include "ui/keyboard.h"
 
 #include "io/IO_Control.h"
 #include "ui/teach_panel.h"
@@ -220,6 +221,45 @@ TEST_F(ViewerSimTest, EditsReachTheControllerWithANewStamp) {
     sim.clear_log();
     edit_number(QStringLiteral("drop"), 7, QStringLiteral("1.2.3"));
     EXPECT_EQ(uploads(), 0);
+}
+
+// The description through the line keyboard and the posture through its chooser reach the
+// controller's copy; a chooser closed without a choice sends nothing.
+TEST_F(ViewerSimTest, DescriptionAndPostureEditsReachTheController) {
+    open_viewer();
+    struct Case {
+        const char* what;
+        int column;
+        std::function<void(QDialog&)> enter;
+        const char* key;
+        QJsonValue stored;
+    };
+    const Case cases[] = {
+        {"description", 2,
+         [this](QDialog&) {
+             window->keyboard_qline()->line()->setText(QStringLiteral("above the <b>tray</b>"));
+             window->keyboard_qline()->Enter();
+         },
+         "Description", QStringLiteral("above the <b>tray</b>")},
+        {"posture", 11, [](QDialog& pad) { pad.findChild<QPushButton*>(QStringLiteral("Sel_Posture_5"))->click(); },
+         "PosPosture", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clear_log();
+        table->setCurrentCell(row_of(QStringLiteral("home")), c.column);
+        ASSERT_TRUE(w<QPushButton>("viewerEditBtn")->isEnabled());
+        when_dialog_opens(c.enter);
+        w<QPushButton>("viewerEditBtn")->click();
+        EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QLatin1String(c.key)), c.stored);
+        EXPECT_EQ(uploads(), 1);
+    }
+    sim.clear_log();
+    table->setCurrentCell(row_of(QStringLiteral("home")), 11);
+    when_dialog_opens([](QDialog& pad) { pad.reject(); });
+    w<QPushButton>("viewerEditBtn")->click();
+    EXPECT_EQ(uploads(), 0);
+    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("PosPosture")).toInt(), 5);
 }
 
 TEST_F(ViewerSimTest, MultiturnChoiceIsStoredAsItsNumber) {
