@@ -350,14 +350,20 @@ TEST_F(ControllerFaults, AHeldJogStopsWhenTheControllerFallsSilentAndNothingMove
         EXPECT_TRUE(refused.has_value()) << describe(pendant.last_seen());
         sim.request({{"op", "silent"}, {"on", false}});
         EXPECT_TRUE(pendant.wait_for(live).has_value()) << describe(pendant.last_seen());
-        // The disabled panel released the button; its stop reached the controller.
-        std::this_thread::sleep_for(1s);
+        // The disabled panel released the button; its stop reached the controller: the robot
+        // comes to rest (a step queued before the silence may finish) and stays there.
         const auto joints = [&sim] {
             return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("joints"));
         };
-        const QJsonValue settled = joints();
-        std::this_thread::sleep_for(700ms);
-        EXPECT_EQ(joints(), settled) << "the robot still moves after the release";
+        QJsonValue settled = joints();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(300ms);
+            const QJsonValue now = joints();
+            if (now == settled) break;
+            settled = now;
+        }
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(joints(), settled) << "the robot moves again after the release";
         pendant.press("tchJ1HighBtn", false);
     });
     EXPECT_EQ(end.result, 0);
