@@ -32,7 +32,7 @@ std::int64_t Alarm_Checker::rb_queue_depth(ControllerLink& link) {
     if (!robot) throw std::runtime_error("the command channel is gone (link to the controller lost)");
     const CommandResult result = robot->syssts(5);
     if (robot->ended_by_controller()) {
-        throw CommandChannelClosed("the controller closed the command channel (" + robot->last_channel_error() + ")");
+        throw CommandChannelClosed("the command channel ended: " + robot->last_channel_error());
     }
     if (result.size() != 2) {
         throw std::runtime_error("motion queue status answer is not a flag and a depth: " + result.to_json());

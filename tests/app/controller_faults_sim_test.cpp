@@ -334,7 +334,7 @@ TEST_F(ControllerFaults, AClosedCommandChannelEndsOnTheTerminateScreenWithoutARe
         EXPECT_TRUE(pendant.wait_for_terminate_screen());
     });
     EXPECT_TRUE(end.terminate_text.startsWith(QLatin1String(kLostLink))) << end.terminate_text.toStdString();
-    EXPECT_TRUE(end.terminate_text.contains(QStringLiteral("closed the command channel")))
+    EXPECT_TRUE(end.terminate_text.contains(QStringLiteral("the command channel ended")))
         << end.terminate_text.toStdString();
     EXPECT_EQ(releases_in_log(), 0);
     EXPECT_EQ(end.result, 1);
