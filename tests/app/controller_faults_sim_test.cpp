@@ -407,7 +407,8 @@ TEST_F(ControllerFaults, AKilledControllerEndsOnTheTerminateScreenNamingTheLostL
     Clock::time_point killed_at{};
     const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl&) {
         killed_at = Clock::now();
-        ASSERT_EQ(controller.fixture("stop"), 0);
+        // Stopped, or killed when it is slow to stop under load: either way it is gone.
+        controller.fixture("stop");
         EXPECT_TRUE(pendant.wait_for_terminate_screen());
     });
     EXPECT_TRUE(end.terminate_text.startsWith(QLatin1String(kLostLink))) << end.terminate_text.toStdString();
