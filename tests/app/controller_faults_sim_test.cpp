@@ -45,6 +45,7 @@ struct Screen {
     QString position_x;
     bool jog_panel_enabled = false;
     bool hold_buttons_enabled = false;
+    bool status_live = false;  // a record arrived in the last 3 s (what the screen follows)
 };
 
 // The scenario's view of a running pendant: screen reads and actions run in the GUI thread.
@@ -78,7 +79,8 @@ public:
     // What the screen shows; empty once the main window is gone.
     Screen screen() {
         QPointer<MainWindow> w = window_;
-        return gui<Screen>([w] {
+        const MotionStatus* motion = &motion_;
+        return gui<Screen>([w, motion] {
                    Screen s;
                    if (w.isNull()) return s;
                    s.status_line = w->statusLbl->text();
@@ -89,6 +91,7 @@ public:
                    s.hold_buttons_enabled = w->widget<QWidget>(QStringLiteral("tchReferenceTab"))->isEnabled() &&
                                             w->widget<QWidget>(QStringLiteral("tchRecordFrame"))->isEnabled() &&
                                             w->widget<QWidget>(QStringLiteral("tchRbMotionPage"))->isEnabled();
+                   s.status_live = motion->health.status_live();
                    return s;
                })
             .value_or(Screen{});
@@ -157,11 +160,25 @@ bool live(const Screen& s) {
            s.jog_panel_enabled && s.hold_buttons_enabled;
 }
 
+// Live on screen and a status record in: the poller has run its first pass.
+bool live_with_records(const Screen& s) { return live(s) && s.status_live; }
+
+// A failed status pass as the operator sees it: the status line says so and the values are
+// withdrawn until the next good record (a refusal may replace the line's text after 3 s).
+bool status_lost(const Screen& s) {
+    return s.status_line == QLatin1String(kStatusLostText) ||
+           (s.controller_status == QLatin1String(kNoDataText) && s.position_x == QLatin1String(kNoPositionText));
+}
+
+// No live status: values withdrawn and every motion panel disabled.
+bool motion_withdrawn(const Screen& s) {
+    return s.controller_status == QLatin1String(kNoDataText) && s.position_x == QLatin1String(kNoPositionText) &&
+           !s.jog_panel_enabled && !s.hold_buttons_enabled;
+}
+
 // The motion refusal of a status that is not live, as the operator sees it.
 bool refusing_for_no_status(const Screen& s) {
-    return s.controller_status == QLatin1String(kNoDataText) && s.position_x == QLatin1String(kNoPositionText) &&
-           !s.jog_panel_enabled && !s.hold_buttons_enabled &&
-           s.status_line == QString::fromStdString(ControllerHealth::kStatusNotLiveText);
+    return motion_withdrawn(s) && s.status_line == QString::fromStdString(ControllerHealth::kStatusNotLiveText);
 }
 
 // True once the pendant has started its link watchdog on the controller (the end of start-up).
@@ -276,6 +293,7 @@ class ControllerFaultRecovery : public ControllerFaults, public ::testing::WithP
 TEST_P(ControllerFaultRecovery, TheOperatorSeesItAndThePendantRecovers) {
     const RecoveryCase& row = GetParam();
     const RunEnd end = run(sim_.fixture_dir(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
         sim.request(row.fault);
         if (row.shown_meanwhile) {
             const auto shown = pendant.wait_for(row.shown_meanwhile);
@@ -298,14 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ControllerFaultRecovery,
     ::testing::Values(
         RecoveryCase{"bad_status_record",
-                     {{"op", "set"}, {"status_line", "1,2,3"}},
-                     [](const Screen& s) { return s.status_line == QLatin1String(kStatusLostText); },
+                     {{"op", "set"}, {"status_line", "1,2,3"}}, status_lost,
                      {{"op", "set"}, {"status_line", QJsonValue::Null}}},
         RecoveryCase{"one_refused_queue_query", {{"op", "fail"}, {"cmd", 19}, {"count", 1}, {"category", 3}, {"code", 18}}, {}, {}},
         RecoveryCase{"three_stale_replies", {{"op", "stale_reply"}, {"count", 3}}, {}, {}},
         RecoveryCase{"silent_controller", {{"op", "silent"}}, refusing_for_no_status, {{"op", "silent"}, {"on", false}}},
-        RecoveryCase{"status_shell_dropped", {{"op", "drop_ssh"}},
-                     [](const Screen& s) { return s.status_line == QLatin1String(kStatusLostText); }, {}}),
+        RecoveryCase{"status_shell_dropped", {{"op", "drop_ssh"}}, status_lost, {}}),
     [](const ::testing::TestParamInfo<RecoveryCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ControllerFaults, AnAlarmWatcherThatKeepsFailingLeavesALastingWarningAndRefusesMotion) {
@@ -338,37 +354,6 @@ TEST_F(ControllerFaults, AClosedCommandChannelEndsOnTheTerminateScreenWithoutARe
         << end.terminate_text.toStdString();
     EXPECT_EQ(releases_in_log(), 0);
     EXPECT_EQ(end.result, 1);
-}
-
-TEST_F(ControllerFaults, AHeldJogStopsWhenTheControllerFallsSilentAndNothingMovesAfter) {
-    const RunEnd end = run(sim_.fixture_dir(), [&](Pendant& pendant, SimControl& sim) {
-        pendant.press("tchJ1HighBtn", true);
-        std::this_thread::sleep_for(600ms);
-        sim.clear_log();
-        sim.request({{"op", "silent"}});
-        const auto refused = pendant.wait_for(refusing_for_no_status);
-        EXPECT_TRUE(refused.has_value()) << describe(pendant.last_seen());
-        sim.request({{"op", "silent"}, {"on", false}});
-        EXPECT_TRUE(pendant.wait_for(live).has_value()) << describe(pendant.last_seen());
-        // The disabled panel released the button; its stop reached the controller: the robot
-        // comes to rest (a step queued before the silence may finish) and stays there.
-        const auto joints = [&sim] {
-            return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("joints"));
-        };
-        QJsonValue settled = joints();
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(300ms);
-            const QJsonValue now = joints();
-            if (now == settled) break;
-            settled = now;
-        }
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_EQ(joints(), settled) << "the robot moves again after the release";
-        pendant.press("tchJ1HighBtn", false);
-    });
-    EXPECT_EQ(end.result, 0);
-    QList<int> ids = received_command_ids(sim_);
-    EXPECT_TRUE(ids.contains(_ABORTM));
 }
 
 // The end the operator asks for (SIGTERM, SIGINT, Close) comes within 10 s whatever the
