@@ -76,7 +76,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
 
     screen_ = std::make_unique<VaroScreen>(std::move(screen));
     poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_, window.motion_status());
-    screen_->watch_liveness(poller_->shared());
+    screen_->watch_liveness(window.motion_status().health);
     alarm_ = std::make_unique<Alarm_Checker>(poller_->shared(), window.link(), window.motion_status());
     // Closing the main window ends the run; start-up then shows the terminate screen with why.
     const auto end_run = [win, link_lost = hooks_.link_lost](const QString& why) {

@@ -5,7 +5,6 @@
 namespace pendant {
 
 void VaroPass::run(const StatusRecord& record) {
-    shared_.last_record.store(std::chrono::steady_clock::now());
     motion_.health.record_arrived(record.position);
 
     sink_.show_position(record.position, position_texts(record.position));

@@ -45,8 +45,6 @@ struct VaroShared {
     std::atomic<std::int64_t> AIO_Arr{0};
     std::atomic<std::int64_t> DIO_Arr{0};
     std::atomic<std::shared_ptr<const std::string>> modelname{std::make_shared<const std::string>()};
-    // Steady-clock time of the last record handled; zero before the first.
-    std::atomic<std::chrono::steady_clock::time_point> last_record{};
 };
 
 // The first record's identity, handed to the model identification once.

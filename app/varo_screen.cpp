@@ -44,8 +44,8 @@ VaroScreen::VaroScreen(VaroScreenSetup setup, QObject* parent) : QObject(parent)
     connect(&live_timer_, &QTimer::timeout, this, [this] { check_live(); });
 }
 
-void VaroScreen::watch_liveness(const VaroShared& shared) {
-    shared_ = &shared;
+void VaroScreen::watch_liveness(const ControllerHealth& health) {
+    health_ = &health;
     live_timer_.start();
 }
 
@@ -198,11 +198,12 @@ void VaroScreen::show_no_data() {
 }
 
 void VaroScreen::check_live() {
-    if (shared_ == nullptr) return;
-    const auto last = shared_->last_record.load();
-    if (no_data_ || last == std::chrono::steady_clock::time_point{}) return;
-    if (std::chrono::steady_clock::now() - last > setup_.stale_after) {
-        LOG_WARNING("status display: no status record for {} ms; showing {}", setup_.stale_after.count(), kNoDataText);
+    if (health_ == nullptr || no_data_) return;
+    // Before the first record nothing is known yet; a failed record shows its own loss.
+    const auto age = health_->record_age();
+    if (age && *age >= ControllerHealth::kStaleAfter) {
+        LOG_WARNING("status display: no status record for {} ms; showing {}",
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*age).count(), kNoDataText);
         show_no_data();
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/varo_pass.h"
+#include "motion/controller_health.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,8 +42,6 @@ struct VaroScreenSetup {
     std::function<void()> controller_reset;  // GUI thread: controllerResetBtn_clicked
     std::function<void()> print_dateTime;    // GUI thread
     std::function<void()> show_encoder_resetter;  // any thread; empty while the wizard is missing
-    // A status older than this is shown as not live.
-    std::chrono::milliseconds stale_after{3000};
 };
 
 class VaroScreen : public QObject, public VaroSink {
@@ -52,8 +51,9 @@ public:
     // Looks up the widgets it writes; throws ui::FormError when one is missing.
     explicit VaroScreen(VaroScreenSetup setup, QObject* parent = nullptr);
 
-    // Starts showing "NO DATA" whenever `shared` has had no record for stale_after.
-    void watch_liveness(const VaroShared& shared);
+    // Starts showing "NO DATA" whenever `health` says the status is no longer live, the same
+    // clock motion and teaching follow.
+    void watch_liveness(const ControllerHealth& health);
 
     void show_position(const teach::RobotPosition& position, const std::array<QString, 14>& texts) override;
     void set_servo(bool on) override;
@@ -85,7 +85,7 @@ private:
     void check_live();
 
     VaroScreenSetup setup_;
-    const VaroShared* shared_ = nullptr;
+    const ControllerHealth* health_ = nullptr;
     std::array<QPointer<QLabel>, 14> position_labels_;
     QPointer<QLabel> temperature_, cpu_, memory_;
     QTimer live_timer_;

@@ -17,6 +17,12 @@ bool ControllerHealth::status_live(Clock::time_point now) const {
     return last != Clock::time_point{} && now - last < kStaleAfter;
 }
 
+std::optional<ControllerHealth::Clock::duration> ControllerHealth::record_age(Clock::time_point now) const {
+    const Clock::time_point last = last_record_.load();
+    if (last == Clock::time_point{}) return std::nullopt;
+    return now - last;
+}
+
 std::optional<teach::RobotPosition> ControllerHealth::live_position(Clock::time_point now) const {
     const Clock::time_point last = last_record_.load();
     if (last == Clock::time_point{} || now - last >= kStaleAfter) return std::nullopt;

@@ -37,6 +37,8 @@ public:
 
     // True while the last record is younger than kStaleAfter, and always when not supervised.
     [[nodiscard]] bool status_live(Clock::time_point now = Clock::now()) const;
+    // How long ago the last record arrived; empty before the first record and after a failed one.
+    [[nodiscard]] std::optional<Clock::duration> record_age(Clock::time_point now = Clock::now()) const;
     // The last record's position while the status is live; empty otherwise (and before the
     // first record).
     [[nodiscard]] std::optional<teach::RobotPosition> live_position(Clock::time_point now = Clock::now()) const;

@@ -299,7 +299,7 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     setup.style = &style;
     VaroScreen screen(setup);
     VARO poller(controller_login(sim.settings(), ControllerAccount::User), screen, motion);
-    screen.watch_liveness(poller.shared());
+    screen.watch_liveness(motion.health);
     poller.connect();
     poller.start();
 
