@@ -177,12 +177,7 @@ void jog::wire_hold(QAbstractButton* button, std::function<bool()> begin, std::f
 }
 
 void jog::JOG_init() {
-    const auto stop_jog = [this] {
-        state_.loop.STOP = true;
-        state_.gate.barrier();
-        robot_->abortm();
-        state_.note_change();
-    };
+    const auto stop_jog = [this] { jog_motion_.stop_jog(); };
     const auto stop_motion = [this] { abort_exchange(*robot_); };
     const auto stop_path = [this] {
         state_.path.path_flag = false;

@@ -48,13 +48,15 @@ bool JogMotion::start_up(std::stop_token stop) {
 
 PositionReading JogMotion::get_position() { return read_position(*robot_); }
 
-std::string JogMotion::change_jog_speed(int slider_value) {
+std::string JogMotion::change_jog_speed(int slider_value, SpeedExchange exchange) {
     if (!state_.speeds.get().pitch_mode) {
         const int p = std::clamp(slider_value, 1, 100);
         state_.set_speed_percent(p);
-        robot_->acq_permission();
-        robot_->slspeed(state_.speeds.get().move_pose_spd);
-        robot_->rel_permission();
+        if (exchange == SpeedExchange::Send) {
+            robot_->acq_permission();
+            robot_->slspeed(state_.speeds.get().move_pose_spd);
+            robot_->rel_permission();
+        }
         return std::to_string(p);
     }
     if (state_.mode == MODE_CPMOVE) {
@@ -69,6 +71,7 @@ std::string JogMotion::change_jog_speed(int slider_value) {
 
 void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
     completed_pitch_press_ = false;
+    stopped_before_release_ = false;
     state_.loop.last_mode = state_.mode.load();
     state_.mode = button_mode;
     const PositionReading reading = get_position();
@@ -141,20 +144,34 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
     robot_->rel_permission();
 }
 
+void JogMotion::stop_jog() {
+    // A step the loop is sending has gone out before the barrier lets the abort follow it.
+    state_.loop.STOP = true;
+    state_.gate.barrier();
+    early_stop_answered_ = answered(robot_->abortm());
+    stopped_before_release_ = true;
+    state_.note_change();
+}
+
 std::string JogMotion::jog_released(int slider_value) {
     const bool continuous = !completed_pitch_press_.exchange(false);
+    bool stop_answered = true;
     if (continuous) {
-        // Stop first: the speed exchange below must not delay the abort. A step the loop
-        // is sending has gone out before the barrier lets the abort follow it.
-        state_.loop.STOP = true;
-        state_.gate.barrier();
-        if (!answered(robot_->abortm())) view_.show_status(kStopNotConfirmed);
-        state_.note_change();
+        // Stop first: the speed exchange below must not delay the abort. A stop already sent
+        // for a lost hold is not sent twice: on a controller that does not answer, each send
+        // holds the screen for a reply time-out.
+        if (!stopped_before_release_) stop_jog();
+        stopped_before_release_ = false;
+        stop_answered = early_stop_answered_;
+        if (!stop_answered) view_.show_status(kStopNotConfirmed);
         state_.mode = state_.loop.last_mode.load();
         state_.loop.jog_cnt = 0;
         state_.loop.flag_jog = JOG_FIRST;
     }
-    std::string label = change_jog_speed(slider_value);
+    // A controller that did not answer the stop will not answer the speed either: asking it
+    // would hold the screen for three more reply time-outs. The next press sends the speed.
+    std::string label =
+        change_jog_speed(slider_value, stop_answered ? SpeedExchange::Send : SpeedExchange::LocalOnly);
     std::this_thread::sleep_for(50ms);
     status_.flag_stsmsg = false;
     view_.history("jog", "Button", "Released");

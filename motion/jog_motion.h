@@ -30,15 +30,21 @@ public:
     // The robot position now (mark_mt or mark, and jmark).
     [[nodiscard]] PositionReading get_position();
 
+    // Whether a speed change is also sent to the controller or only kept for the next press.
+    enum class SpeedExchange { Send, LocalOnly };
     // Applies the slider value: in speed mode the percentage (sends slspeed under the
-    // permission), in pitch mode the Cartesian or joint step. Returns the value label text.
-    std::string change_jog_speed(int slider_value);
+    // permission unless LocalOnly), in pitch mode the Cartesian or joint step. Returns the
+    // value label text.
+    std::string change_jog_speed(int slider_value, SpeedExchange exchange = SpeedExchange::Send);
 
     // A jog button press with its six increments and mode. Pitch mode: one step at once.
     // Continuous mode: hands the jog to the loop.
     void jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value);
-    // A jog button release: stops a continuous jog (abortm at once) and restores the mode.
-    // Returns the value label text of the speed setting.
+    // Stops a continuous jog at once: the loop sends no further step, then abortm. Used when
+    // a hold is lost before its release event; the release that follows does not stop again.
+    void stop_jog();
+    // A jog button release: stops a continuous jog (abortm at once, unless stop_jog already
+    // did) and restores the mode. Returns the value label text of the speed setting.
     std::string jog_released(int slider_value);
 
     // One pass of the jog loop (while the activity is Jog).
@@ -64,6 +70,9 @@ private:
     // True only after a pitch press completed: its step runs to its end at release. Any other
     // press, also one that failed midway, is stopped at release.
     std::atomic<bool> completed_pitch_press_{false};
+    // stop_jog ran since the press; whether the controller answered that stop. GUI thread.
+    bool stopped_before_release_ = false;
+    bool early_stop_answered_ = false;
 };
 
 }  // namespace pendant

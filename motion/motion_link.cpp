@@ -47,7 +47,12 @@ std::optional<int> queue_depth(Robot& robot) {
     }
 }
 
-bool answered(const CommandResult& result) { return result.ok() || result.error_key().has_value(); }
+bool answered(const CommandResult& result) {
+    if (result.ok()) return true;
+    // The channel's own failure (no reply in time, connection ended) is no answer of the controller.
+    const auto key = result.error_key();
+    return key && *key != std::pair{kChannelFailureCategory, kChannelFailureCode};
+}
 
 bool abort_exchange(Robot& robot) {
     robot.acq_permission();

@@ -28,6 +28,7 @@
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "motion/controller_health.h"
+#include "motion/motion_link.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/private_sim.h"
 #include "ui/mainwindow.h"
@@ -354,6 +355,46 @@ TEST_F(ControllerFaults, AClosedCommandChannelEndsOnTheTerminateScreenWithoutARe
         << end.terminate_text.toStdString();
     EXPECT_EQ(releases_in_log(), 0);
     EXPECT_EQ(end.result, 1);
+}
+
+TEST_F(ControllerFaults, AHeldJogStopsWhenTheControllerFallsSilentAndNothingMovesAfter) {
+    const RunEnd end = run(sim_.fixture_dir(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        pendant.press("tchJ1HighBtn", true);
+        std::this_thread::sleep_for(600ms);
+        sim.clear_log();
+        sim.request({{"op", "silent"}});
+        // The disabled panel releases the button; its stop is sent once and waits for its
+        // reply, behind the jog loop's and the watchers' own waits for theirs, before the
+        // screen answers again and tells that the stop was not confirmed.
+        const auto refused = pendant.wait_for(
+            [](const Screen& s) { return motion_withdrawn(s) && s.status_line == QLatin1String(kStopNotConfirmed); },
+            40s);
+        EXPECT_TRUE(refused.has_value()) << describe(pendant.last_seen());
+        sim.request({{"op", "silent"}, {"on", false}});
+        EXPECT_TRUE(pendant.wait_for(live).has_value()) << describe(pendant.last_seen());
+        // The disabled panel released the button; its stop reached the controller: the robot
+        // comes to rest (a step queued before the silence may finish) and stays there.
+        const auto joints = [&sim] {
+            return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("joints"));
+        };
+        QJsonValue settled = joints();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(300ms);
+            const QJsonValue now = joints();
+            if (now == settled) break;
+            settled = now;
+        }
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(joints(), settled) << "the robot moves again after the release";
+        pendant.press("tchJ1HighBtn", false);
+    });
+    EXPECT_EQ(end.result, 0);
+    QList<int> ids = received_command_ids(sim_);
+    EXPECT_TRUE(ids.contains(_ABORTM));
+    // A controller that did not answer the stop is not asked for a speed as well: that would
+    // hold the screen for another reply time-out.
+    EXPECT_FALSE(ids.contains(_SLSPEED));
 }
 
 // The end the operator asks for (SIGTERM, SIGINT, Close) comes within 10 s whatever the
