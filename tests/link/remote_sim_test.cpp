@@ -3,6 +3,7 @@
 #include "link/ftp_client.h"
 #include "link/ssh_file_copy.h"
 #include "link/ssh_session.h"
+#include "tests/support/file_io.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,44 +23,19 @@
 namespace {
 
 using namespace pendant;
+using pendant::test::contains;
+using pendant::test::kOldTime;
+using pendant::test::message_of;
+using pendant::test::mtime_of;
+using pendant::test::read_file;
+using pendant::test::set_old_time;
+using pendant::test::write_file;
 using pendant::test::SimControl;
 using pendant::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
-constexpr time_t kOldTime = 1577934245;  // 2020-01-02 03:04:05 UTC
-
 constexpr char kBinaryText[] = "line\r\nzero\0byte\xff\xfe end";
 const QByteArray kBinary(kBinaryText, sizeof kBinaryText - 1);  // the NUL inside is part of the data
-
-void write_file(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-time_t mtime_of(const QString& path) {
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mtim.tv_sec;
-}
-
-template <typename Error>
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class RemoteSim : public ::testing::Test {
 protected:
@@ -123,8 +99,7 @@ TEST_F(RemoteSim, FileCopyBothWaysKeepsContentTimesAndMode) {
     const QString local = dir.file("tool.py");
     write_file(local, kBinary);
     ::chmod(QFile::encodeName(local).constData(), 0750);
-    const timeval old[2] = {{kOldTime, 0}, {kOldTime, 0}};
-    ::utimes(QFile::encodeName(local).constData(), old);
+    set_old_time(local);
 
     const auto shell = user_shell();
     SshFileCopy copy(*shell);
@@ -153,8 +128,7 @@ TEST_F(RemoteSim, WithoutAnSftpSubsystemFilesAreCopiedWithScpKeepingTimes) {
     const QString local = dir.file("tool.py");
     write_file(local, kBinary);
     ::chmod(QFile::encodeName(local).constData(), 0750);
-    const timeval old[2] = {{kOldTime, 0}, {kOldTime, 0}};
-    ::utimes(QFile::encodeName(local).constData(), old);
+    set_old_time(local);
 
     const auto shell = user_shell();
     SshFileCopy copy(*shell);

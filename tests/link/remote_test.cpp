@@ -3,6 +3,8 @@
 #include "link/ftp_client.h"
 #include "link/ssh_session.h"
 
+#include "tests/support/file_io.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace pendant;
+using pendant::test::message_of;
 using Clock = std::chrono::steady_clock;
 
 // A TCP port on loopback that accepts connections and never says a word.
@@ -57,17 +60,6 @@ RemoteLogin login_at(int port) {
     login.password_source = "controller_user_password in /x/credentials.ini";
     login.known_hosts_file = "/x/known_hosts";
     return login;
-}
-
-template <typename Error>
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
 }
 
 TEST(FtpClient, OnlyPlainFileNamesAreTransferred) {

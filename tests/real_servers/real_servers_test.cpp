@@ -7,6 +7,7 @@
 #include "link/ssh_file_copy.h"
 #include "link/ssh_session.h"
 #include "maintenance/version.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,51 +31,21 @@
 namespace {
 
 using namespace pendant;
+using pendant::test::contains;
+using pendant::test::kOldTime;
+using pendant::test::message_of;
+using pendant::test::mtime_of;
+using pendant::test::read_file;
+using pendant::test::set_old_time;
+using pendant::test::write_file;
 using pendant::test::TempDir;
 
-constexpr time_t kOldTime = 1577934245;  // 2020-01-02 03:04:05 UTC
 const std::string kOldTimeText = std::to_string(kOldTime);
 
 constexpr char kBinaryText[] = "line\r\nzero\0byte\xff\xfe end";
 const QByteArray kBinary(kBinaryText, sizeof kBinaryText - 1);  // the NUL inside is part of the data
 
 QString fixture_file(const QString& name) { return QDir(qEnvironmentVariable("REAL_SERVERS_DIR")).filePath(name); }
-
-void write_file(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void set_old_time(const QString& path) {
-    const timeval old[2] = {{kOldTime, 0}, {kOldTime, 0}};
-    ::utimes(QFile::encodeName(path).constData(), old);
-}
-
-time_t mtime_of(const QString& path) {
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mtim.tv_sec;
-}
-
-template <typename Error>
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // One of the two SSH servers: pendant.ini names the one with SFTP, pendant_scp.ini the one without.
 struct SshServer {
