@@ -27,8 +27,8 @@ QString dialog_style() {
         " border: 2px solid #203864; }"
         "QListWidget::item { padding: 6px; border-bottom: 1px solid #A6A6A6; }"
         "QListWidget::item:selected, QTableWidget::item:selected { background: #203864; color: #FFFFFF; }"
-        "QHeaderView::section { font-family: \"esamanru\"; font-weight: bold; font-size: 20px; background: #DDE8F3;"
-        " padding: 6px; border: none; border-bottom: 2px solid #203864; }"
+        "QHeaderView::section { font-family: \"esamanru\"; font-weight: bold; font-size: 20px; background: #203864;"
+        " color: #FFFFFF; padding: 6px; border: none; border-right: 1px solid #FFFFFF; }"
         "QPushButton { background: #203864; color: #FFFFFF; border-radius: 20px; min-width: 180px; min-height: 64px;"
         " font-family: \"esamanru\"; font-weight: bold; font-size: 24px; }"
         "QPushButton:disabled { background: #A6A6A6; }");
