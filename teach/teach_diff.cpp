@@ -21,10 +21,12 @@ namespace {
 // change. Stamps and the replaced flag change with every teach and say nothing on their own.
 constexpr std::array<std::string_view, 16> kRecordFields = {
     LBLPosX, LBLPosY, LBLPosZ, LBLPosRz, LBLPosRy, LBLPosRx, LBLPosPosture, LBLPosMulti,
-    LBLJnt1, LBLJnt2, LBLJnt3, LBLJnt4, LBLJnt5, LBLJnt6, LBLToolNo, LBLDescription};
+    LBLJnt1, LBLJnt2, LBLJnt3, LBLJnt4,  LBLJnt5,  LBLJnt6,  LBLToolNo,     LBLDescription};
 
 bool is_coordinate(std::string_view field) {
-    const auto in = [field](const auto& labels) { return std::find(std::begin(labels), std::end(labels), field) != std::end(labels); };
+    const auto in = [field](const auto& labels) {
+        return std::find(std::begin(labels), std::end(labels), field) != std::end(labels);
+    };
     return in(POSITION_LABELS) || in(JOINT_LABELS) || in(OFFSET_LABELS);
 }
 
@@ -71,7 +73,8 @@ using Keyed = std::vector<std::pair<std::string, std::size_t>>;
 using KeyOf = std::string (*)(const TeachTable&, std::size_t);
 
 std::string teach_key(const TeachTable& table, std::size_t row) {
-    return tempTeachData::_fn_PositionName(cell_or_empty(table, row, LBLPositionName), cell_or_empty(table, row, LBLArrayIndex));
+    return tempTeachData::_fn_PositionName(cell_or_empty(table, row, LBLPositionName),
+                                           cell_or_empty(table, row, LBLArrayIndex));
 }
 
 Keyed keyed_rows(const TeachTable& table, KeyOf key_of) {
@@ -86,7 +89,8 @@ Keyed keyed_rows(const TeachTable& table, KeyOf key_of) {
 }
 
 // The usual case: the same records in the same places (a teach changes values, not names).
-bool rows_align(const TeachTable& old_table, const TeachTable& new_table, std::span<const std::string_view> key_columns) {
+bool rows_align(const TeachTable& old_table, const TeachTable& new_table,
+                std::span<const std::string_view> key_columns) {
     if (old_table.row_count() != new_table.row_count()) return false;
     for (const std::string_view column : key_columns) {
         const auto a = old_table.column_index(column);
@@ -101,7 +105,8 @@ bool rows_align(const TeachTable& old_table, const TeachTable& new_table, std::s
 }
 
 void compare_rows(const TeachTable& old_table, std::size_t old_row, const TeachTable& new_table, std::size_t new_row,
-                  const std::vector<Field>& fields, const std::function<std::string()>& key, std::vector<FieldChange>& out) {
+                  const std::vector<Field>& fields, const std::function<std::string()>& key,
+                  std::vector<FieldChange>& out) {
     std::string record;
     for (const Field& field : fields) {
         const TeachCell& was = cell_at(old_table, old_row, field.old_column);
@@ -118,7 +123,8 @@ void compare(const TeachTable& old_table, const TeachTable& new_table, KeyOf key
     const std::vector<Field> fields = fields_of(old_table, new_table, names);
     if (rows_align(old_table, new_table, key_columns)) {
         for (std::size_t r = 0; r < new_table.row_count(); ++r) {
-            compare_rows(old_table, r, new_table, r, fields, [&] { return key_of(new_table, r); }, out);
+            compare_rows(
+                old_table, r, new_table, r, fields, [&] { return key_of(new_table, r); }, out);
         }
         return;
     }
@@ -131,17 +137,20 @@ void compare(const TeachTable& old_table, const TeachTable& new_table, KeyOf key
         const auto found = old_by_key.find(key);
         if (found == old_by_key.end()) {
             for (const Field& field : fields) {
-                out.push_back({key, std::string(field.name), "", change_text(field.name, cell_at(new_table, row, field.new_column))});
+                out.push_back({key, std::string(field.name), "",
+                               change_text(field.name, cell_at(new_table, row, field.new_column))});
             }
             continue;
         }
-        compare_rows(old_table, found->second, new_table, row, fields, [&key] { return key; }, out);
+        compare_rows(
+            old_table, found->second, new_table, row, fields, [&key] { return key; }, out);
         matched.insert(key);
     }
     for (const auto& [key, row] : old_rows) {
         if (matched.contains(key)) continue;
         for (const Field& field : fields) {
-            out.push_back({key, std::string(field.name), change_text(field.name, cell_at(old_table, row, field.old_column)), ""});
+            out.push_back(
+                {key, std::string(field.name), change_text(field.name, cell_at(old_table, row, field.old_column)), ""});
         }
     }
 }

@@ -34,9 +34,11 @@ const QRegularExpression& entry_pattern() {
 }
 
 const std::map<UploadResult, std::string>& result_texts() {
-    static const std::map<UploadResult, std::string> texts = {
-        {UploadResult::Pending, "pending"},   {UploadResult::Sent, "sent"},       {UploadResult::Failed, "failed"},
-        {UploadResult::NotSaved, "not saved"}, {UploadResult::LocalOnly, "not sent"}};
+    static const std::map<UploadResult, std::string> texts = {{UploadResult::Pending, "pending"},
+                                                              {UploadResult::Sent, "sent"},
+                                                              {UploadResult::Failed, "failed"},
+                                                              {UploadResult::NotSaved, "not saved"},
+                                                              {UploadResult::LocalOnly, "not sent"}};
     return texts;
 }
 
@@ -127,7 +129,8 @@ void keep_file_as(const QString& from, const QString& to) {
 std::string upload_result_text(UploadResult result) { return result_texts().at(result); }
 
 TeachVersions::TeachVersions(QString root, int max_versions, std::int64_t max_bytes)
-    : root_(std::move(root)), max_versions_(std::clamp(max_versions, kMinVersions, kMaxVersions)),
+    : root_(std::move(root)),
+      max_versions_(std::clamp(max_versions, kMinVersions, kMaxVersions)),
       max_bytes_(max_bytes) {}
 
 bool TeachVersions::is_safe_program(const std::string& program) {

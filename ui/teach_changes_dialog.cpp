@@ -40,7 +40,8 @@ QString plural(std::size_t n, const char* word) {
 
 }  // namespace
 
-TeachChangesDialog::TeachChangesDialog(QString program, QWidget* parent) : QDialog(parent), program_(std::move(program)) {
+TeachChangesDialog::TeachChangesDialog(QString program, QWidget* parent)
+    : QDialog(parent), program_(std::move(program)) {
     setObjectName(QStringLiteral("teachChangesDialog"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setModal(true);
@@ -64,8 +65,8 @@ TeachChangesDialog::TeachChangesDialog(QString program, QWidget* parent) : QDial
 
     table_ = new QTableWidget(0, 4, this);
     table_->setObjectName(QStringLiteral("changesFieldTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Record"), QStringLiteral("Field"), QStringLiteral("Old"),
-                                       QStringLiteral("New")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Record"), QStringLiteral("Field"), QStringLiteral("Old"), QStringLiteral("New")});
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(52);
     table_->horizontalHeader()->setMinimumHeight(52);
@@ -124,7 +125,8 @@ QString TeachChangesDialog::entry_text(const teach::TeachVersion& version) {
     return QStringLiteral("%1   %2   %3\n%4, upload %5, %6")
         .arg(version.number)
         .arg(QString::fromStdString(version.time), QString::fromStdString(version.action),
-             QString::fromStdString(version.operator_), QString::fromStdString(teach::upload_result_text(version.upload)),
+             QString::fromStdString(version.operator_),
+             QString::fromStdString(teach::upload_result_text(version.upload)),
              plural(version.changes.size(), "field"));
 }
 
@@ -163,20 +165,22 @@ void TeachChangesDialog::show_version(int row) {
     table_->setRowCount(static_cast<int>(version.changes.size()));
     for (std::size_t i = 0; i < version.changes.size(); ++i) {
         const teach::FieldChange& change = version.changes[i];
-        const QString cells[4] = {QString::fromStdString(change.record), QString::fromStdString(change.field),
-                                  change.old_text.empty() ? QStringLiteral("-") : QString::fromStdString(change.old_text),
-                                  change.new_text.empty() ? QStringLiteral("-") : QString::fromStdString(change.new_text)};
+        const QString cells[4] = {
+            QString::fromStdString(change.record), QString::fromStdString(change.field),
+            change.old_text.empty() ? QStringLiteral("-") : QString::fromStdString(change.old_text),
+            change.new_text.empty() ? QStringLiteral("-") : QString::fromStdString(change.new_text)};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setTextAlignment(column >= 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             table_->setItem(static_cast<int>(i), column, item);
         }
     }
-    detail_->setText(version.changes.empty()
-                         ? QStringLiteral("Version %1: no changed field was recorded. Restore puts back the file as it "
-                                          "was before this change.")
-                               .arg(version.number)
-                         : QStringLiteral("Version %1 holds the Old values. Restore puts them back.").arg(version.number));
+    detail_->setText(
+        version.changes.empty()
+            ? QStringLiteral("Version %1: no changed field was recorded. Restore puts back the file as it "
+                             "was before this change.")
+                  .arg(version.number)
+            : QStringLiteral("Version %1 holds the Old values. Restore puts them back.").arg(version.number));
     restore_button_->setEnabled(true);
 }
 

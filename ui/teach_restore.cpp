@@ -71,9 +71,10 @@ QPushButton* add_changes_button(MainWindow& window, QWidget* parent, const QRect
 }
 
 QString drift_notice_text(const QString& file_name) {
-    return QStringLiteral("The controller's copy of %1 is not the one this pendant last sent:\n"
-                          "another pendant or a program changed it.\n"
-                          "The differences are shown next; Restore puts back the pendant's copy.")
+    return QStringLiteral(
+               "The controller's copy of %1 is not the one this pendant last sent:\n"
+               "another pendant or a program changed it.\n"
+               "The differences are shown next; Restore puts back the pendant's copy.")
         .arg(file_name);
 }
 
@@ -103,8 +104,9 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
         return false;
     }
     ui::MsgBox* box = window.msgBox();
-    const QString question = QStringLiteral("Put back the values of version %1 of %2?\n"
-                                            "The current values are kept as a new version.")
+    const QString question = QStringLiteral(
+                                 "Put back the values of version %1 of %2?\n"
+                                 "The current values are kept as a new version.")
                                  .arg(number)
                                  .arg(QString::fromStdString(file_name));
     if (box == nullptr || box->Popup_MsgBox_Choice(QStringLiteral("Question"), question) != QMessageBox::Yes) {
@@ -129,7 +131,8 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
         const StoreOutcome outcome = save_and_upload(window, file_name, false, "Restore", &kept);
         LOG_INFO("Teach Restore: {} version {} ({})", file_name, number,
                  outcome == StoreOutcome::Stored ? "sent" : "not sent");
-        write_history(window, QStringLiteral("teach Restored %1 %2").arg(QString::fromStdString(file_name)).arg(number));
+        write_history(window,
+                      QStringLiteral("teach Restored %1 %2").arg(QString::fromStdString(file_name)).arg(number));
     } catch (const std::exception& e) {
         LOG_WARNING("Restore {} version {}: {}", file_name, number, e.what());
         notice(window, QStringLiteral("Version %1 of %2 could not be put back:\n%3\nNothing was changed.")
@@ -159,7 +162,9 @@ std::optional<std::int64_t> check_controller_drift(MainWindow& window, const std
             // The differences are shown from the pendant's copy to the controller's; a copy that
             // no longer reads as a teach file shows no fields, but is kept all the same.
             try {
-                const auto text = [](const QByteArray& bytes) { return std::string_view(bytes.constData(), std::size_t(bytes.size())); };
+                const auto text = [](const QByteArray& bytes) {
+                    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+                };
                 info.changes = teach::teach_changes(teach::contents_of_text(text(*known), "the pendant's copy"),
                                                     teach::contents_of_text(text(now), "the controller's copy"));
             } catch (const std::exception& e) {
@@ -167,7 +172,8 @@ std::optional<std::int64_t> check_controller_drift(MainWindow& window, const std
             }
             const std::int64_t number = versions->keep_content(file_name, *known, std::move(info));
             versions->set_controller_copy_file(file_name, path);
-            LOG_WARNING("{}: the controller's copy changed since this pendant sent it; kept as version {}", file_name, number);
+            LOG_WARNING("{}: the controller's copy changed since this pendant sent it; kept as version {}", file_name,
+                        number);
             return number;
         }
         versions->set_controller_copy_file(file_name, path);

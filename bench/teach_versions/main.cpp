@@ -44,7 +44,8 @@ std::string teach_file_of(int records) {
         table.set(row, LBLDataType, 1 + i % 2);
         table.set(row, LBLReplace, i % 3 == 0 ? 1 : 0);
         table.set(row, LBLDateTime, "2024-03-05 09:07:30");
-        for (std::size_t k = 0; k < 6; ++k) table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
+        for (std::size_t k = 0; k < 6; ++k)
+            table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
         table.set(row, LBLPosPosture, i % 8);
         table.set(row, LBLPosMulti, 0x1F0);
         for (std::size_t k = 0; k < 6; ++k) table.set(row, JOINT_LABELS[k], f / static_cast<double>(k + 3));
@@ -89,7 +90,8 @@ int run() {
     MainWindow window(MainWindowSetup{shared.state(), settings, working.path(), {}, {}});
     if (!window.construction_error().isEmpty()) throw std::runtime_error(window.construction_error().toStdString());
     window.show();
-    window.widget<QStackedWidget>(QStringLiteral("pageList"))->setCurrentWidget(window.widget<QWidget>(QStringLiteral("teachingPage")));
+    window.widget<QStackedWidget>(QStringLiteral("pageList"))
+        ->setCurrentWidget(window.widget<QWidget>(QStringLiteral("teachingPage")));
     window.widget<QStackedWidget>(QStringLiteral("tchPosBox"))->setCurrentIndex(0);
     auto* table = window.widget<QTableWidget>(QStringLiteral("tchFileTblWgt"));
 
@@ -100,9 +102,11 @@ int run() {
     const std::string path = local.toStdString();
     const int runs = 5;
 
-    const double load = best_ms(runs, [] {}, [&] { tempTeachData data(path); });
+    const double load = best_ms(
+        runs, [] {}, [&] { tempTeachData data(path); });
     const double page = best_ms(
-        runs, [&] { window.td.reset(); }, [&] {
+        runs, [&] { window.td.reset(); },
+        [&] {
             window.td = std::make_unique<tempTeachData>(path);
             window.hooks().redraw_position_table();
             table->repaint();
@@ -126,12 +130,16 @@ int run() {
     // Where the added time goes.
     {
         TeachVersions* store = window.teach_versions();
-        const double link = best_ms(runs, [] {}, [&] { store->keep_file(name, local, {}); });
+        const double link = best_ms(
+            runs, [] {}, [&] { store->keep_file(name, local, {}); });
         TeachFileContents copy;
-        const double copying = best_ms(runs, [] {}, [&] { copy = window.td->get_ztf().contents(); });
+        const double copying = best_ms(
+            runs, [] {}, [&] { copy = window.td->get_ztf().contents(); });
         std::vector<FieldChange> changes;
-        const double diffing = best_ms(runs, [] {}, [&] { changes = teach_changes(copy, window.td->get_ztf().contents()); });
-        const double outcome = best_ms(runs, [] {}, [&] { store->set_outcome(name, 1, changes, UploadResult::Sent); });
+        const double diffing = best_ms(
+            runs, [] {}, [&] { changes = teach_changes(copy, window.td->get_ztf().contents()); });
+        const double outcome = best_ms(
+            runs, [] {}, [&] { store->set_outcome(name, 1, changes, UploadResult::Sent); });
         std::printf("Keeping a version of the same file, by step\n");
         std::printf("  previous content kept        %9.1f ms\n", link);
         std::printf("  teach data copied            %9.1f ms\n", copying);
@@ -151,7 +159,8 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     try {
         return run();

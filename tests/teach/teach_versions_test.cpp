@@ -27,7 +27,8 @@ using test::TempDir;
 
 // Each version's content tells its number, and its size differs from its neighbours'.
 QByteArray content_of(std::int64_t number) {
-    return QByteArray("version ") + QByteArray::number(static_cast<qlonglong>(number)) + QByteArray(100 + (number % 7) * 4096, 'x');
+    return QByteArray("version ") + QByteArray::number(static_cast<qlonglong>(number)) +
+           QByteArray(100 + (number % 7) * 4096, 'x');
 }
 
 // Content written whole: one of content_of's, not a torn mix.
@@ -110,7 +111,8 @@ TEST(TeachVersions, DamageFromACutWriteIsSkippedAndCleanedUp) {
     const std::int64_t next = store.keep_content("pick", content_of(9), described("Replace"));
     EXPECT_EQ(next, 4);  // never reuses a number a damaged entry had
     ASSERT_EQ(store.history("pick").size(), 1U);
-    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{QStringLiteral("00000004.json"), QStringLiteral("00000004.teach")}));
+    EXPECT_EQ(folder.entryList(QDir::Files),
+              (QStringList{QStringLiteral("00000004.json"), QStringLiteral("00000004.teach")}));
 }
 
 // A writer killed at random points of its saves (as a power cut stops it) leaves a store that
@@ -158,7 +160,8 @@ TEST(TeachVersions, AWriterKilledAtAnyPointLeavesAReadableStore) {
     TeachVersions store(root, 5);
     store.keep_content("pick", content_of(1000), described("Replace"));
     for (const QString& name : QDir(root + QStringLiteral("/pick")).entryList(QDir::Files)) {
-        EXPECT_TRUE(name.endsWith(QLatin1String(".json")) || name.endsWith(QLatin1String(".teach"))) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(QLatin1String(".json")) || name.endsWith(QLatin1String(".teach")))
+            << name.toStdString();
     }
     EXPECT_LE(store.history("pick").size(), 5U);
 }

@@ -80,7 +80,8 @@ protected:
     static void restore_in(ui::TeachChangesDialog& dialog, std::int64_t number) {
         QListWidget* list = dialog.version_list();
         for (int row = 0; row < list->count(); ++row) {
-            if (list->item(row)->text().startsWith(QString::number(number) + QLatin1Char(' '))) list->setCurrentRow(row);
+            if (list->item(row)->text().startsWith(QString::number(number) + QLatin1Char(' ')))
+                list->setCurrentRow(row);
         }
         ASSERT_EQ(dialog.chosen(), number);
         answer_next_box(QStringLiteral("&YES"));
@@ -133,11 +134,13 @@ TEST_F(TeachVersionsSim, ReplaceTwiceThenRestoreTheFirstPutsTheOriginalBackInBot
         EXPECT_EQ(after[0].action, "Restore");
         EXPECT_EQ(after[0].upload, teach::UploadResult::Sent);
         // The pendant's own data follows: the viewer and the table show the original values.
-        EXPECT_EQ(window->td->get_dataFrame().at(0, "Jnt3"), teach::tempTeachData(window->TeachData()->local_path(name).toStdString())
-                                                                  .get_dataFrame().at(0, "Jnt3"));
+        EXPECT_EQ(
+            window->td->get_dataFrame().at(0, "Jnt3"),
+            teach::tempTeachData(window->TeachData()->local_path(name).toStdString()).get_dataFrame().at(0, "Jnt3"));
         QFile history(dir.file(QStringLiteral("history.txt")));
         ASSERT_TRUE(history.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(history.readAll().contains(QStringLiteral("\tteach Restored %1 %2").arg(program).arg(kept[1].number).toUtf8()));
+        EXPECT_TRUE(history.readAll().contains(
+            QStringLiteral("\tteach Restored %1 %2").arg(program).arg(kept[1].number).toUtf8()));
     }
 }
 
@@ -202,8 +205,8 @@ TEST_F(TeachVersionsSim, ACopyChangedBehindThePendantsBackIsShownWhenOpened) {
             QTableWidget* table = changes->change_table();
             for (int row = 0; row < table->rowCount(); ++row) {
                 fields << QStringLiteral("%1 %2 %3 -> %4")
-                              .arg(table->item(row, 0)->text(), table->item(row, 1)->text(), table->item(row, 2)->text(),
-                                   table->item(row, 3)->text());
+                              .arg(table->item(row, 0)->text(), table->item(row, 1)->text(),
+                                   table->item(row, 2)->text(), table->item(row, 3)->text());
             }
             restore_in(*changes, changes->chosen().value_or(0));
         }
