@@ -133,7 +133,9 @@ void compare(const TeachTable& old_table, const TeachTable& new_table, KeyOf key
     std::map<std::string, std::size_t, std::less<>> old_by_key;
     for (const auto& [key, row] : old_rows) old_by_key.emplace(key, row);
     std::set<std::string, std::less<>> matched;
-    for (const auto& [key, row] : new_rows) {
+    for (const auto& entry : new_rows) {
+        const std::string& key = entry.first;
+        const std::size_t row = entry.second;
         const auto found = old_by_key.find(key);
         if (found == old_by_key.end()) {
             for (const Field& field : fields) {

@@ -79,7 +79,7 @@ std::optional<TeachVersion> description_of(const QByteArray& json) {
     const auto upload = result_of_text(o.value(QStringLiteral("upload")).toString().toStdString());
     if (info.number <= 0 || info.size < 0 || !upload) return std::nullopt;
     info.upload = *upload;
-    for (const QJsonValue& entry : o.value(QStringLiteral("changes")).toArray()) {
+    for (const auto& entry : o.value(QStringLiteral("changes")).toArray()) {
         const QJsonArray c = entry.toArray();
         if (c.size() != 4) return std::nullopt;
         info.changes.push_back({c[0].toString().toStdString(), c[1].toString().toStdString(),
