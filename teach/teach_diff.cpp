@@ -47,6 +47,7 @@ struct Field {
 template <class Fields>
 std::vector<Field> fields_of(const TeachTable& old_table, const TeachTable& new_table, const Fields& names) {
     std::vector<Field> fields;
+    fields.reserve(std::size(names));
     for (const std::string_view name : names) {
         fields.push_back({name, old_table.column_index(name), new_table.column_index(name), is_coordinate(name)});
     }

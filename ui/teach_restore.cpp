@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryFile>
 
 namespace pendant {
 namespace {
@@ -113,12 +114,19 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
         return false;
     }
     const QString path = exchange->local_path(file_name);
+    KeptVersion kept;
     try {
         const QByteArray content = versions->content(file_name, number);
-        // Only a version the pendant can load is put back.
-        static_cast<void>(teach::contents_of_text(std::string_view(content.constData(), std::size_t(content.size())),
-                                                  "version " + std::to_string(number) + " of " + file_name));
-        const KeptVersion kept = keep_previous_version(window, file_name, "Restore");
+        // Only a version the pendant can load is put back: it is loaded from a copy beside the
+        // local one first, so a refused version leaves the local copy and the teach data as they are.
+        {
+            QTemporaryFile trial(path + QStringLiteral(".restore.XXXXXX"));
+            if (!trial.open() || trial.write(content) != content.size() || !trial.flush()) {
+                throw std::runtime_error("cannot write " + trial.fileName().toStdString());
+            }
+            teach::tempTeachData check(trial.fileName().toStdString());
+        }
+        kept = keep_previous_version(window, file_name, "Restore");
         // The kept bytes go back exactly as they were: the controller gets the file it had.
         write_file_atomically(path, content);
         auto fresh = std::make_unique<teach::tempTeachData>(path.toStdString(), pendant_clock_stamp);
@@ -135,6 +143,7 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
                       QStringLiteral("teach Restored %1 %2").arg(QString::fromStdString(file_name)).arg(number));
     } catch (const std::exception& e) {
         LOG_WARNING("Restore {} version {}: {}", file_name, number, e.what());
+        record_outcome(window, kept, StoreOutcome::SaveFailed);
         notice(window, QStringLiteral("Version %1 of %2 could not be put back:\n%3\nNothing was changed.")
                            .arg(number)
                            .arg(QString::fromStdString(file_name), QString::fromStdString(e.what())));

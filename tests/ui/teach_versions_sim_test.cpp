@@ -184,6 +184,27 @@ TEST_F(TeachVersionsSim, RestoreNeedsALoginAndAYes) {
     EXPECT_EQ(window->error_notice()->text(), QStringLiteral("Log in to restore taught positions."));
     EXPECT_EQ(home_bytes(QStringLiteral("pick")), taught);
     EXPECT_EQ(versions("pick").size(), 1U);
+
+    // A kept file that no longer loads is refused before anything is written or sent.
+    window->session().login_check.store(1);
+    const QString kept_file = window->teach_versions()->content_path("pick", number);
+    QFile damaged(kept_file);
+    const qint64 size = QFileInfo(kept_file).size();
+    ASSERT_TRUE(QFile::remove(kept_file) && damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(size, '{'));
+    damaged.close();
+    QFile local(window->TeachData()->local_path("pick"));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    const QByteArray local_before = local.readAll();
+    answer_next_box(QStringLiteral("&YES"));
+    EXPECT_FALSE(restore_teach_version(*window, "pick", number));
+    EXPECT_TRUE(window->error_notice()->text().startsWith(
+        QStringLiteral("Version %1 of pick could not be put back:").arg(number)))
+        << window->error_notice()->text().toStdString();
+    EXPECT_EQ(home_bytes(QStringLiteral("pick")), taught);
+    local.seek(0);
+    EXPECT_EQ(local.readAll(), local_before);
+    EXPECT_EQ(versions("pick").size(), 1U);
 }
 
 TEST_F(TeachVersionsSim, ACopyChangedBehindThePendantsBackIsShownWhenOpened) {
