@@ -161,7 +161,9 @@ std::int64_t TeachVersions::next_number(const QString& path) const {
 
 std::int64_t TeachVersions::keep_file(const std::string& program, const QString& current_file, TeachVersion info) {
     const QString path = make_folder(program);
+    // Numbered before the room is made: a number a damaged entry had is never given again.
     const std::int64_t number = next_number(path);
+    make_room(path);
     try {
         keep_file_as(current_file, QDir(path).filePath(content_name(number)));
     } catch (const std::exception& e) {
@@ -173,7 +175,9 @@ std::int64_t TeachVersions::keep_file(const std::string& program, const QString&
 
 std::int64_t TeachVersions::keep_content(const std::string& program, const QByteArray& content, TeachVersion info) {
     const QString path = make_folder(program);
+    // Numbered before the room is made: a number a damaged entry had is never given again.
     const std::int64_t number = next_number(path);
+    make_room(path);
     try {
         write_file_atomically(QDir(path).filePath(content_name(number)), content);
     } catch (const std::exception& e) {
@@ -188,7 +192,7 @@ std::int64_t TeachVersions::add(const std::string& /*program*/, const QString& p
     info.number = number;
     // The content exists in full before its description: a version is never listed without it.
     write_description(path, info);
-    prune(path);
+    prune(path, max_versions_);
     return number;
 }
 
@@ -273,7 +277,13 @@ std::optional<QByteArray> TeachVersions::controller_copy(const std::string& prog
     }
 }
 
-void TeachVersions::prune(const QString& path) const {
+void TeachVersions::make_room(const QString& path) const {
+    // Room is made before the new version is written: a keep cut off before its own prune
+    // (once or many times in a row) never leaves more versions than the bound.
+    prune(path, std::max(1, max_versions_ - 1));
+}
+
+void TeachVersions::prune(const QString& path, int limit) const {
     QDir dir(path);
     std::map<std::int64_t, std::pair<bool, bool>> entries;  // number -> (content, description)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
@@ -301,7 +311,7 @@ void TeachVersions::prune(const QString& path) const {
     std::size_t count = kept.size();
     for (const auto& [number, size] : kept) {
         if (count <= 1) break;
-        if (count <= static_cast<std::size_t>(max_versions_) && bytes <= max_bytes_) break;
+        if (count <= static_cast<std::size_t>(limit) && bytes <= max_bytes_) break;
         // The description goes first: a cut here leaves a content file that the next keep removes.
         dir.remove(description_name(number));
         dir.remove(content_name(number));

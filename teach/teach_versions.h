@@ -93,7 +93,10 @@ private:
     std::int64_t add(const std::string& program, const QString& folder, std::int64_t number, TeachVersion info);
     [[nodiscard]] std::int64_t next_number(const QString& folder) const;
     void write_description(const QString& folder, const TeachVersion& info) const;
-    void prune(const QString& folder) const;
+    void make_room(const QString& folder) const;
+    // Removes leftovers of cut-off writes and the oldest versions until at most `limit`
+    // versions (the newest always stays) and the byte bound remain.
+    void prune(const QString& folder, int limit) const;
 
     QString root_;
     int max_versions_;

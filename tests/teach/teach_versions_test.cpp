@@ -147,7 +147,7 @@ TEST(TeachVersions, AWriterKilledAtAnyPointLeavesAReadableStore) {
 
         TeachVersions store(root, 5);
         const auto listed = store.history("pick");
-        EXPECT_LE(listed.size(), 6U);
+        EXPECT_LE(listed.size(), 5U) << "round " << round;  // the bound holds through every cut
         for (const TeachVersion& v : listed) {
             EXPECT_TRUE(whole(store.content("pick", v.number))) << "round " << round << ", version " << v.number;
             EXPECT_TRUE(v.upload == UploadResult::Pending || v.upload == UploadResult::Sent);
