@@ -299,7 +299,7 @@ void TeachVersions::prune(const QString& path, int limit) const {
     std::vector<std::pair<std::int64_t, std::int64_t>> kept;  // number, bytes; oldest first
     std::int64_t bytes = 0;
     for (const auto& [number, entry] : entries) {
-        if (!entry.first || !entry.second || !read_version(dir, number)) {
+        if (!entry.first || !entry.second) {
             dir.remove(description_name(number));
             dir.remove(content_name(number));
             continue;

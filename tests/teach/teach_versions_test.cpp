@@ -95,24 +95,32 @@ TEST(TeachVersions, BoundedByCountAndByBytesKeepingTheNewest) {
 
 TEST(TeachVersions, DamageFromACutWriteIsSkippedAndCleanedUp) {
     TempDir dir;
-    TeachVersions store(dir.file(QStringLiteral("v")));
+    TeachVersions store(dir.file(QStringLiteral("v")), 3);
     store.keep_content("pick", content_of(1), described("Replace"));
     store.keep_content("pick", content_of(2), described("Replace"));
     const QDir folder(dir.file(QStringLiteral("v/pick")));
-    // A content without its description, a half description, a description whose content is
-    // short, and a temporary file of an atomic write.
+    // A content without its description and a temporary file of an atomic write (what a cut
+    // can leave), a half description and a description whose content is short (damage from
+    // elsewhere).
     test::write_bytes(folder.filePath(QStringLiteral("00000003.teach")).toStdString(), content_of(3));
+    test::write_bytes(folder.filePath(QStringLiteral("00000004.json.Ab12Cd")).toStdString(), "{");
     test::write_bytes(folder.filePath(QStringLiteral("00000002.json")).toStdString(), "{\"number\": 2, \"ti");
     test::write_bytes(folder.filePath(QStringLiteral("00000001.teach")).toStdString(), "vers");
-    test::write_bytes(folder.filePath(QStringLiteral("00000004.json.Ab12Cd")).toStdString(), "{");
     EXPECT_TRUE(store.history("pick").empty());
     EXPECT_THROW(static_cast<void>(store.content("pick", 1)), TeachVersionError);
 
     const std::int64_t next = store.keep_content("pick", content_of(9), described("Replace"));
-    EXPECT_EQ(next, 4);  // never reuses a number a damaged entry had
+    EXPECT_EQ(next, 4);  // never reuses a number an entry had
     ASSERT_EQ(store.history("pick").size(), 1U);
-    EXPECT_EQ(folder.entryList(QDir::Files),
-              (QStringList{QStringLiteral("00000004.json"), QStringLiteral("00000004.teach")}));
+    EXPECT_EQ(store.content("pick", 4), content_of(9));
+    EXPECT_FALSE(folder.exists(QStringLiteral("00000003.teach")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("00000004.json.Ab12Cd")));
+    // Damaged entries count against the bound and go as the oldest.
+    store.keep_content("pick", content_of(10), described("Replace"));
+    store.keep_content("pick", content_of(11), described("Replace"));
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.json")}, QDir::Files),
+              (QStringList{QStringLiteral("00000004.json"), QStringLiteral("00000005.json"),
+                           QStringLiteral("00000006.json")}));
 }
 
 // A writer killed at random points of its saves (as a power cut stops it) leaves a store that
