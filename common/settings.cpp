@@ -48,6 +48,17 @@ int read_reply_timeout(QSettings& ini, int fallback) {
     return ms;
 }
 
+int read_teach_versions(QSettings& ini, int fallback) {
+    bool ok = false;
+    const QVariant value = ini.value(QStringLiteral("teach_versions"), fallback);
+    const int count = value.toInt(&ok);
+    if (!ok || count < 1 || count > 10000) {
+        throw SettingsError("setting pendant/teach_versions must be a number of versions from 1 to 10000, not \"" +
+                            value.toString().toStdString() + "\"");
+    }
+    return count;
+}
+
 }  // namespace
 
 bool PendantSettings::on_pendant_hardware() const {
@@ -119,6 +130,7 @@ PendantSettings load_settings(const QString& path) {
     ini.beginGroup(QStringLiteral("pendant"));
     s.pendant_address = ini.value(QStringLiteral("required_address"), s.pendant_address).toString();
     s.platform = parse_platform(ini.value(QStringLiteral("platform"), QStringLiteral("auto")).toString());
+    s.teach_versions = read_teach_versions(ini, s.teach_versions);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("login"));
@@ -160,6 +172,7 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.beginGroup(QStringLiteral("pendant"));
     ini.setValue(QStringLiteral("required_address"), s.pendant_address);
     ini.setValue(QStringLiteral("platform"), platform_name(s.platform));
+    ini.setValue(QStringLiteral("teach_versions"), s.teach_versions);
     ini.endGroup();
     ini.beginGroup(QStringLiteral("login"));
     ini.setValue(QStringLiteral("login_id"), s.login.login_id);

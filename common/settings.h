@@ -57,6 +57,8 @@ struct PendantSettings {
     // [test] controller_is_simulator: the controller is the project's simulator, so the tool
     // update may install the simulator's stand-ins of the maker's files. Never on a pendant.
     bool controller_is_simulator = false;
+    // How many earlier versions of each teach file the pendant keeps (1 to 10000).
+    int teach_versions = 100;
 
     // True when the pendant's hardware (GPIO, DS1307 clock, address check) is to be used.
     [[nodiscard]] bool on_pendant_hardware() const;

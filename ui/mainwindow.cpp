@@ -18,6 +18,7 @@
 #include "device/history_view.h"
 #include "ui/encoder_resetter.h"
 #include "teach/teaching.h"
+#include "teach/teach_versions.h"
 #include "teach/temp_teach_data.h"
 #include "ui/form_loader.h"
 #include "ui/help.h"
@@ -153,6 +154,8 @@ void MainWindow::create_owned_objects() {
 
     history_ = std::make_unique<History>(history_view_for(widget<QPlainTextEdit>(QStringLiteral("historyLine"))),
                                          setup_.working_folder);
+    teach_versions_ = std::make_unique<teach::TeachVersions>(
+        QDir(setup_.working_folder).filePath(QStringLiteral("teach_versions")), setup_.settings.teach_versions);
     // The jog engine takes the motion permission before the window goes on; the Style_sheet
     // follows with supervision, after the window shows.
     if (setup_.make_jog) jog_ = setup_.make_jog(*this);

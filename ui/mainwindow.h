@@ -36,6 +36,7 @@ class History;
 class Teaching_data;
 namespace teach {
 class tempTeachData;
+class TeachVersions;
 }
 namespace ui {
 class Help;
@@ -115,6 +116,8 @@ public:
     [[nodiscard]] QMessageBox* error_notice() const { return error_notice_; }
     [[nodiscard]] History* history() const { return history_.get(); }
     [[nodiscard]] Teaching_data* TeachData() const { return teach_data_.get(); }
+    // The earlier versions of every teach file this pendant changed.
+    [[nodiscard]] teach::TeachVersions* teach_versions() const { return teach_versions_.get(); }
     // The jog engine as the teaching page sees it (null when the window has none).
     [[nodiscard]] JogPanelLink* jog_link() const { return jog_.get(); }
     // The encoder reset wizard: the status poller shows it with
@@ -249,6 +252,7 @@ private:
     ui::MsgBox* msg_box_ = nullptr;
     QMessageBox* error_notice_ = nullptr;
     std::unique_ptr<History> history_;
+    std::unique_ptr<teach::TeachVersions> teach_versions_;
     std::unique_ptr<JogPanelLink> jog_;
     std::unique_ptr<EncoderResetter> encoder_resetter_;
     std::unique_ptr<Teaching_data> teach_data_;

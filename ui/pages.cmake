@@ -8,6 +8,8 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_target.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_texts.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_store.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/teach_changes_dialog.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/teach_restore.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_wiring.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel_tool.cpp

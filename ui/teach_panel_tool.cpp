@@ -137,6 +137,8 @@ void TeachPanel::TchToolSetOK_clicked() {
     send_tool(n);
     jog_.history(QStringLiteral("tool"), QStringLiteral("Changed to"), QString::number(n));
 
+    const std::string file = teach_file_name_ ? teach_file_name_() : std::string();
+    const KeptVersion kept = keep_previous_version(window_, file, "Tool offset");
     teach::TeachTable& table = window_.td->get_dfTool();
     QStringList logged;
     for (std::size_t row = 0; row < kTools; ++row) {
@@ -150,7 +152,7 @@ void TeachPanel::TchToolSetOK_clicked() {
         logged << QStringLiteral("%1: %2").arg(row + 1).arg(cells.join(QStringLiteral(", ")));
     }
     LOG_INFO("tool offsets: {}", logged.join(QStringLiteral("; ")).toStdString());
-    save_and_upload(window_, teach_file_name_ ? teach_file_name_() : std::string(), true, "TchToolSetOK_clicked");
+    save_and_upload(window_, file, true, "TchToolSetOK_clicked", &kept);
     toolw_->close();
 }
 

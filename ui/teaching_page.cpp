@@ -1,6 +1,8 @@
 // TeachingPage: construction, set-up, signal wiring, file choice mode and selection.
 #include "ui/teaching_page.h"
 
+#include "ui/teach_restore.h"
+
 #include "common/app_log.h"
 #include "common/guarded.h"
 #include "ui/mainwindow.h"
@@ -140,6 +142,10 @@ void TeachingPage::setup() {
     msg_box_file_ = new ui::PendantBox(ui::BoxLook::File, &window_);
     msg_box_file_->setObjectName(QStringLiteral("MsgBoxFile"));
     msg_box_file_->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+
+    // Beside Replace, in the gap the form leaves between the tool field and the button: the
+    // operator who just taught a position finds the way back next to it.
+    add_changes_button(window_, ui_.tchReplacePage, QRect(288, 280, 104, 56), "tchChangesBtn", [this] { return getfname; });
 
     connect_signals();
 }

@@ -10,6 +10,7 @@
 #include "ui/mainwindow_page_switch.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
+#include "ui/teach_restore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,6 +120,7 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
         // from. A teach file whose declarations the preprocessor refused is not fetched at all:
         // the pendant keeps only files it may use, and the previous teach data stays current.
         const bool default_file = name == QLatin1String("teach_data");
+        std::optional<std::int64_t> drift;
         int pre_msg = Teaching_data::PRE_OK;
         if (!default_file) {
             paint_loading_page();
@@ -137,6 +139,7 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
             window_.td = std::move(fresh);
             Tdata = std::move(document);
             getfname = file;
+            drift = check_controller_drift(window_, file);
             ui_.tchFileNameEdit->setText(name);
             if (from_program_list) panel_.Teach_enable_tchfile_file();
         }
@@ -147,6 +150,9 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
             ui_.actionViewer->setEnabled(true);
             window_.fileClickedAtLeastOnce = 1;
             if (!from_program_list) window_.page_switch().LoadingSet();
+            // Shown before the operator can change anything: what the controller holds now
+            // against what this pendant sent, with the pendant's copy ready to be put back.
+            if (drift) open_teach_changes(window_, file, drift_notice_text(name), drift);
         } else {
             select_btn->setEnabled(false);
             if (const auto message = preprocessor_message(PreMsg, one_line)) show_file_message(*message, one_line);

@@ -120,11 +120,13 @@ void TeachingPage::Replace_select() {
     const std::int64_t tool = tool_number_from_text(tool_text);
     LOG_INFO("strToolNo={},toolNo={}", tool_text.toStdString(), tool);
 
+    const KeptVersion kept = keep_previous_version(window_, getfname, "Replace");
     try {
         window_.td->replace(tool);
     } catch (const teach::TeachWriteError& e) {
         // The record holds the taught values but the file could not be written: nothing is sent.
         LOG_WARNING("Replace_select: {}", e.what());
+        record_outcome(window_, kept, StoreOutcome::SaveFailed);
         box->Popup_MsgBox_show(QStringLiteral("ERR!"), save_failed_text(QString::fromStdString(e.what())));
         return;
     }
@@ -140,7 +142,7 @@ void TeachingPage::Replace_select() {
         ui_.label_29->setText(plain);
     }
     // Saved once more after the refill, then sent: the controller gets exactly what was taught.
-    save_and_upload(window_, getfname, true, "Replace_select");
+    save_and_upload(window_, getfname, true, "Replace_select", &kept);
     LOG_INFO("Teach Replace: {}", name->text().toStdString());
 }
 

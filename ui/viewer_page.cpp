@@ -9,6 +9,7 @@
 #include "ui/keyboard.h"
 #include "ui/keypad.h"
 #include "ui/mainwindow.h"
+#include "ui/teach_restore.h"
 #include "ui/teaching_page_store.h"
 #include "ui/posture_keypads.h"
 
@@ -57,6 +58,8 @@ void ViewerPage::setup() {
     connect(table_, &QTableWidget::cellChanged, this,
             guarded("ViewerCellSaved", [this](int row, int column) { ViewerCellSaved(row, column); }));
     edit_btn_->setEnabled(false);
+    // Between the file name and the edit button.
+    add_changes_button(window_, edit_btn_->parentWidget(), QRect(846, 6, 160, 56), "viewerChangesBtn", teach_file_name_);
     window_.widget<QAction>(QStringLiteral("actionViewer"))->setEnabled(false);
     table_->setDragEnabled(false);
     window_.widget<QStackedWidget>(QStringLiteral("viewBox"))->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("view")));
@@ -148,13 +151,14 @@ void ViewerPage::ViewerCellSaved(int /*row*/, int /*column*/) {
     const std::string label(teach::tempTeachData::get_dispLabels().at(static_cast<std::size_t>(place)));
     if (data.has_column(label) && same_value(data.at(*record, label), *value)) return;
 
+    const std::string file = teach_file_name_();
+    const KeptVersion kept = keep_previous_version(window_, file, "Viewer edit");
     data.set(*record, label, *value);
     const std::string stamp = clock();
     data.set(*record, "DateTime", teach::TeachCell(stamp));
     if (QTableWidgetItem* date = table_->item(item->row(), kDateTime)) date->setText(QString::fromStdString(stamp));
 
-    const std::string file = teach_file_name_();
-    save_and_upload(window_, file, true, "ViewerCellSaved");
+    save_and_upload(window_, file, true, "ViewerCellSaved", &kept);
     LOG_INFO("{} is saved at {}", value->display_text(), edit_name_.toStdString());
 }
 

@@ -35,6 +35,7 @@ TEST(Settings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.known_hosts_file, dir.file("known_hosts"));
     EXPECT_EQ(s.credentials_file, dir.file("credentials.ini"));
     EXPECT_FALSE(s.after_sales.company.isEmpty());
+    EXPECT_EQ(s.teach_versions, 100);
 }
 
 TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
@@ -42,7 +43,7 @@ TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
     write(dir.file("p.ini"),
           "[controller]\nhost=127.0.0.1\ncommand_port=40001\nssh_port=2222\nftp_port=2121\n"
           "known_hosts=keys/hosts\ncredentials_file=/etc/pendant/cred.ini\n"
-          "[pendant]\nplatform=desktop\nrequired_address=10.0.0.5\n[login]\nlogin_id=kova\n"
+          "[pendant]\nplatform=desktop\nrequired_address=10.0.0.5\nteach_versions=7\n[login]\nlogin_id=kova\n"
           "[after_sales]\ncompany=ACME\n");
     const auto s = load_settings(dir.file("p.ini"));
     EXPECT_EQ(s.controller_host, "127.0.0.1");
@@ -54,6 +55,7 @@ TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
     EXPECT_EQ(s.platform, pendant::Platform::Desktop);
     EXPECT_FALSE(s.on_pendant_hardware());
     EXPECT_EQ(s.pendant_address, "10.0.0.5");
+    EXPECT_EQ(s.teach_versions, 7);
     EXPECT_EQ(s.login.login_id, "kova");
     EXPECT_EQ(s.after_sales.company, "ACME");
 }
@@ -64,12 +66,14 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     s.controller_host = "10.1.2.3";
     s.ssh_port = 2200;
     s.platform = pendant::Platform::Pendant;
+    s.teach_versions = 250;
     s.login.expert_password_hash = "pbkdf2-sha256$1$00$00";
     pendant::save_settings(s, dir.file("out.ini"));
     const auto back = load_settings(dir.file("out.ini"));
     EXPECT_EQ(back.controller_host, "10.1.2.3");
     EXPECT_EQ(back.ssh_port, 2200);
     EXPECT_EQ(back.platform, pendant::Platform::Pendant);
+    EXPECT_EQ(back.teach_versions, 250);
     EXPECT_EQ(back.login.expert_password_hash, "pbkdf2-sha256$1$00$00");
 }
 
@@ -77,7 +81,10 @@ TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
     TempDir dir;
     for (const QByteArray& text : {QByteArray("[controller]\ncommand_port=abc\n"),
                                    QByteArray("[controller]\nssh_port=70000\n"),
-                                   QByteArray("[pendant]\nplatform=toaster\n")}) {
+                                   QByteArray("[pendant]\nplatform=toaster\n"),
+                                   QByteArray("[pendant]\nteach_versions=0\n"),
+                                   QByteArray("[pendant]\nteach_versions=10001\n"),
+                                   QByteArray("[pendant]\nteach_versions=many\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
     }

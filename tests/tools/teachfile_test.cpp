@@ -1,5 +1,6 @@
 // The teachfile tool: check, convert and dump with their exit statuses and messages.
 #include "teach/kovateach_KVP.h"
+#include "teach/teach_versions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/teach/teach_test_support.h"
 #include "tools/teachfile/teachfile_commands.h"
@@ -126,6 +127,58 @@ TEST(Teachfile, DumpShowsTheDisplayColumns) {
     EXPECT_NE(named.out.find("two\\nlines"), std::string::npos) << named.out;
     const ToolRun plain = teachfile({"dump", teach_fixture("current_layout_pick")});
     EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), std::count(plain.out.begin(), plain.out.end(), '\n'));
+}
+
+// The versions the pendant kept: listed, compared with each other or with a file, and one
+// written back out byte for byte.
+TEST(Teachfile, HistoryDiffAndRestoreReadThePendantsVersions) {
+    TempDir dir;
+    const QByteArray original = read_bytes(teach_fixture("current_layout_pick"));
+    QByteArray moved = original;
+    const int at = moved.indexOf("\"PosX\": ");
+    moved.replace(at, moved.indexOf(',', at) - at, "\"PosX\": 777.125");
+    const std::string moved_file = dir.file_std("moved");
+    test::write_bytes(moved_file, moved);
+    // The pendant's working folder with its store, as the pendant leaves it.
+    teach::TeachVersions store(dir.file(QStringLiteral("dist/teach_versions")));
+    teach::TeachVersion info;
+    info.time = "2026-12-15 10:00:00";
+    info.operator_ = "EXPERT admin";
+    info.action = "Replace";
+    info.changes = {{"pick [0]", "PosX", "123.456", "777.125"}};
+    info.upload = teach::UploadResult::Failed;
+    store.keep_content("pick", original, info);
+    store.keep_content("pick", moved, {});
+
+    const std::string working = dir.file_std("dist");
+    const ToolRun listed = teachfile({"history", working, "pick"});
+    ASSERT_EQ(listed.status, EXIT_DONE) << listed.err;
+    EXPECT_EQ(listed.out.find("2  "), 0U) << listed.out;  // newest first
+    EXPECT_NE(listed.out.find("1  2026-12-15 10:00:00  Replace  EXPERT admin  upload failed  1 field(s)\n"
+                              "    pick [0]  PosX: 123.456 -> 777.125\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(teachfile({"history", working, "place"}).out.find("no versions kept"), std::string::npos);
+
+    for (const auto& args : {std::vector<std::string>{"diff", "--store", working, "pick", "@1", "@2"},
+                             std::vector<std::string>{"diff", "--store", working + "/teach_versions", "pick", "@1", moved_file},
+                             std::vector<std::string>{"diff", teach_fixture("current_layout_pick"), moved_file}}) {
+        const ToolRun diff = teachfile(args);
+        ASSERT_EQ(diff.status, EXIT_DONE) << diff.err;
+        EXPECT_EQ(diff.out, "pick [0]  PosX: 123.456 -> 777.125\n");
+    }
+    EXPECT_EQ(teachfile({"diff", moved_file, moved_file}).out, "no field differs\n");
+    EXPECT_EQ(teachfile({"diff", "@1", moved_file}).status, EXIT_USAGE);
+
+    const std::string out = dir.file_std("restored");
+    const ToolRun restored = teachfile({"restore", working, "pick", "1", out});
+    ASSERT_EQ(restored.status, EXIT_DONE) << restored.err;
+    EXPECT_EQ(read_bytes(out), original);
+    const ToolRun missing = teachfile({"restore", working, "pick", "9", out});
+    EXPECT_EQ(missing.status, EXIT_BAD_FILE);
+    EXPECT_NE(missing.err.find("version 9 of pick is not kept"), std::string::npos) << missing.err;
+    EXPECT_EQ(teachfile({"restore", working, "pick", "one", out}).status, EXIT_USAGE);
+    EXPECT_NE(teachfile({"--help"}).out.find("teachfile restore DIR NAME VERSION OUT"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "tools/teachfile/teachfile_commands.h"
 
+#include "common/atomic_file.h"
 #include "teach/kovateach_KVP.h"
+#include "teach/teach_diff.h"
+#include "teach/teach_versions.h"
 #include "teach/teach_document.h"
 #include "teach/target_cells.h"
 #include "teach/teach_labels.h"
 #include "teach/temp_teach_data.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace pendant::teachfile {
 namespace {
@@ -25,10 +33,19 @@ constexpr const char* USAGE =
     "usage: teachfile check FILE\n"
     "       teachfile convert --to current|old IN OUT\n"
     "       teachfile dump [--csv] FILE\n"
+    "       teachfile history DIR NAME\n"
+    "       teachfile diff [--store DIR NAME] OLD NEW\n"
+    "       teachfile restore DIR NAME VERSION OUT\n"
     "\n"
     "check    loads FILE as the pendant does and reports its layout and record count\n"
     "convert  writes IN to OUT in the current or the older layout\n"
     "dump     prints the display columns of every teach record (aligned, or CSV)\n"
+    "history  lists the versions the pendant kept of teach file NAME, newest first, with\n"
+    "         every changed field as old -> new; DIR is the pendant's working folder or\n"
+    "         its teach_versions folder\n"
+    "diff     prints every changed field from OLD to NEW; each is a teach file or, with\n"
+    "         --store, @N for version N of NAME\n"
+    "restore  writes version VERSION of NAME, byte for byte, to the file OUT\n"
     "Exit status: 0 done, 1 bad file, 2 usage error.\n";
 
 int usage_error(std::ostream& err, const std::string& problem) {
@@ -152,6 +169,85 @@ int dump(const std::string& file, bool csv, std::ostream& out) {
     return EXIT_DONE;
 }
 
+// The version store in DIR: the pendant's working folder or the store folder itself.
+teach::TeachVersions store_in(const std::string& dir) {
+    const QString folder = QString::fromStdString(dir);
+    const QString inside = QDir(folder).filePath(QStringLiteral("teach_versions"));
+    return teach::TeachVersions(QFileInfo(inside).isDir() ? inside : folder);
+}
+
+void print_changes(const std::vector<teach::FieldChange>& changes, const std::string& indent, std::ostream& out) {
+    for (const teach::FieldChange& c : changes) {
+        out << indent << one_line(c.record) << "  " << c.field << ": " << (c.old_text.empty() ? "-" : one_line(c.old_text))
+            << " -> " << (c.new_text.empty() ? "-" : one_line(c.new_text)) << "\n";
+    }
+}
+
+int history(const std::string& dir, const std::string& name, std::ostream& out) {
+    const teach::TeachVersions store = store_in(dir);
+    const auto versions = store.history(name);
+    if (versions.empty()) {
+        out << name << ": no versions kept in " << store.root().toStdString() << "\n";
+        return EXIT_DONE;
+    }
+    for (const teach::TeachVersion& v : versions) {
+        out << v.number << "  " << v.time << "  " << v.action << "  " << v.operator_ << "  upload "
+            << teach::upload_result_text(v.upload) << "  " << v.changes.size() << " field(s)\n";
+        print_changes(v.changes, "    ", out);
+    }
+    return EXIT_DONE;
+}
+
+std::optional<std::int64_t> version_number_of(const std::string& text) {
+    if (text.size() < 2 || text[0] != '@') return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const long long number = std::stoll(text.substr(1), &used);
+        if (used + 1 != text.size() || number <= 0) return std::nullopt;
+        return number;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QByteArray read_teach_file(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw teach::TeachFileError("cannot read " + path + ": " + file.errorString().toStdString());
+    if (file.size() > teach::MAX_TEACH_FILE_BYTES) throw teach::TeachFileError(path + " is too large for a teach file");
+    return file.readAll();
+}
+
+int diff(const std::optional<std::pair<std::string, std::string>>& store_at, const std::string& old_ref,
+         const std::string& new_ref, std::ostream& out) {
+    const auto contents_of = [&](const std::string& ref) {
+        QByteArray bytes;
+        if (const auto number = version_number_of(ref)) {
+            if (!store_at) throw std::invalid_argument(ref + " names a version: give --store DIR NAME");
+            bytes = store_in(store_at->first).content(store_at->second, *number);
+        } else {
+            bytes = read_teach_file(ref);
+        }
+        return teach::contents_of_text(std::string_view(bytes.constData(), std::size_t(bytes.size())), ref);
+    };
+    const auto changes = teach::teach_changes(contents_of(old_ref), contents_of(new_ref));
+    if (changes.empty()) {
+        out << "no field differs\n";
+        return EXIT_DONE;
+    }
+    print_changes(changes, "", out);
+    return EXIT_DONE;
+}
+
+int restore(const std::string& dir, const std::string& name, const std::string& version, const std::string& output,
+            std::ostream& out) {
+    const auto number = version_number_of("@" + version);
+    if (!number) throw std::invalid_argument("VERSION must be a version number, not \"" + version + "\"");
+    const QByteArray bytes = store_in(dir).content(name, *number);
+    write_file_atomically(QString::fromStdString(output), bytes);
+    out << name << " version " << *number << " -> " << output << " (" << bytes.size() << " bytes)\n";
+    return EXIT_DONE;
+}
+
 }  // namespace
 
 int run_teachfile(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -180,6 +276,23 @@ int run_teachfile(const std::vector<std::string>& arguments, std::ostream& out, 
             if (arguments.size() != 2 && !csv) return usage_error(err, "dump takes [--csv] FILE");
             return dump(arguments.back(), csv, out);
         }
+        if (command == "history") {
+            if (arguments.size() != 3) return usage_error(err, "history takes DIR NAME");
+            return history(arguments[1], arguments[2], out);
+        }
+        if (command == "diff") {
+            if (arguments.size() == 3) return diff(std::nullopt, arguments[1], arguments[2], out);
+            if (arguments.size() == 6 && arguments[1] == "--store") {
+                return diff(std::make_pair(arguments[2], arguments[3]), arguments[4], arguments[5], out);
+            }
+            return usage_error(err, "diff takes [--store DIR NAME] OLD NEW");
+        }
+        if (command == "restore") {
+            if (arguments.size() != 5) return usage_error(err, "restore takes DIR NAME VERSION OUT");
+            return restore(arguments[1], arguments[2], arguments[3], arguments[4], out);
+        }
+    } catch (const std::invalid_argument& error) {
+        return usage_error(err, error.what());
     } catch (const KVP_Error& error) {
         err << "teachfile: " << error.what() << "\n";
         return EXIT_BAD_FILE;

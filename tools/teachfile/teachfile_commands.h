@@ -1,4 +1,5 @@
-// The commands of the teachfile tool: check, convert and dump a teach data file. Each
+// The commands of the teachfile tool: check, convert and dump a teach data file, and read the
+// versions the pendant kept of one (history, diff, restore). Each
 // returns the process exit status (0 done, 1 bad file, 2 usage) and writes its report to
 // the given streams.
 #pragma once

@@ -1,0 +1,254 @@
+// Earlier versions of taught positions through the real pages against the simulator: Replace
+// twice and put the first version back (the controller's copy is the original byte for byte,
+// in both file layouts), a failed upload recorded and put right, and a controller copy changed
+// behind the pendant's back shown before anything is written.
+#include "tests/ui/teaching_test_support.h"
+
+#include "teach/teach_versions.h"
+#include "teach/teaching.h"
+#include "ui/teach_changes_dialog.h"
+#include "ui/teach_restore.h"
+#include "ui/teaching_page_store.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+namespace pendant::test {
+namespace {
+
+class TeachVersionsSim : public TeachingWindowTest {
+protected:
+    void SetUp() override {
+        TeachingWindowTest::SetUp();
+        window->session().login_check.store(1);
+        window->session().Authority.store(std::make_shared<const std::string>("ENGINEER"));
+        window->session().User_Name.store(std::make_shared<const std::string>("admin"));
+    }
+
+    [[nodiscard]] QByteArray home_bytes(const QString& name) const {
+        QFile file(home(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Teaches the robot at `joints` into the first record of the open file.
+    void replace_first_record(const QJsonArray& joints, QString* notice = nullptr) {
+        sim.request({{"op", "set"}, {"joints", joints}});
+        w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+        choose_position(QString::fromStdString(first_record_name()));
+        window->td->setCurPositionList(robot_position());
+        when_box_opens([notice](QMessageBox& question) {
+            if (notice != nullptr) answer_next_box(QStringLiteral("&OK"), notice);
+            box_button(question, QStringLiteral("&YES"))->click();
+        });
+        w<QPushButton>("tchPosReplaceBtn")->click();
+    }
+
+    // Opens the default teach file from its list, as the status poller lists it.
+    void open_default_file() {
+        auto* tree = w<QTreeWidget>("treeWidget_2");
+        tree->clear();
+        auto* entry = new QTreeWidgetItem(tree, QStringList{QStringLiteral("1."), QStringLiteral("teach_data")});
+        tree->setCurrentItem(entry);
+        emit tree->clicked(tree->currentIndex());
+        w<QPushButton>("tchNameEditBtn_2")->click();
+        ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+        ASSERT_EQ(page().getfname, "teach_data");
+    }
+
+    [[nodiscard]] std::string first_record_name() const {
+        const auto& table = window->td->get_dataFrame();
+        return table.at(0, "Position Name").text();
+    }
+
+    // Opens the Changes dialog with the page's button and hands it to `act`.
+    void with_changes_dialog(const char* button, const std::function<void(ui::TeachChangesDialog&)>& act) {
+        bool seen = false;
+        when_dialog_opens([&](QDialog& dialog) {
+            seen = true;
+            auto* changes = qobject_cast<ui::TeachChangesDialog*>(&dialog);
+            if (changes != nullptr) act(*changes);
+            dialog.accept();
+        });
+        w<QPushButton>(button)->click();
+        EXPECT_TRUE(seen);
+    }
+
+    // Chooses version `number` in the dialog and presses Restore, answering Yes.
+    static void restore_in(ui::TeachChangesDialog& dialog, std::int64_t number) {
+        QListWidget* list = dialog.version_list();
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->text().startsWith(QString::number(number) + QLatin1Char(' ')))
+                list->setCurrentRow(row);
+        }
+        ASSERT_EQ(dialog.chosen(), number);
+        answer_next_box(QStringLiteral("&YES"));
+        dialog.restore_button()->click();
+    }
+
+    [[nodiscard]] std::vector<teach::TeachVersion> versions(const std::string& name) const {
+        return window->teach_versions()->history(name);
+    }
+};
+
+TEST_F(TeachVersionsSim, ReplaceTwiceThenRestoreTheFirstPutsTheOriginalBackInBothLayouts) {
+    // The older layout reaches the page as the default teach file (the program list takes only
+    // files of the current layout): the demo's older-layout "place" stands in for it.
+    write_home(QStringLiteral("teach_data"), home_bytes(QStringLiteral("place")));
+    for (const QString& program : {QStringLiteral("pick"), QStringLiteral("teach_data")}) {
+        SCOPED_TRACE(program.toStdString());
+        const std::string name = program.toStdString();
+        const QByteArray original = home_bytes(program);
+        if (program == QLatin1String("teach_data")) {
+            ASSERT_TRUE(original.contains("\"teachdata\""));
+            open_default_file();
+        } else {
+            open_program(program);
+        }
+        replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15});
+        replace_first_record(QJsonArray{-30, 15, 110, 0, 45, 90});
+        ASSERT_NE(home_bytes(program), original);
+        auto kept = versions(name);
+        ASSERT_EQ(kept.size(), 2U);
+        EXPECT_EQ(kept[1].action, "Replace");
+        EXPECT_EQ(kept[1].operator_, "ENGINEER admin");
+        EXPECT_EQ(kept[1].upload, teach::UploadResult::Sent);
+        // The first change: the record's joints went from the original values to the first teach.
+        bool joint_change = false;
+        for (const teach::FieldChange& change : kept[1].changes) {
+            if (change.field == "Jnt3" && change.new_text == "100.000") joint_change = true;
+        }
+        EXPECT_TRUE(joint_change);
+
+        with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) {
+            EXPECT_EQ(dialog.version_list()->count(), 2);
+            EXPECT_EQ(dialog.chosen(), kept[0].number);  // newest first, chosen
+            restore_in(dialog, kept[1].number);
+            EXPECT_EQ(dialog.version_list()->count(), 3);
+        });
+        EXPECT_EQ(home_bytes(program), original);
+        const auto after = versions(name);
+        ASSERT_EQ(after.size(), 3U);
+        EXPECT_EQ(after[0].action, "Restore");
+        EXPECT_EQ(after[0].upload, teach::UploadResult::Sent);
+        // The pendant's own data follows: the viewer and the table show the original values.
+        EXPECT_EQ(
+            window->td->get_dataFrame().at(0, "Jnt3"),
+            teach::tempTeachData(window->TeachData()->local_path(name).toStdString()).get_dataFrame().at(0, "Jnt3"));
+        QFile history(dir.file(QStringLiteral("history.txt")));
+        ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(history.readAll().contains(
+            QStringLiteral("\tteach Restored %1 %2").arg(program).arg(kept[1].number).toUtf8()));
+    }
+}
+
+TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
+    const QByteArray original = home_bytes(QStringLiteral("pick"));
+    open_program(QStringLiteral("pick"));
+    // The controller cannot take the upload: its staging name is occupied by a folder.
+    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    QString notice;
+    replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15}, &notice);
+    EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
+    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+    auto kept = versions("pick");
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(kept[0].upload, teach::UploadResult::Failed);
+    EXPECT_FALSE(kept[0].changes.empty());
+
+    w<QStackedWidget>("pageList")->setCurrentWidget(w<QWidget>("viewerPage"));
+    with_changes_dialog("viewerChangesBtn", [&](ui::TeachChangesDialog& dialog) {
+        EXPECT_TRUE(dialog.version_list()->item(0)->text().contains(QLatin1String("upload failed")));
+        EXPECT_GT(dialog.change_table()->rowCount(), 0);
+        restore_in(dialog, kept[0].number);
+    });
+    EXPECT_EQ(home_bytes(QStringLiteral("pick")), original);
+    QFile local(window->TeachData()->local_path("pick"));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), original);
+    EXPECT_EQ(versions("pick").front().upload, teach::UploadResult::Sent);
+}
+
+TEST_F(TeachVersionsSim, RestoreNeedsALoginAndAYes) {
+    open_program(QStringLiteral("pick"));
+    replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15});
+    const QByteArray taught = home_bytes(QStringLiteral("pick"));
+    const std::int64_t number = versions("pick").front().number;
+    answer_next_box(QStringLiteral("&NO"));
+    EXPECT_FALSE(restore_teach_version(*window, "pick", number));
+    window->session().login_check.store(0);
+    EXPECT_FALSE(restore_teach_version(*window, "pick", number));
+    EXPECT_TRUE(window->error_notice()->isVisible());
+    EXPECT_EQ(window->error_notice()->text(), QStringLiteral("Log in to restore taught positions."));
+    EXPECT_EQ(home_bytes(QStringLiteral("pick")), taught);
+    EXPECT_EQ(versions("pick").size(), 1U);
+
+    // A kept file that no longer loads is refused before anything is written or sent.
+    window->session().login_check.store(1);
+    const QString kept_file = window->teach_versions()->content_path("pick", number);
+    QFile damaged(kept_file);
+    const qint64 size = QFileInfo(kept_file).size();
+    ASSERT_TRUE(QFile::remove(kept_file) && damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(size, '{'));
+    damaged.close();
+    QFile local(window->TeachData()->local_path("pick"));
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    const QByteArray local_before = local.readAll();
+    answer_next_box(QStringLiteral("&YES"));
+    EXPECT_FALSE(restore_teach_version(*window, "pick", number));
+    EXPECT_TRUE(window->error_notice()->text().startsWith(
+        QStringLiteral("Version %1 of pick could not be put back:").arg(number)))
+        << window->error_notice()->text().toStdString();
+    EXPECT_EQ(home_bytes(QStringLiteral("pick")), taught);
+    local.seek(0);
+    EXPECT_EQ(local.readAll(), local_before);
+    EXPECT_EQ(versions("pick").size(), 1U);
+}
+
+TEST_F(TeachVersionsSim, ACopyChangedBehindThePendantsBackIsShownWhenOpened) {
+    const QByteArray original = home_bytes(QStringLiteral("pick"));
+    open_program(QStringLiteral("pick"));
+    EXPECT_TRUE(versions("pick").empty());  // the first opening only learns the controller's copy
+    // Another pendant moves "home" on the controller.
+    QByteArray changed = original;
+    const int at = changed.indexOf("\"PosX\": ");
+    changed.replace(at, changed.indexOf(',', at) - at, "\"PosX\": 777.125");
+    write_home(QStringLiteral("pick"), changed);
+
+    QString notice;
+    QStringList fields;
+    when_dialog_opens([&](QDialog& dialog) {
+        auto* changes = qobject_cast<ui::TeachChangesDialog*>(&dialog);
+        if (changes != nullptr) {
+            notice = changes->findChild<QLabel*>(QStringLiteral("changesNotice"))->text();
+            QTableWidget* table = changes->change_table();
+            for (int row = 0; row < table->rowCount(); ++row) {
+                fields << QStringLiteral("%1 %2 %3 -> %4")
+                              .arg(table->item(row, 0)->text(), table->item(row, 1)->text(),
+                                   table->item(row, 2)->text(), table->item(row, 3)->text());
+            }
+            restore_in(*changes, changes->chosen().value_or(0));
+        }
+        dialog.accept();
+    });
+    open_program(QStringLiteral("pick"));
+    EXPECT_EQ(notice, drift_notice_text(QStringLiteral("pick")));
+    ASSERT_EQ(fields.size(), 1);
+    EXPECT_TRUE(fields[0].startsWith(QLatin1String("home PosX ")) && fields[0].endsWith(QLatin1String(" -> 777.125")))
+        << fields[0].toStdString();
+    // The operator chose to put the pendant's copy back.
+    EXPECT_EQ(home_bytes(QStringLiteral("pick")), original);
+    const auto kept = versions("pick");
+    ASSERT_EQ(kept.size(), 2U);
+    EXPECT_EQ(kept[1].action, "Changed outside");
+    EXPECT_EQ(kept[0].action, "Restore");
+
+    // Opened again with nothing changed behind its back: no dialog.
+    open_program(QStringLiteral("pick"));
+    EXPECT_EQ(versions("pick").size(), 2U);
+}
+
+}  // namespace
+}  // namespace pendant::test
