@@ -295,6 +295,10 @@ std::vector<CodeHelp> build_all() {
          QStringLiteral("Restart the pendant. If it happens again, send the Infolog file to service.")},
         {QString::fromLatin1(code::kLogin), QStringLiteral("Login"), QStringLiteral("An operator logged in."),
          QString::fromLatin1(kNothing)},
+        {QString::fromLatin1(code::kLoginFailed), QStringLiteral("Login failed"),
+         QStringLiteral("Someone tried to log in with a wrong identifier or password."),
+         QStringLiteral("Nothing, if it was a typing slip. Many in a row may mean someone is guessing: tell the "
+                        "cell's supervisor.")},
         {QString::fromLatin1(code::kLogout), QStringLiteral("Logout"), QStringLiteral("The operator logged out."),
          QString::fromLatin1(kNothing)},
         {QString::fromLatin1(code::kNotSent), QStringLiteral("Motion command not answered"),

@@ -33,6 +33,7 @@ inline constexpr const char* kLinkLost = "LINK LOST";
 inline constexpr const char* kStatusLost = "STATUS LOST";
 inline constexpr const char* kWatcherEnded = "WATCHER ENDED";
 inline constexpr const char* kLogin = "LOGIN";
+inline constexpr const char* kLoginFailed = "LOGIN FAILED";
 inline constexpr const char* kLogout = "LOGOUT";
 inline constexpr const char* kNotSent = "NOT SENT";  // a motion command that got no answer
 }  // namespace code

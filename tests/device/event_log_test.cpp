@@ -240,7 +240,7 @@ TEST(EventHelp, EveryControllerCodeAndPendantConditionHasHelp) {
     }
     for (const char* own : {code::kEmergencyStop, code::kServoOn, code::kServoOff, code::kSingular, code::kSpeedLimit,
                             code::kAngleLimit, code::kLinkLost, code::kStatusLost, code::kWatcherEnded, code::kLogin,
-                            code::kLogout, code::kNotSent}) {
+                            code::kLoginFailed, code::kLogout, code::kNotSent}) {
         EXPECT_TRUE(code_help(QString::fromLatin1(own))) << own;
     }
     EXPECT_FALSE(code_help("E77"));
