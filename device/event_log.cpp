@@ -92,6 +92,31 @@ void EventLog::stop() {
     if (writer_.joinable()) writer_.join();
 }
 
+void EventLog::write_batch(EventStore* store, std::deque<Op>::iterator first, std::deque<Op>::iterator last) {
+    try {
+        if (store != nullptr) {
+            store->begin();
+            for (auto op = first; op != last; ++op) {
+                if (auto* e = std::get_if<EventRecord>(&*op)) {
+                    store->insert(*e);
+                } else if (auto* c = std::get_if<Close>(&*op)) {
+                    store->close_open(c->kind, c->code, c->end_ms);
+                }
+            }
+            store->prune(max_events_);
+            store->commit();
+        }
+    } catch (const std::exception& e) {
+        if (store != nullptr) store->rollback();
+        const auto lost = static_cast<qint64>(last - first);
+        dropped_.fetch_add(lost);
+        LOG_WARNING("Event log: {} events could not be written: {}", lost, e.what());
+    }
+    for (auto op = first; op != last; ++op) {
+        if (auto* flush = std::get_if<Flush>(&*op)) (*flush)->set_value();
+    }
+}
+
 void EventLog::run(std::stop_token stop) {
     std::unique_ptr<EventStore> store;
     try {
@@ -102,39 +127,21 @@ void EventLog::run(std::stop_token stop) {
     } catch (const std::exception& e) {
         LOG_WARNING("Event log not kept: {}", e.what());
     }
-    std::vector<Op> batch;
+    std::deque<Op> taken;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, stop, [this] { return !queue_.empty(); });
             // At stop the queue is drained first: what was reported before shutdown is kept.
             if (queue_.empty()) break;
-            const std::size_t take = std::min(queue_.size(), kBatch);
-            batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + take));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            // The reporters wait for this lock: it is held only for the swap.
+            taken.swap(queue_);
         }
-        try {
-            if (store) {
-                store->begin();
-                for (Op& op : batch) {
-                    if (auto* e = std::get_if<EventRecord>(&op)) {
-                        store->insert(*e);
-                    } else if (auto* c = std::get_if<Close>(&op)) {
-                        store->close_open(c->kind, c->code, c->end_ms);
-                    }
-                }
-                store->prune(max_events_);
-                store->commit();
-            }
-        } catch (const std::exception& e) {
-            if (store) store->rollback();
-            dropped_.fetch_add(static_cast<qint64>(batch.size()));
-            LOG_WARNING("Event log: {} events could not be written: {}", batch.size(), e.what());
+        while (!taken.empty()) {
+            const std::size_t size = std::min(taken.size(), kBatch);
+            write_batch(store.get(), taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(size));
+            taken.erase(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(size));
         }
-        for (Op& op : batch) {
-            if (auto* flush = std::get_if<Flush>(&op)) (*flush)->set_value();
-        }
-        batch.clear();
     }
     writing_.store(false);
 }

@@ -21,6 +21,8 @@
 
 namespace pendant::events {
 
+class EventStore;
+
 class EventLog {
 public:
     // Reports beyond this many waiting for the writer are dropped (and counted, and logged):
@@ -71,6 +73,8 @@ private:
 
     void push(Op op);
     void run(std::stop_token stop);
+    // Writes [first, last) in one transaction and answers the flushes among them.
+    void write_batch(EventStore* store, std::deque<Op>::iterator first, std::deque<Op>::iterator last);
     [[nodiscard]] qint64 now() const;
 
     QString path_;

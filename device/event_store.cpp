@@ -7,6 +7,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <QHash>
+#include <QPair>
+
+#include <algorithm>
 #include <atomic>
 
 namespace pendant::events {
@@ -31,9 +35,19 @@ const char* const kSchema[] = {
     " command TEXT NOT NULL DEFAULT '')",
     "CREATE INDEX IF NOT EXISTS events_start ON events(start_ms)",
     "CREATE INDEX IF NOT EXISTS events_kind_start ON events(kind, start_ms)",
-    "CREATE INDEX IF NOT EXISTS events_start_code ON events(start_ms, code, kind, end_ms)",
+    "CREATE INDEX IF NOT EXISTS events_code_start ON events(code, kind, start_ms)",
     "CREATE INDEX IF NOT EXISTS events_open ON events(kind, code) WHERE end_ms IS NULL",
+    // Events and summed durations per hour and code, kept with every change of the events, so
+    // the counts of a month need a few hundred rows instead of a scan of every event.
+    "CREATE TABLE IF NOT EXISTS event_hours ("
+    " hour INTEGER NOT NULL, kind TEXT NOT NULL, code TEXT NOT NULL,"
+    " count INTEGER NOT NULL, total_ms INTEGER NOT NULL,"
+    " PRIMARY KEY (hour, kind, code)) WITHOUT ROWID",
 };
+
+constexpr qint64 kHourMs = 3600 * 1000;
+// Later than any real event; keeps hour arithmetic away from the integer limit.
+constexpr qint64 kFarFuture = 253402300799999;  // 9999-12-31 23:59:59.999 UTC
 
 EventRecord record_of(const QSqlQuery& q) {
     EventRecord e;
@@ -98,12 +112,28 @@ EventStore::EventStore(const QString& path, Access access)
             // being written, never a committed one, and never leaves half an event.
             exec(QStringLiteral("PRAGMA synchronous=FULL"), "setting full sync");
             for (const char* statement : kSchema) exec(QString::fromLatin1(statement), "creating the tables");
+            count_hours_once();
         }
     } catch (...) {
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
         throw;
     }
+}
+
+void EventStore::count_hours_once() {
+    // A log written before the hourly counts existed gets them once.
+    QSqlQuery q = prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM events) AND NOT EXISTS (SELECT 1 FROM event_hours)"));
+    exec(q, "checking the hourly counts");
+    const bool missing = q.next() && q.value(0).toBool();
+    q.finish();
+    if (!missing) return;
+    QSqlQuery fill = prepare(QStringLiteral(
+        "INSERT INTO event_hours (hour, kind, code, count, total_ms) SELECT start_ms / ?, kind, code, COUNT(*),"
+        " CAST(TOTAL(end_ms - start_ms) AS INTEGER) FROM events GROUP BY 1, 2, 3"));
+    fill.addBindValue(kHourMs);
+    exec(fill, "counting the events per hour");
 }
 
 EventStore::~EventStore() {
@@ -156,30 +186,98 @@ qint64 EventStore::insert(const EventRecord& e) {
     q.addBindValue(text_of(e.operator_name));
     q.addBindValue(text_of(e.command));
     exec(q, "adding an event");
-    return q.lastInsertId().toLongLong();
+    const qint64 id = q.lastInsertId().toLongLong();
+    add_to_hours(e.start_ms, e.kind, e.code, 1, e.end_ms ? *e.end_ms - e.start_ms : 0);
+    return id;
+}
+
+void EventStore::add_to_hours(qint64 start_ms, EventKind kind, const QString& code, qint64 count, qint64 total_ms) {
+    QSqlQuery q = prepare(QStringLiteral(
+        "INSERT INTO event_hours (hour, kind, code, count, total_ms) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT (hour, kind, code) DO UPDATE SET count = count + excluded.count,"
+        " total_ms = total_ms + excluded.total_ms"));
+    q.addBindValue(start_ms / kHourMs);
+    q.addBindValue(kind_name(kind));
+    q.addBindValue(text_of(code));
+    q.addBindValue(count);
+    q.addBindValue(total_ms);
+    exec(q, "counting an event");
+}
+
+void EventStore::end_events(QSqlQuery& open, qint64 end_ms, int& ended) {
+    std::vector<EventRecord> rows;
+    while (open.next()) rows.push_back(record_of(open));
+    open.finish();
+    QSqlQuery q = prepare(QStringLiteral("UPDATE events SET end_ms = ? WHERE id = ?"));
+    for (const EventRecord& e : rows) {
+        const qint64 end = std::max(e.start_ms, end_ms);
+        q.addBindValue(end);
+        q.addBindValue(e.id);
+        exec(q, "ending an event");
+        add_to_hours(e.start_ms, e.kind, e.code, 0, end - e.start_ms);
+        ++ended;
+    }
 }
 
 bool EventStore::close_open(EventKind kind, const QString& code, qint64 end_ms) {
-    QSqlQuery q = prepare(QStringLiteral(
-        "UPDATE events SET end_ms = MAX(start_ms, ?) WHERE id = (SELECT MAX(id) FROM events"
-        " WHERE kind = ? AND code = ? AND end_ms IS NULL)"));
-    q.addBindValue(end_ms);
-    q.addBindValue(kind_name(kind));
-    q.addBindValue(code);
-    exec(q, "ending an event");
-    return q.numRowsAffected() > 0;
+    QSqlQuery open = prepare(QStringLiteral("SELECT %1 FROM events WHERE kind = ? AND code = ? AND end_ms IS NULL"
+                                            " ORDER BY id DESC LIMIT 1")
+                                 .arg(QLatin1String(kColumns)));
+    open.addBindValue(kind_name(kind));
+    open.addBindValue(text_of(code));
+    exec(open, "finding an open event");
+    int ended = 0;
+    end_events(open, end_ms, ended);
+    return ended > 0;
 }
 
 int EventStore::close_all_open(qint64 end_ms) {
-    QSqlQuery q = prepare(QStringLiteral("UPDATE events SET end_ms = MAX(start_ms, ?) WHERE end_ms IS NULL"));
-    q.addBindValue(end_ms);
-    exec(q, "ending the open events");
-    return q.numRowsAffected();
+    QSqlQuery open =
+        prepare(QStringLiteral("SELECT %1 FROM events WHERE end_ms IS NULL").arg(QLatin1String(kColumns)));
+    exec(open, "finding the open events");
+    int ended = 0;
+    end_events(open, end_ms, ended);
+    return ended;
 }
 
 qint64 EventStore::prune(qint64 max_events) {
-    QSqlQuery q = prepare(QStringLiteral("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?"));
-    q.addBindValue(max_events);
+    QSqlQuery last = prepare(QStringLiteral("SELECT MAX(id) FROM events"));
+    exec(last, "finding the newest event");
+    const qint64 newest = last.next() ? last.value(0).toLongLong() : 0;
+    last.finish();
+    const qint64 cut = newest - max_events;  // ids up to here go
+    if (cut < 1) return 0;
+    QSqlQuery gone = prepare(QStringLiteral(
+        "SELECT start_ms / ?, kind, code, COUNT(*), TOTAL(end_ms - start_ms) FROM events WHERE id <= ?"
+        " GROUP BY 1, 2, 3"));
+    gone.addBindValue(kHourMs);
+    gone.addBindValue(cut);
+    exec(gone, "counting the oldest events");
+    struct Gone {
+        qint64 hour;
+        QString kind, code;
+        qint64 count, total_ms;
+    };
+    std::vector<Gone> hours;
+    while (gone.next()) {
+        hours.push_back({gone.value(0).toLongLong(), gone.value(1).toString(), gone.value(2).toString(),
+                         gone.value(3).toLongLong(), static_cast<qint64>(gone.value(4).toDouble())});
+    }
+    gone.finish();
+    if (hours.empty()) return 0;
+    QSqlQuery less = prepare(QStringLiteral(
+        "UPDATE event_hours SET count = count - ?, total_ms = total_ms - ? WHERE hour = ? AND kind = ? AND code = ?"));
+    for (const Gone& h : hours) {
+        less.addBindValue(h.count);
+        less.addBindValue(h.total_ms);
+        less.addBindValue(h.hour);
+        less.addBindValue(h.kind);
+        less.addBindValue(h.code);
+        exec(less, "uncounting the oldest events");
+    }
+    exec(QStringLiteral("DELETE FROM event_hours WHERE count <= 0"), "dropping empty hours");
+    QSqlQuery q = prepare(QStringLiteral("DELETE FROM events WHERE id <= ?"));
+    q.addBindValue(cut);
     exec(q, "dropping the oldest events");
     return q.numRowsAffected();
 }
@@ -203,27 +301,70 @@ std::vector<EventRecord> EventStore::list(const EventFilter& filter, int limit, 
 }
 
 std::vector<CodeCount> EventStore::counts(const EventFilter& filter) const {
-    QSqlQuery q = prepare(
-        QStringLiteral("SELECT code, kind, COUNT(*), TOTAL(end_ms - start_ms), MAX(id) FROM events WHERE") +
-        filter_clause(filter) + QStringLiteral(" GROUP BY code, kind ORDER BY COUNT(*) DESC, code"));
-    bind_filter(q, filter);
-    exec(q, "counting events");
+    const qint64 from = std::max<qint64>(filter.from_ms, 0);
+    const qint64 to = std::min(filter.to_ms, kFarFuture);
     std::vector<CodeCount> rows;
-    std::vector<qint64> newest;
-    while (q.next()) {
-        CodeCount c;
-        c.code = q.value(0).toString();
-        c.kind = parse_kind(q.value(1).toString()).value_or(EventKind::Alarm);
-        c.count = q.value(2).toLongLong();
-        c.total_ms = static_cast<qint64>(q.value(3).toDouble());
-        rows.push_back(c);
-        newest.push_back(q.value(4).toLongLong());
+    if (from > to) return rows;
+    QHash<QPair<QString, QString>, std::size_t> index;  // (code, kind) -> row
+    const auto add = [&](const QString& code, const QString& kind, qint64 count, qint64 total_ms) {
+        const auto key = qMakePair(code, kind);
+        auto found = index.find(key);
+        if (found == index.end()) {
+            CodeCount c;
+            c.code = code;
+            c.kind = parse_kind(kind).value_or(EventKind::Alarm);
+            found = index.insert(key, rows.size());
+            rows.push_back(c);
+        }
+        rows[*found].count += count;
+        rows[*found].total_ms += total_ms;
+    };
+    const QString kind_clause = filter.kind ? QStringLiteral(" AND kind = :kind") : QString();
+    // Events of the edges, where the range takes only part of an hour.
+    const auto raw = [&](qint64 raw_from, qint64 raw_to) {
+        if (raw_from > raw_to) return;
+        QSqlQuery q = prepare(QStringLiteral("SELECT code, kind, COUNT(*), TOTAL(end_ms - start_ms) FROM events"
+                                             " WHERE start_ms >= :from AND start_ms <= :to") +
+                              kind_clause + QStringLiteral(" GROUP BY code, kind"));
+        EventFilter edge = filter;
+        edge.from_ms = raw_from;
+        edge.to_ms = raw_to;
+        bind_filter(q, edge);
+        exec(q, "counting events");
+        while (q.next()) {
+            add(q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
+                static_cast<qint64>(q.value(3).toDouble()));
+        }
+    };
+    const qint64 first_hour = (from + kHourMs - 1) / kHourMs;  // the first hour wholly in the range
+    const qint64 end_hour = (to + 1) / kHourMs;                // the first hour not wholly in it
+    if (first_hour >= end_hour) {
+        raw(from, to);
+    } else {
+        raw(from, first_hour * kHourMs - 1);
+        QSqlQuery q = prepare(QStringLiteral("SELECT code, kind, SUM(count), SUM(total_ms) FROM event_hours"
+                                             " WHERE hour >= :first AND hour < :end") +
+                              kind_clause + QStringLiteral(" GROUP BY code, kind"));
+        q.bindValue(QStringLiteral(":first"), first_hour);
+        q.bindValue(QStringLiteral(":end"), end_hour);
+        if (filter.kind) q.bindValue(QStringLiteral(":kind"), kind_name(*filter.kind));
+        exec(q, "counting events per hour");
+        while (q.next()) add(q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong());
+        raw(end_hour * kHourMs, to);
     }
-    QSqlQuery text = prepare(QStringLiteral("SELECT text FROM events WHERE id = ?"));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        text.addBindValue(newest[i]);
+    std::erase_if(rows, [](const CodeCount& c) { return c.count <= 0; });
+    std::sort(rows.begin(), rows.end(), [](const CodeCount& a, const CodeCount& b) {
+        return a.count != b.count ? a.count > b.count : a.code < b.code;
+    });
+    QSqlQuery text = prepare(QStringLiteral("SELECT text FROM events WHERE code = ? AND kind = ? AND start_ms >= ?"
+                                            " AND start_ms <= ? ORDER BY start_ms DESC LIMIT 1"));
+    for (CodeCount& c : rows) {
+        text.addBindValue(c.code);
+        text.addBindValue(kind_name(c.kind));
+        text.addBindValue(from);
+        text.addBindValue(to);
         exec(text, "reading an event text");
-        if (text.next()) rows[i].text = text.value(0).toString();
+        if (text.next()) c.text = text.value(0).toString();
         text.finish();
     }
     return rows;

@@ -88,6 +88,10 @@ public:
     void copy_to(const QString& target) const;
 
 private:
+    void add_to_hours(qint64 start_ms, EventKind kind, const QString& code, qint64 count, qint64 total_ms);
+    // Ends the events `open` selected (its columns those of a listing); counts them in `ended`.
+    void end_events(QSqlQuery& open, qint64 end_ms, int& ended);
+    void count_hours_once();
     QSqlQuery prepare(const QString& sql) const;
     void exec(QSqlQuery& query, const char* what) const;
     void exec(const QString& sql, const char* what) const;

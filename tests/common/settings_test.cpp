@@ -35,6 +35,7 @@ TEST(Settings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.known_hosts_file, dir.file("known_hosts"));
     EXPECT_EQ(s.credentials_file, dir.file("credentials.ini"));
     EXPECT_FALSE(s.after_sales.company.isEmpty());
+    EXPECT_EQ(s.event_log.max_events, 200000);
 }
 
 TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
@@ -65,19 +66,23 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     s.ssh_port = 2200;
     s.platform = pendant::Platform::Pendant;
     s.login.expert_password_hash = "pbkdf2-sha256$1$00$00";
+    s.event_log.max_events = 5000;
     pendant::save_settings(s, dir.file("out.ini"));
     const auto back = load_settings(dir.file("out.ini"));
     EXPECT_EQ(back.controller_host, "10.1.2.3");
     EXPECT_EQ(back.ssh_port, 2200);
     EXPECT_EQ(back.platform, pendant::Platform::Pendant);
     EXPECT_EQ(back.login.expert_password_hash, "pbkdf2-sha256$1$00$00");
+    EXPECT_EQ(back.event_log.max_events, 5000);
 }
 
 TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
     TempDir dir;
     for (const QByteArray& text : {QByteArray("[controller]\ncommand_port=abc\n"),
                                    QByteArray("[controller]\nssh_port=70000\n"),
-                                   QByteArray("[pendant]\nplatform=toaster\n")}) {
+                                   QByteArray("[pendant]\nplatform=toaster\n"),
+                                   QByteArray("[event_log]\nmax_events=0\n"),
+                                   QByteArray("[event_log]\nmax_events=many\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
     }

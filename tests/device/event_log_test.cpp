@@ -86,6 +86,53 @@ TEST(EventLog, KeepsOnlyTheNewestEventsUpToItsBound) {
     const auto newest = store.list({}, 50);
     EXPECT_EQ(newest.front().text, "119");
     EXPECT_EQ(newest.back().text, "70");
+    // The counts per code follow the drop.
+    const auto counts = store.counts({});
+    ASSERT_EQ(counts.size(), 1U);
+    EXPECT_EQ(counts[0].count, 50);
+}
+
+// Counts over whole hours come from the hourly table, the edges from the events themselves;
+// both must agree with counting event by event.
+TEST(EventLog, CountsOverHoursAndTheirEdgesAgreeWithTheEvents) {
+    TempDir dir;
+    ManualClock clock;
+    clock.ms = 1'700'000'000'000;
+    EventLog log(dir.file("events.db"), 10000, {}, clock.fn());
+    for (int i = 0; i < 300; ++i) {
+        clock.ms += 97'000;  // about eight hours in all, crossing hour boundaries at odd points
+        log.begin(EventKind::Alarm, i % 3 == 0 ? "E05" : "C13", "alarm");
+        clock.ms += 1000;
+        log.end(EventKind::Alarm, i % 3 == 0 ? "E05" : "C13");
+    }
+    log.flush();
+    EventStore store(dir.file("events.db"), EventStore::Access::ReadOnly);
+    const qint64 first = 1'700'000'000'000;
+    const std::pair<qint64, qint64> ranges[] = {{first, first + 8 * 3600'000LL},
+                                                {first + 1234'567LL, first + 5 * 3600'000LL + 89},
+                                                {first + 60'000LL, first + 600'000LL},
+                                                {0, INT64_MAX}};
+    for (const auto& [from, to] : ranges) {
+        EventFilter f;
+        f.from_ms = from;
+        f.to_ms = to;
+        qint64 e05 = 0, total = 0;
+        store.for_each(f, [&](const EventRecord& e) {
+            if (e.code == "E05") {
+                ++e05;
+                total += *e.end_ms - e.start_ms;
+            }
+        });
+        qint64 counted = 0, counted_ms = 0;
+        for (const auto& c : store.counts(f)) {
+            if (c.code == "E05") {
+                counted = c.count;
+                counted_ms = c.total_ms;
+            }
+        }
+        EXPECT_EQ(counted, e05) << from << ".." << to;
+        EXPECT_EQ(counted_ms, total) << from << ".." << to;
+    }
 }
 
 TEST(EventLog, StopWritesWhatWasQueuedAndDropsLaterReports) {
