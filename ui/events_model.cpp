@@ -48,14 +48,13 @@ QVariant EventsModel::data(const QModelIndex& index, int role) const {
     case Kind: return events::kind_name(e->kind);
     case Code: return e->code;
     case Text: return e->text.simplified();
-    case Operator: return e->operator_name;
     default: return {};
     }
 }
 
 QVariant EventsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kHeaders[] = {"Start", "Duration", "Kind", "Code", "Message", "Operator"};
+    static const char* const kHeaders[] = {"Start", "Duration", "Kind", "Code", "Message"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
 }
 

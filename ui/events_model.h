@@ -17,7 +17,7 @@ class EventsModel : public QAbstractTableModel {
 
 public:
     static constexpr int kPageRows = 100;
-    enum Column { Start, Duration, Kind, Code, Text, Operator, ColumnCount };
+    enum Column { Start, Duration, Kind, Code, Text, ColumnCount };
 
     explicit EventsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 

@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScroller>
 #include <QTableView>
 #include <QTableWidget>
@@ -126,14 +127,14 @@ void EventsPage::build() {
     table_->verticalHeader()->setDefaultSectionSize(44);
     table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(false);
-    const int widths[] = {190, 100, 140, 110, 0, 110};
+    const int widths[] = {185, 90, 140, 115, 0};
     for (int c = 0; c < EventsModel::ColumnCount; ++c) {
         if (widths[c] > 0) table_->setColumnWidth(c, widths[c]);
     }
     table_->horizontalHeader()->setSectionResizeMode(EventsModel::Text, QHeaderView::Stretch);
     QScroller::grabGesture(table_->viewport(), QScroller::LeftMouseButtonGesture);
     left->addWidget(table_, 1);
-    body->addLayout(left, 3);
+    body->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
     auto* counts_title = new QLabel(QStringLiteral("Count per code in the range"), this);
@@ -155,14 +156,21 @@ void EventsPage::build() {
     help_->setTextFormat(Qt::PlainText);
     help_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     help_->setText(QStringLiteral("Choose an event or a code to see what it means and what to do."));
-    right->addWidget(help_, 3);
+    // A long command or help text scrolls under the finger instead of being cut off.
+    auto* help_scroll = new QScrollArea(this);
+    help_scroll->setObjectName(QStringLiteral("eventsHelpScroll"));
+    help_scroll->setWidgetResizable(true);
+    help_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    help_scroll->setWidget(help_);
+    QScroller::grabGesture(help_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    right->addWidget(help_scroll, 3);
     if (setup_.open_code_help) {
         help_button_ = new QPushButton(QStringLiteral("All codes in Help"), this);
         help_button_->setObjectName(QStringLiteral("eventsHelpBtn"));
         right->addWidget(help_button_);
         connect(help_button_, &QPushButton::clicked, this, [this] { setup_.open_code_help(selected_code_); });
     }
-    body->addLayout(right, 2);
+    body->addLayout(right, 1);
     outer->addLayout(body, 1);
 
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int) { refresh(); });

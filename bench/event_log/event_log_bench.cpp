@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,7 @@ const EventKind kKinds[] = {EventKind::Alarm,   EventKind::Alarm,         EventK
 
 struct WriteRun {
     double total_ms = 0;
-    double longest_report_ms = 0;
+    std::vector<double> report_ms;  // what each report cost its thread
     qint64 dropped = 0;
 };
 
@@ -51,7 +52,7 @@ WriteRun write_through_log(const QString& path) {
             const auto before = Clock::now();
             log.note(kKinds[i % 8], kCodes[i % 8], QStringLiteral("Robot program was in an unexecutable mode."),
                      QStringLiteral("ptpmove {\"cmd\":4,\"params\":[[1.0,2.0,3.0]]}"));
-            run.longest_report_ms = std::max(run.longest_report_ms, ms_since(before));
+            run.report_ms.push_back(ms_since(before));
             // The queue holds at most EventLog::kMaxQueued; a burst beyond it would be dropped,
             // so the reporter lets the writer catch up at that size (as real sources never
             // come close to it).
@@ -107,12 +108,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
 
-    double best_log = 1e18, best_direct = 1e18, longest = 0;
+    double best_log = 1e18, best_direct = 1e18;
+    std::vector<double> reports;
     qint64 dropped = 0;
     for (int round = 0; round < 3; ++round) {
         const WriteRun run = write_through_log(dir.filePath(QStringLiteral("log%1.db").arg(round)));
         best_log = std::min(best_log, run.total_ms);
-        longest = std::max(longest, run.longest_report_ms);
+        reports.insert(reports.end(), run.report_ms.begin(), run.report_ms.end());
         dropped += run.dropped;
         best_direct = std::min(best_direct, write_directly(dir.filePath(QStringLiteral("direct%1.db").arg(round))));
     }
@@ -121,8 +123,14 @@ int main(int argc, char** argv) {
                 kWritten / best_log * 1000);
     std::printf("  baseline, direct inserts, one transaction: %8.1f ms  %9.0f events/s\n", best_direct,
                 kWritten / best_direct * 1000);
-    std::printf("  ratio log/direct throughput: %.2f; longest single report: %.3f ms; dropped: %lld\n",
-                best_direct / best_log, longest, static_cast<long long>(dropped));
+    std::sort(reports.begin(), reports.end());
+    const auto at = [&reports](double share) { return reports[static_cast<std::size_t>(share * (reports.size() - 1))]; };
+    std::printf("  ratio log/direct throughput: %.2f; dropped: %lld\n", best_direct / best_log,
+                static_cast<long long>(dropped));
+    std::printf("  one report's cost to its thread: median %.4f ms, 99.9 %% %.4f ms, 99.99 %% %.4f ms, max %.3f ms\n",
+                at(0.5), at(0.999), at(0.9999), reports.back());
+    std::printf("  (the maximum includes the reporting thread losing its core on a busy machine; the writer\n"
+                "   holds the queue lock only for one swap of the queue)\n");
 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QString full = dir.filePath(QStringLiteral("full.db"));
