@@ -22,9 +22,17 @@ QByteArray events_csv(const EventStore& store, const EventFilter& filter) {
     QByteArray out = "start,end,duration_s,kind,code,text,page,operator,command\r\n";
     store.for_each(filter, [&out](const EventRecord& e) {
         const QString end = e.end_ms ? event_time_text(*e.end_ms) : QString();
-        const QString duration = e.end_ms ? QString::number(double(*e.end_ms - e.start_ms) / 1000.0, 'f', 3) : QString();
-        const QStringList fields{event_time_text(e.start_ms), end, duration, kind_name(e.kind), e.code, e.text,
-                                 e.page, e.operator_name, e.command};
+        const QString duration =
+            e.end_ms ? QString::number(double(*e.end_ms - e.start_ms) / 1000.0, 'f', 3) : QString();
+        const QStringList fields{event_time_text(e.start_ms),
+                                 end,
+                                 duration,
+                                 kind_name(e.kind),
+                                 e.code,
+                                 e.text,
+                                 e.page,
+                                 e.operator_name,
+                                 e.command};
         QStringList quoted;
         for (const QString& f : fields) quoted << csv_field(f);
         out += quoted.join(QLatin1Char(',')).toUtf8();

@@ -111,7 +111,8 @@ const CommandHelp kCommandHelp[] = {
     {4, 6, "The controller lost contact with the robot arm.",
      "Check the cable between controller and arm, restart the controller, and call service if it comes back."},
     {4, 7, "The robot could not be started up.", kResetThenService},
-    {4, 8, "A file the robot program needs was not found.", "Copy the missing file to the controller, then start again."},
+    {4, 8, "A file the robot program needs was not found.",
+     "Copy the missing file to the controller, then start again."},
     {4, 9, "A robot program cannot run while the key switch is in teach mode.",
      "Turn the key switch to automatic mode to run the program."},
     {4, 10, "The robot program was not allowed to move the robot.", kPermission},
@@ -133,7 +134,8 @@ const CommandHelp kCommandHelp[] = {
     {4, 24, "The robot program called sleep outside its main thread.", kProgram},
     {4, 25, "The robot program called a hook outside its main thread.", kProgram},
     {4, 26, "The teach data are already open.", kTeachFile},
-    {4, 27, "The teach data cannot be opened while in teach mode.", "Open the teach data from the teaching page instead."},
+    {4, 27, "The teach data cannot be opened while in teach mode.",
+     "Open the teach data from the teaching page instead."},
     {4, 28, "The teach file is of an old version.", "Convert the teach file to the present version, then open it."},
     {4, 29, "The teach file's version is not supported.", "Use a teach file written for this controller."},
     {4, 30, "The teach data were used before they were opened.", kProgram},
@@ -210,7 +212,8 @@ const SystemHelp kSystemHelp[] = {
     {11, 12, "A joint's brake failed.", kService},
     {11, 13, "A joint needed more torque than allowed (a collision or a heavy load).",
      "Check for a collision or an overload, then call service before moving again."},
-    {11, 14, "A joint motor was overloaded.", "Let the motor cool down, lighten the load or slow the program, then call service."},
+    {11, 14, "A joint motor was overloaded.",
+     "Let the motor cool down, lighten the load or slow the program, then call service."},
     {11, 15, "The drive voltage dropped.", "Check the controller's mains supply, then call service."},
     {11, 16, "The power unit failed.", kService},
     {11, 17, "A joint's servo motor failed.", kService},
@@ -231,7 +234,8 @@ const SystemHelp kSystemHelp[] = {
     {11, 32, "The emergency stop circuit is wired wrong.", "Check the emergency stop wiring, then call service."},
     {11, 33, "The mode circuit is wired wrong.", "Check the key switch (mode) wiring, then call service."},
     {11, 34, "The control power supply failed.", kService},
-    {11, 35, "The inrush resistor overheated.", "Wait for it to cool down before switching on again, then call service."},
+    {11, 35, "The inrush resistor overheated.",
+     "Wait for it to cool down before switching on again, then call service."},
     {11, 36, "The braking resistor failed (error 2).", kService},
     {11, 37, "The braking resistor failed (error 3).", kService},
     {11, 38, "The safety circuit failed.", kService},
@@ -339,8 +343,9 @@ std::optional<CodeHelp> code_help(const QString& code) {
 QString code_help_text(const QString& code) {
     const std::optional<CodeHelp> help = code_help(code);
     if (!help) {
-        return QStringLiteral("%1\n\nThis code has no help on this pendant (a newer controller may report it).\n\n"
-                              "What to do: note the code and the time and ask service.")
+        return QStringLiteral(
+                   "%1\n\nThis code has no help on this pendant (a newer controller may report it).\n\n"
+                   "What to do: note the code and the time and ask service.")
             .arg(code);
     }
     return QStringLiteral("%1  %2\n\nWhat it means: %3\n\nWhat to do: %4")

@@ -22,7 +22,9 @@ std::optional<EventKind> parse_kind(const QString& name) {
 }
 
 QString system_error_code(int status, int code) {
-    return QStringLiteral("%1%2").arg(status == 11 ? QLatin1Char('C') : QLatin1Char('E')).arg(code, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(status == 11 ? QLatin1Char('C') : QLatin1Char('E'))
+        .arg(code, 2, 10, QLatin1Char('0'));
 }
 
 QString command_error_code(int category, int code) { return QStringLiteral("%1-%2").arg(category).arg(code); }

@@ -13,8 +13,8 @@ namespace pendant::events {
 
 enum class EventKind { Alarm, EmergencyStop, Servo, Refusal, Link, Login };
 
-inline constexpr std::array<EventKind, 6> kAllKinds{EventKind::Alarm, EventKind::EmergencyStop, EventKind::Servo,
-                                                    EventKind::Refusal, EventKind::Link, EventKind::Login};
+inline constexpr std::array<EventKind, 6> kAllKinds{EventKind::Alarm,   EventKind::EmergencyStop, EventKind::Servo,
+                                                    EventKind::Refusal, EventKind::Link,          EventKind::Login};
 
 // The stored and shown name of a kind ("alarm", "emergency stop", ...).
 [[nodiscard]] QString kind_name(EventKind kind);
@@ -45,14 +45,14 @@ inline constexpr const char* kNotSent = "NOT SENT";  // a motion command that go
 
 struct EventRecord {
     qint64 id = 0;
-    qint64 start_ms = 0;            // milliseconds since the epoch (UTC)
-    std::optional<qint64> end_ms;   // empty while the condition lasts; equal to start for a moment's event
+    qint64 start_ms = 0;           // milliseconds since the epoch (UTC)
+    std::optional<qint64> end_ms;  // empty while the condition lasts; equal to start for a moment's event
     EventKind kind = EventKind::Alarm;
     QString code;
-    QString text;       // as the pendant showed it
-    QString page;       // the page on screen when it began
+    QString text;           // as the pendant showed it
+    QString page;           // the page on screen when it began
     QString operator_name;  // the operator logged in then ("" for none)
-    QString command;    // a refused motion's command
+    QString command;        // a refused motion's command
 };
 
 // Where the operator was and who was logged in, taken when an event is reported.

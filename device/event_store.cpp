@@ -123,8 +123,8 @@ EventStore::EventStore(const QString& path, Access access)
 
 void EventStore::count_hours_once() {
     // A log written before the hourly counts existed gets them once.
-    QSqlQuery q = prepare(QStringLiteral(
-        "SELECT EXISTS (SELECT 1 FROM events) AND NOT EXISTS (SELECT 1 FROM event_hours)"));
+    QSqlQuery q =
+        prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM events) AND NOT EXISTS (SELECT 1 FROM event_hours)"));
     exec(q, "checking the hourly counts");
     const bool missing = q.next() && q.value(0).toBool();
     q.finish();
@@ -148,16 +148,16 @@ QSqlQuery EventStore::prepare(const QString& sql) const {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        throw EventStoreError("event log " + path_.toStdString() + ": bad query (" + q.lastError().text().toStdString() +
-                              "): " + sql.toStdString());
+        throw EventStoreError("event log " + path_.toStdString() + ": bad query (" +
+                              q.lastError().text().toStdString() + "): " + sql.toStdString());
     }
     return q;
 }
 
 void EventStore::exec(QSqlQuery& q, const char* what) const {
     if (!q.exec()) {
-        throw EventStoreError("event log " + path_.toStdString() + ": " + what + " failed: " +
-                              q.lastError().text().toStdString());
+        throw EventStoreError("event log " + path_.toStdString() + ": " + what +
+                              " failed: " + q.lastError().text().toStdString());
     }
 }
 
@@ -174,9 +174,9 @@ void EventStore::rollback() {
 }
 
 qint64 EventStore::insert(const EventRecord& e) {
-    QSqlQuery q = prepare(QStringLiteral(
-        "INSERT INTO events (start_ms, end_ms, kind, code, text, page, operator, command)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q =
+        prepare(QStringLiteral("INSERT INTO events (start_ms, end_ms, kind, code, text, page, operator, command)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(e.start_ms);
     q.addBindValue(e.end_ms ? QVariant(*e.end_ms) : QVariant(QVariant::LongLong));
     q.addBindValue(kind_name(e.kind));
@@ -192,10 +192,10 @@ qint64 EventStore::insert(const EventRecord& e) {
 }
 
 void EventStore::add_to_hours(qint64 start_ms, EventKind kind, const QString& code, qint64 count, qint64 total_ms) {
-    QSqlQuery q = prepare(QStringLiteral(
-        "INSERT INTO event_hours (hour, kind, code, count, total_ms) VALUES (?, ?, ?, ?, ?)"
-        " ON CONFLICT (hour, kind, code) DO UPDATE SET count = count + excluded.count,"
-        " total_ms = total_ms + excluded.total_ms"));
+    QSqlQuery q =
+        prepare(QStringLiteral("INSERT INTO event_hours (hour, kind, code, count, total_ms) VALUES (?, ?, ?, ?, ?)"
+                               " ON CONFLICT (hour, kind, code) DO UPDATE SET count = count + excluded.count,"
+                               " total_ms = total_ms + excluded.total_ms"));
     q.addBindValue(start_ms / kHourMs);
     q.addBindValue(kind_name(kind));
     q.addBindValue(text_of(code));
@@ -232,8 +232,7 @@ bool EventStore::close_open(EventKind kind, const QString& code, qint64 end_ms) 
 }
 
 int EventStore::close_all_open(qint64 end_ms) {
-    QSqlQuery open =
-        prepare(QStringLiteral("SELECT %1 FROM events WHERE end_ms IS NULL").arg(QLatin1String(kColumns)));
+    QSqlQuery open = prepare(QStringLiteral("SELECT %1 FROM events WHERE end_ms IS NULL").arg(QLatin1String(kColumns)));
     exec(open, "finding the open events");
     int ended = 0;
     end_events(open, end_ms, ended);
@@ -247,9 +246,9 @@ qint64 EventStore::prune(qint64 max_events) {
     last.finish();
     const qint64 cut = newest - max_events;  // ids up to here go
     if (cut < 1) return 0;
-    QSqlQuery gone = prepare(QStringLiteral(
-        "SELECT start_ms / ?, kind, code, COUNT(*), TOTAL(end_ms - start_ms) FROM events WHERE id <= ?"
-        " GROUP BY 1, 2, 3"));
+    QSqlQuery gone = prepare(
+        QStringLiteral("SELECT start_ms / ?, kind, code, COUNT(*), TOTAL(end_ms - start_ms) FROM events WHERE id <= ?"
+                       " GROUP BY 1, 2, 3"));
     gone.addBindValue(kHourMs);
     gone.addBindValue(cut);
     exec(gone, "counting the oldest events");
@@ -349,15 +348,17 @@ std::vector<CodeCount> EventStore::counts(const EventFilter& filter) const {
         q.bindValue(QStringLiteral(":end"), end_hour);
         if (filter.kind) q.bindValue(QStringLiteral(":kind"), kind_name(*filter.kind));
         exec(q, "counting events per hour");
-        while (q.next()) add(q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong());
+        while (q.next())
+            add(q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong());
         raw(end_hour * kHourMs, to);
     }
     std::erase_if(rows, [](const CodeCount& c) { return c.count <= 0; });
     std::sort(rows.begin(), rows.end(), [](const CodeCount& a, const CodeCount& b) {
         return a.count != b.count ? a.count > b.count : a.code < b.code;
     });
-    QSqlQuery text = prepare(QStringLiteral("SELECT text FROM events WHERE code = ? AND kind = ? AND start_ms >= ?"
-                                            " AND start_ms <= ? ORDER BY start_ms DESC LIMIT 1"));
+    QSqlQuery text =
+        prepare(QStringLiteral("SELECT text FROM events WHERE code = ? AND kind = ? AND start_ms >= ?"
+                               " AND start_ms <= ? ORDER BY start_ms DESC LIMIT 1"));
     for (CodeCount& c : rows) {
         text.addBindValue(c.code);
         text.addBindValue(kind_name(c.kind));
@@ -371,8 +372,8 @@ std::vector<CodeCount> EventStore::counts(const EventFilter& filter) const {
 }
 
 std::vector<EventRecord> EventStore::active() const {
-    QSqlQuery q = prepare(QStringLiteral("SELECT %1 FROM events WHERE end_ms IS NULL ORDER BY id DESC")
-                              .arg(QLatin1String(kColumns)));
+    QSqlQuery q = prepare(
+        QStringLiteral("SELECT %1 FROM events WHERE end_ms IS NULL ORDER BY id DESC").arg(QLatin1String(kColumns)));
     exec(q, "listing the active events");
     std::vector<EventRecord> rows;
     while (q.next()) rows.push_back(record_of(q));

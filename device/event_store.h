@@ -34,9 +34,9 @@ struct EventFilter {
 struct CodeCount {
     QString code;
     EventKind kind = EventKind::Alarm;
-    QString text;           // the latest text shown for the code
+    QString text;  // the latest text shown for the code
     qint64 count = 0;
-    qint64 total_ms = 0;    // summed duration of the closed ones
+    qint64 total_ms = 0;  // summed duration of the closed ones
 };
 
 // Where a page of the newest-first list ends; the next page starts after it.

@@ -245,8 +245,9 @@ void EventsPage::refresh_active() {
     }
     if (active.empty()) {
         active_->setText(QStringLiteral("No active alarms"));
-        active_->setStyleSheet(QStringLiteral("background: #2EB82E; color: #FFFFFF; font-weight: bold; padding: 6px;"
-                                              " border-radius: 8px;"));
+        active_->setStyleSheet(
+            QStringLiteral("background: #2EB82E; color: #FFFFFF; font-weight: bold; padding: 6px;"
+                           " border-radius: 8px;"));
         return;
     }
     QStringList parts;
@@ -255,8 +256,9 @@ void EventsPage::refresh_active() {
                      .arg(e.code, e.text.simplified(), events::event_time_text(e.start_ms).mid(11));
     }
     active_->setText(QStringLiteral("ACTIVE: ") + parts.join(QStringLiteral("   |   ")));
-    active_->setStyleSheet(QStringLiteral("background: #C00000; color: #FFFFFF; font-weight: bold; padding: 6px;"
-                                          " border-radius: 8px;"));
+    active_->setStyleSheet(
+        QStringLiteral("background: #C00000; color: #FFFFFF; font-weight: bold; padding: 6px;"
+                       " border-radius: 8px;"));
 }
 
 void EventsPage::show_counts(const std::vector<events::CodeCount>& counts) {
@@ -281,7 +283,8 @@ void EventsPage::show_selected(const events::EventRecord* e) {
     QString details = QStringLiteral("Started %1").arg(events::event_time_text(e->start_ms));
     details += e->end_ms ? QStringLiteral(", lasted %1").arg(duration_text(*e)) : QStringLiteral(", still active");
     if (!e->page.isEmpty()) details += QStringLiteral("\nPage: ") + e->page;
-    details += QStringLiteral("\nOperator: ") + (e->operator_name.isEmpty() ? QStringLiteral("none") : e->operator_name);
+    details +=
+        QStringLiteral("\nOperator: ") + (e->operator_name.isEmpty() ? QStringLiteral("none") : e->operator_name);
     if (!e->command.isEmpty()) details += QStringLiteral("\nCommand: ") + e->command;
     help_->setText(details + QStringLiteral("\n\n") + events::code_help_text(e->code));
 }

@@ -29,8 +29,8 @@ namespace pendant {
 class EventsModel;
 
 struct EventsPageSetup {
-    QString database;       // the event log's file
-    QString media_folder;   // where USB sticks are mounted
+    QString database;                 // the event log's file
+    QString media_folder;             // where USB sticks are mounted
     std::function<QString()> serial;  // the robot's serial number ("" before it is known)
     // A message box with OK (the main window's); empty: logged only.
     std::function<void(const QString& title, const QString& text)> notice;

@@ -34,7 +34,7 @@ double ms_since(Clock::time_point start) {
 }
 
 const QString kCodes[] = {"E05", "C13", "3-12", "3-15", "EMS", "SINGULAR", "SERVO OFF", "LOGIN"};
-const EventKind kKinds[] = {EventKind::Alarm,   EventKind::Alarm,         EventKind::Refusal, EventKind::Refusal,
+const EventKind kKinds[] = {EventKind::Alarm,         EventKind::Alarm, EventKind::Refusal, EventKind::Refusal,
                             EventKind::EmergencyStop, EventKind::Alarm, EventKind::Servo,   EventKind::Login};
 
 struct WriteRun {
@@ -124,13 +124,16 @@ int main(int argc, char** argv) {
     std::printf("  baseline, direct inserts, one transaction: %8.1f ms  %9.0f events/s\n", best_direct,
                 kWritten / best_direct * 1000);
     std::sort(reports.begin(), reports.end());
-    const auto at = [&reports](double share) { return reports[static_cast<std::size_t>(share * (reports.size() - 1))]; };
+    const auto at = [&reports](double share) {
+        return reports[static_cast<std::size_t>(share * (reports.size() - 1))];
+    };
     std::printf("  ratio log/direct throughput: %.2f; dropped: %lld\n", best_direct / best_log,
                 static_cast<long long>(dropped));
     std::printf("  one report's cost to its thread: median %.4f ms, 99.9 %% %.4f ms, 99.99 %% %.4f ms, max %.3f ms\n",
                 at(0.5), at(0.999), at(0.9999), reports.back());
-    std::printf("  (the maximum includes the reporting thread losing its core on a busy machine; the writer\n"
-                "   holds the queue lock only for one swap of the queue)\n");
+    std::printf(
+        "  (the maximum includes the reporting thread losing its core on a busy machine; the writer\n"
+        "   holds the queue lock only for one swap of the queue)\n");
 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QString full = dir.filePath(QStringLiteral("full.db"));

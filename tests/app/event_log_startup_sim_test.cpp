@@ -52,7 +52,8 @@ TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
             trigger(QStringLiteral("actionEvents"));
             wait_until([] { return false; }, 300);
             shown_page = window.widget<QStackedWidget>(QStringLiteral("pageList"))->currentWidget()->objectName();
-            if (auto* strip = window.findChild<QLabel*>(QStringLiteral("eventsActiveLbl"))) active_strip = strip->text();
+            if (auto* strip = window.findChild<QLabel*>(QStringLiteral("eventsActiveLbl")))
+                active_strip = strip->text();
             window.close();
         });
     };

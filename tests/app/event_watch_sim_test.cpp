@@ -52,8 +52,9 @@ class EventWatchSim : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.request({{"op", "reset"}});
-        log = std::make_unique<EventLog>(dir.file("events.db"), 1000,
-                                         [] { return EventContext{"teachingPage", "Engineer admin"}; });
+        log = std::make_unique<EventLog>(dir.file("events.db"), 1000, [] {
+            return EventContext{"teachingPage", "Engineer admin"};
+        });
         watch = std::make_unique<EventWatch>(*log);
         poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink, motion);
         poller->on_record([this](const StatusRecord& record) { watch->record(record); });

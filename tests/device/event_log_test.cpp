@@ -31,7 +31,12 @@ struct ManualClock {
 TEST(EventLog, LastingConditionBecomesOneEventWithItsDurationAndContext) {
     TempDir dir;
     ManualClock clock;
-    EventLog log(dir.file("events.db"), 1000, [] { return EventContext{"teachingPage", "engineer"}; }, clock.fn());
+    EventLog log(
+        dir.file("events.db"), 1000,
+        [] {
+            return EventContext{"teachingPage", "engineer"};
+        },
+        clock.fn());
     log.begin(EventKind::EmergencyStop, code::kEmergencyStop, "Emergency Stop");
     clock.ms += 2000;
     log.end(EventKind::EmergencyStop, code::kEmergencyStop);
@@ -251,7 +256,8 @@ TEST_F(EventStoreQueries, CsvHasItsColumnsAndExportNeedsAStick) {
     const QByteArray csv = events_csv(store, refusals);
     const QList<QByteArray> lines = csv.split('\n');
     EXPECT_EQ(lines[0], "start,end,duration_s,kind,code,text,page,operator,command\r");
-    EXPECT_TRUE(lines[1].endsWith(",0.000,refused motion,3-12,Unreachable point error,,,cpmove\r")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",0.000,refused motion,3-12,Unreachable point error,,,cpmove\r"))
+        << lines[1].toStdString();
     EXPECT_EQ(lines.size(), 4);  // header, two events, the empty rest after the last CRLF
 
     const QString media = dir.file("media");

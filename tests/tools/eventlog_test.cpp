@@ -31,8 +31,9 @@ ToolRun eventlog(const std::vector<std::string>& arguments) {
 class EventlogTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        log = std::make_unique<EventLog>(dir.file("events.db"), 1000,
-                                         [] { return EventContext{"teachingPage", "Engineer admin"}; });
+        log = std::make_unique<EventLog>(dir.file("events.db"), 1000, [] {
+            return EventContext{"teachingPage", "Engineer admin"};
+        });
         for (int i = 0; i < 3; ++i) {
             log->begin(EventKind::Alarm, "E05", "Robot program was in an unexecutable mode.");
             log->end(EventKind::Alarm, "E05");

@@ -30,8 +30,12 @@ protected:
         StageTest::SetUp();
         qint64 clock = kNow - 48 * kHour;  // two days ago
         {
-            EventLog log(dir.file("events.db"), 1000, [] { return EventContext{"teachingPage", "Engineer admin"}; },
-                         [&clock] { return clock; });
+            EventLog log(
+                dir.file("events.db"), 1000,
+                [] {
+                    return EventContext{"teachingPage", "Engineer admin"};
+                },
+                [&clock] { return clock; });
             log.begin(EventKind::Alarm, "E05", "Robot program was in an unexecutable mode.");
             clock += 1000;
             log.end(EventKind::Alarm, "E05");
