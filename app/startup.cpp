@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QIcon>
+#include <QStackedWidget>
 
 #include <iostream>
 #include <stdexcept>
@@ -87,19 +88,27 @@ void Startup::start() {
         wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);
     }
 
+    start_event_log(settings);
+
     init_ = std::make_unique<initWindow>(link_, settings, timings, working_folder_);
     if (options_.on_init_window) options_.on_init_window(*init_);
     if (end_requested_) init_->stop();
     init_->exec();
     init_lines_ = init_->lines();
     if (const auto failure = init_->failure()) throw std::runtime_error(*failure);
+    if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
+        EventWatch* events = event_watch_.get();
+        robot->on_motion_refused([events](std::string_view method, const std::string& request,
+                                          const CommandResult& result) { events->motion_refused(method, request, result); });
+    }
 
     install_device(std::make_unique<Device>(
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
     device().Device_init();
 
-    window_ = std::make_unique<MainWindow>(
-        MainWindowSetup{{link_, motion_status_, session_}, settings, working_folder_, {}, make_window_jog});
+    window_ = std::make_unique<MainWindow>(MainWindowSetup{
+        {link_, motion_status_, session_}, settings, working_folder_, {}, make_window_jog, event_log_->path()});
+    follow_pages_for_events();
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
@@ -121,8 +130,39 @@ void Startup::start() {
         if (jog* engine = jog_engine_of(*window)) engine->set_robot_model(model_name);
     };
     hooks.link_probe = options_.link_probe;
+    hooks.events = event_watch_.get();
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
+}
+
+void Startup::start_event_log(const PendantSettings& settings) {
+    const auto context = [this] {
+        events::EventContext where;
+        where.page = *event_page_.load();
+        if (session_.login_check.load() == 1) {
+            const auto authority = session_.Authority.load();
+            const auto user = session_.User_Name.load();
+            where.operator_name = QString::fromStdString((authority ? *authority : std::string()) + " " +
+                                                         (user ? *user : std::string()))
+                                      .trimmed();
+        }
+        return where;
+    };
+    event_log_ = std::make_unique<events::EventLog>(
+        QDir(working_folder_).filePath(QString::fromLatin1(events::EventLog::kFileName)), settings.event_log.max_events,
+        context);
+    event_watch_ = std::make_unique<EventWatch>(*event_log_);
+}
+
+void Startup::follow_pages_for_events() {
+    auto* pages = window_->findChild<QStackedWidget*>(QStringLiteral("pageList"));
+    if (pages == nullptr) return;
+    const auto remember = [this, pages] {
+        const QWidget* page = pages->currentWidget();
+        event_page_.store(std::make_shared<const QString>(page != nullptr ? page->objectName() : QString()));
+    };
+    connect(pages, &QStackedWidget::currentChanged, this, remember);
+    remember();
 }
 
 int Startup::run_event_loop() {
@@ -188,8 +228,14 @@ void Startup::stop_everything() {
     io_refresh_.reset();
     window_.reset();
     init_.reset();
-    if (const std::shared_ptr<Robot> robot = link_.rb.exchange(nullptr)) robot->close();
+    if (const std::shared_ptr<Robot> robot = link_.rb.exchange(nullptr)) {
+        robot->on_motion_refused({});
+        robot->close();
+    }
     link_.rb_opened.store(false);
+    // Last: every report of the run is written before the program ends.
+    event_watch_.reset();
+    event_log_.reset();
 }
 
 }  // namespace pendant

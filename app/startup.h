@@ -5,7 +5,10 @@
 // Thread rules: GUI thread only; request_end() may also come from the signal notifier.
 #pragma once
 
+#include "app/event_watch.h"
 #include "app/startup_options.h"
+#include "common/settings.h"
+#include "device/event_log.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
 #include "ui/session.h"
@@ -15,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QEventLoop;
@@ -61,6 +65,9 @@ private:
     void end_on_lost_link(const QString& host, const QString& why);
     void release_and_disconnect();
     void stop_everything();
+    // Opens the event log in the working folder and tells it what the operator sees.
+    void start_event_log(const PendantSettings& settings);
+    void follow_pages_for_events();
 
     StartupOptions options_;
     QString working_folder_;
@@ -72,6 +79,11 @@ private:
     ControllerLink link_;
     MotionStatus motion_status_;
     ui::Session session_;
+    // The event log, the watch that feeds it, and the page on screen for its entries (the GUI
+    // thread writes it, any reporting thread reads it).
+    std::atomic<std::shared_ptr<const QString>> event_page_{std::make_shared<const QString>()};
+    std::unique_ptr<events::EventLog> event_log_;
+    std::unique_ptr<EventWatch> event_watch_;
     std::unique_ptr<TerminateScreen> terminate_;
     std::unique_ptr<initWindow> init_;
     std::unique_ptr<MainWindow> window_;

@@ -10,8 +10,9 @@ pendant_add_library(pendant_supervision
         ${CMAKE_CURRENT_LIST_DIR}/link_probe.cpp
         ${CMAKE_CURRENT_LIST_DIR}/watchers_link.cpp
         ${CMAKE_CURRENT_LIST_DIR}/watchers_io.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/event_watch.cpp
     PUBLIC_LIBS
-        pendant_err pendant_teach pendant_remote pendant_device rblib3 pendant_motion_shared pendant_applog
+        pendant_event_log pendant_err pendant_teach pendant_remote pendant_device rblib3 pendant_motion_shared pendant_applog
         Qt5::Core Qt5::Network)
 
 # The screen side of the poller.

@@ -40,6 +40,10 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
         if (w == nullptr) return;
         if (auto* blank = w->findChild<QLabel*>(QStringLiteral("menuBlankLbl"))) blank->setFixedWidth(width);
     };
+    EventWatch* events = hooks_.events;
+    if (events != nullptr) {
+        style.login_event = [events](const QString& code, const QString& text) { events->login(code, text); };
+    }
     style.set_io_model = hooks_.set_io_model;
     style.set_robot_model = hooks_.set_robot_model;
     style_ = std::make_unique<Style_sheet>(window.session(), std::move(style));
@@ -79,7 +83,8 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     screen_->watch_liveness(window.motion_status().health);
     alarm_ = std::make_unique<Alarm_Checker>(poller_->shared(), window.link(), window.motion_status());
     // Closing the main window ends the run; start-up then shows the terminate screen with why.
-    const auto end_run = [win, link_lost = hooks_.link_lost](const QString& why) {
+    const auto end_run = [win, link_lost = hooks_.link_lost, events](const QString& why) {
+        if (events != nullptr) events->link_lost(why);
         post_to_gui([win, link_lost, why] {
             if (link_lost) {
                 link_lost(why);
@@ -96,10 +101,27 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
         end_run(QString::fromStdString(why));
     });
     MotionStatus& motion = window.motion_status();
-    alarm_->on_ended([&motion](const std::string&) { motion.health.watcher_ended(kAlarmWatcherEndedText); });
+    alarm_->on_ended([&motion, events](const std::string&) {
+        motion.health.watcher_ended(kAlarmWatcherEndedText);
+        if (events != nullptr) events->watcher_ended(kAlarmWatcherEndedText);
+    });
     if (hooks_.io_refresh != nullptr) {
         io_ = std::make_unique<IO_Checker>(poller_->shared(), *hooks_.io_refresh);
-        io_->on_ended([&motion](const std::string&) { motion.health.watcher_ended(kIoWatcherEndedText); });
+        io_->on_ended([&motion, events](const std::string&) {
+            motion.health.watcher_ended(kIoWatcherEndedText);
+            if (events != nullptr) events->watcher_ended(kIoWatcherEndedText);
+        });
+    }
+    if (events != nullptr) {
+        poller_->on_record([events](const StatusRecord& record) { events->record(record); });
+        // Judged only once a first record has come: before it the status was never live.
+        live_timer_ = std::make_unique<QTimer>();
+        live_timer_->setInterval(500);
+        const VaroShared& shared = poller_->shared();
+        QObject::connect(live_timer_.get(), &QTimer::timeout, [events, &shared, &motion] {
+            if (shared.last_record.load() == std::chrono::steady_clock::time_point{}) return;
+            events->status_live(motion.health.status_live());
+        });
     }
     // From here on no motion starts and no position is taught without a live status.
     motion.health.supervise();
@@ -110,6 +132,7 @@ Supervision::~Supervision() { shutdown(); }
 void Supervision::start(std::chrono::milliseconds poller_to_alarm) {
     poller_->connect();
     poller_->start();
+    if (live_timer_) live_timer_->start();
     QThread::msleep(static_cast<unsigned long>(poller_to_alarm.count()));
     alarm_->start();
     link_->connect();
@@ -123,6 +146,7 @@ void Supervision::start(std::chrono::milliseconds poller_to_alarm) {
 
 void Supervision::shutdown() {
     if (!poller_) return;
+    live_timer_.reset();
     poller_->disconnect();
     LOG_INFO("ssh disconnected well.");
     // A link watcher stopped here does not take its end for a lost link.

@@ -4,6 +4,7 @@
 // Thread rules: GUI thread only.
 #pragma once
 
+#include "app/event_watch.h"
 #include "app/varo.h"
 #include "app/varo_screen.h"
 #include "app/watchers_alarm.h"
@@ -11,6 +12,8 @@
 #include "app/watchers_link.h"
 #include "common/settings.h"
 #include "ui/style_sheet.h"
+
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -36,6 +39,9 @@ struct SupervisionHooks {
     // controller closed the command channel: `why` says so); ends the run. Empty: the main
     // window is closed.
     std::function<void(const QString& why)> link_lost;
+    // Where supervision reports alarms, stops, servo changes, lost status and link, ended
+    // watchers and logins for the event log; null: none kept. Must outlive supervision.
+    EventWatch* events = nullptr;
 };
 
 class Supervision {
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<Alarm_Checker> alarm_;
     std::unique_ptr<Socket_Checker> link_;
     std::unique_ptr<IO_Checker> io_;
+    std::unique_ptr<QTimer> live_timer_;  // tells the event watch whether the status is live
 };
 
 // Builds and starts supervision for `window` (start-up's step after the main window shows).

@@ -56,7 +56,15 @@ void VARO::pass() {
                                 std::to_string(result.exit_status) + ")" +
                                 (result.err.empty() ? std::string() : ": " + result.err));
     }
-    pass_->run(parse_status_record(line));
+    const StatusRecord record = parse_status_record(line);
+    if (record_observer_) {
+        try {
+            record_observer_(record);
+        } catch (const std::exception& e) {
+            LOG_WARNING("VARO: the record observer failed: {}", e.what());
+        }
+    }
+    pass_->run(record);
 }
 
 void VARO::report_failure(const std::string& reason) {

@@ -12,6 +12,7 @@
 #include "link/ssh_session.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -35,6 +36,9 @@ public:
     // Opens the remote shell and fills the program list and the default list. SshError when
     // the controller's shell cannot be reached.
     void connect();
+    // Told of each parsed status record in the poller thread, before the pass handles it (the
+    // event log). Set before start(); what it throws is logged and the pass goes on.
+    void on_record(std::function<void(const StatusRecord&)> observer) { record_observer_ = std::move(observer); }
     // Starts the polling thread (once).
     void start();
     // Stops the thread (waking any remote call or wait) and closes the remote shell.
@@ -62,6 +66,7 @@ private:
     std::condition_variable_any wait_cv_;
     std::stop_source stop_;
     std::unique_ptr<VaroPass> pass_;
+    std::function<void(const StatusRecord&)> record_observer_;
     std::jthread thread_;  // last: joined before the members it uses go away
 };
 

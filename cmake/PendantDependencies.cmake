@@ -3,7 +3,7 @@
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC OFF)
 set(CMAKE_AUTORCC OFF)
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets UiTools Network Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets UiTools Network Sql Test)
 find_package(Threads REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(RapidJSON REQUIRED)

@@ -152,6 +152,15 @@ PendantSettings load_settings(const QString& path) {
     s.update.keyring = absolute_in(base, ini.value(QStringLiteral("keyring"), s.update.keyring).toString());
     ini.endGroup();
 
+    ini.beginGroup(QStringLiteral("event_log"));
+    bool bound_ok = false;
+    const int bound = ini.value(QStringLiteral("max_events"), s.event_log.max_events).toInt(&bound_ok);
+    if (!bound_ok || bound < 1) {
+        throw SettingsError("setting event_log/max_events must be a whole number of at least 1");
+    }
+    s.event_log.max_events = bound;
+    ini.endGroup();
+
     s.controller_is_simulator = ini.value(QStringLiteral("test/controller_is_simulator"), false).toBool();
 
     if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
@@ -189,6 +198,9 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.beginGroup(QStringLiteral("update"));
     ini.setValue(QStringLiteral("media_folder"), s.update.media_folder);
     ini.setValue(QStringLiteral("keyring"), s.update.keyring);
+    ini.endGroup();
+    ini.beginGroup(QStringLiteral("event_log"));
+    ini.setValue(QStringLiteral("max_events"), s.event_log.max_events);
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError) {

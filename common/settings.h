@@ -38,6 +38,11 @@ struct UpdateSettings {
     QString keyring;  // absolute; the public key that signs pendant packages; defaults to <settings folder>/update_key.gpg
 };
 
+// The event log: alarms, stops, refusals and link losses kept for the service engineer.
+struct EventLogSettings {
+    int max_events = 200000;  // the oldest events are dropped beyond this many
+};
+
 struct PendantSettings {
     QString controller_host = QStringLiteral("192.168.0.23");
     int command_port = 12345;
@@ -54,6 +59,7 @@ struct PendantSettings {
     LoginSettings login;
     AfterSalesDefaults after_sales;
     UpdateSettings update;
+    EventLogSettings event_log;
     // [test] controller_is_simulator: the controller is the project's simulator, so the tool
     // update may install the simulator's stand-ins of the maker's files. Never on a pendant.
     bool controller_is_simulator = false;

@@ -252,6 +252,20 @@ void Robot::abandon() {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+void Robot::on_motion_refused(MotionRefused observer) {
+    motion_refused_.store(observer ? std::make_shared<const MotionRefused>(std::move(observer)) : nullptr);
+}
+
+void Robot::tell_motion_refused(const CommandSpec& spec, const std::string& request, const CommandResult& result) {
+    const std::shared_ptr<const MotionRefused> observer = motion_refused_.load();
+    if (!observer) return;
+    try {
+        (*observer)(spec.method, request, result);
+    } catch (const std::exception& e) {
+        LOG_WARNING("Robot: reporting the refused {} failed: {}", spec.method, e.what());
+    }
+}
+
 CommandResult Robot::call(int cmd_id, std::initializer_list<CommandArg> args) {
     return call(cmd_id, std::span<const CommandArg>(args.begin(), args.size()));
 }
@@ -264,6 +278,7 @@ CommandResult Robot::call(int cmd_id, std::span<const CommandArg> args) {
         std::lock_guard lock(lock_);
         return exchange_locked(spec, request, fd_.load());
     }();
+    if (!result.ok() && spec.method.find("move") != std::string_view::npos) tell_motion_refused(spec, request, result);
     if (spec.result == ResultConversion::None || !result.ok()) return result;
     JsonArray list = result.list();
     try {

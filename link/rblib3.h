@@ -12,12 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pendant {
 
@@ -117,6 +119,13 @@ public:
     // The version of this client library.
     [[nodiscard]] static std::array<int, 4> version_rblib() { return {0, 3, 1, 0}; }
 
+    // Told of every motion command (a method with "move" in its name) that the controller
+    // refused or did not answer: the method, the request as sent, and the result. Called in the
+    // calling thread after the exchange, outside the channel lock; what it throws is logged.
+    using MotionRefused =
+        std::function<void(std::string_view method, const std::string& request, const CommandResult& result)>;
+    void on_motion_refused(MotionRefused observer);
+
     // One command by id with its arguments in the pendant's units, in the order of its method
     // (every pose written out as x y z rz ry rx posture rbcoord [multiturn ik_solver_option]).
     // Raises CommandArgumentError when the arguments do not fit the command.
@@ -196,6 +205,7 @@ private:
     // The next complete JSON object from the connection, or "" when the connection ended.
     std::string receive_reply(int fd);
     static bool send_all(int fd, const std::string& bytes);
+    void tell_motion_refused(const CommandSpec& spec, const std::string& request, const CommandResult& result);
 
     const std::string host_;
     const int port_;
@@ -211,6 +221,7 @@ private:
     std::atomic<std::shared_ptr<const std::string>> last_channel_error_;
     std::atomic<std::int64_t> reply_timeout_ms_{0};
     std::atomic<bool> strict_replies_{false};
+    std::atomic<std::shared_ptr<const MotionRefused>> motion_refused_;
 };
 
 }  // namespace pendant

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "common/app_log.h"
+#include "ui/event_code_help.h"
 #include "ui/resource_paths.h"
 
 namespace pendant::ui {
@@ -54,6 +55,14 @@ Help::Help(QAction* help_action, QWidget* parent)
     connect(form_.get<QPushButton>(QStringLiteral("helpAfterBtn")), &QPushButton::clicked, this, &Help::go_afterPage);
     connect(form_.get<QPushButton>(QStringLiteral("helpCloseBtn")), &QPushButton::clicked, this, &Help::close_helpGui);
     connect(tree_, &QTreeWidget::itemClicked, this, &Help::go_selectedPage);
+    // The event codes sit beside the guide, left of Close.
+    auto* codes = new QPushButton(QStringLiteral("Event codes"), window);
+    codes->setObjectName(QStringLiteral("helpCodesBtn"));
+    codes->setGeometry(920, 12, 170, 60);
+    codes->setStyleSheet(QStringLiteral("QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
+                                        " font-weight: bold; font-size: 15pt; border-radius: 8px; }"
+                                        "QPushButton:pressed { background: #78C3FF; }"));
+    connect(codes, &QPushButton::clicked, this, [this] { open_codes(); });
     pageStyleSet();
     now_label_->setText(QStringLiteral("1"));
     form_.get<QLabel>(QStringLiteral("helpAllPage"))->setText(QString::number(ALL_PAGE));
@@ -117,6 +126,14 @@ void Help::show_page(int n) {
     pages_->setCurrentWidget(form_.get<QWidget>(name));
     now_label_->setText(QString::number(n));
     now_page_ = n;
+}
+
+void Help::open_codes(const QString& code) {
+    if (codes_ == nullptr) codes_ = new EventCodeHelp(true, form_.root());
+    if (!code.isEmpty()) codes_->show_code(code);
+    codes_->setGeometry(0, 0, 1280, 800);
+    codes_->show();
+    codes_->raise();
 }
 
 void Help::close_helpGui() {

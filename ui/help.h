@@ -1,5 +1,5 @@
 // The help viewer (Help.ui): a full-screen, non-modal user guide of 17 pages with previous/next
-// buttons and a table of contents. GUI thread only.
+// buttons and a table of contents, and beside them the help of every event code. GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -13,6 +13,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace pendant::ui {
+
+class EventCodeHelp;
 
 class Help : public QObject {
     Q_OBJECT
@@ -37,6 +39,8 @@ public slots:
     void show_page(int n);
     void close_helpGui();
     void pageStyleSet();
+    // Opens the event code help over the viewer, at `code` when given.
+    void open_codes(const QString& code = QString());
 
 private:
     Form form_;
@@ -45,6 +49,7 @@ private:
     QTreeWidget* tree_ = nullptr;
     QLabel* now_label_ = nullptr;
     int now_page_ = 1;
+    EventCodeHelp* codes_ = nullptr;  // made on first use
 };
 
 }  // namespace pendant::ui

@@ -75,6 +75,7 @@ void MainWindow::build() {
     wait_for_command_channel();
     create_owned_objects();
     order_pages();
+    install_events_page();
 
     ToolBar_init();
     run_hook(setup_.hooks.teaching_page_setup, "teaching page set-up");
@@ -221,6 +222,11 @@ void MainWindow::ToolBar_init() {
 
     home_toolbar_->addAction(actionLogin_);
     home_toolbar_->addAction(actionHelp_);
+    if (actionEvents_ != nullptr) {
+        actionEvents_->setCheckable(true);
+        connect(actionEvents_, &QAction::triggered, this, &MainWindow::Action_eventsPage);
+        home_toolbar_->addAction(actionEvents_);
+    }
     teaching_toolbar_->addAction(actionTch_);
     teaching_toolbar_->addAction(actionIO_);
     teaching_toolbar_->addAction(actionViewer_);

@@ -51,6 +51,7 @@ class ControllerReset;
 class DeferredPageSwitch;
 class MainWindow;
 class EncoderResetter;
+class EventsPage;
 class SettingPage;
 
 // What the page Parts plug into navigation and input routing. Each is optional: while a
@@ -77,6 +78,8 @@ struct MainWindowSetup {
     // Builds the jog engine for the window (and installs its hooks); empty: no jog engine, the
     // teach panel then keeps its own speed and pitch values.
     std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog{};
+    // The event log's database; when set, the Home toolbar gets an Events entry and page.
+    QString event_log_file{};
 };
 
 class MainWindow : public QMainWindow {
@@ -172,6 +175,7 @@ public slots:
     void Action_tchPage();
     void Action_IOPage();
     void Action_viewerPage();
+    void Action_eventsPage();
     void Action_setting();
     void check_toolbar();
     void reset_menuStyle();
@@ -203,6 +207,8 @@ private:
     void create_owned_objects();
     void order_pages();
     void ToolBar_init();
+    // The Events page and its Home toolbar entry, when an event log is configured.
+    void install_events_page();
     void build_menu_right_end();
     void Main_init();
     void install_input_routing();
@@ -224,6 +230,8 @@ private:
     QWidget* mainPage_ = nullptr;
     QWidget* teachingPage_ = nullptr;
     QWidget* IOPage_ = nullptr;
+    EventsPage* eventsPage_ = nullptr;  // null without an event log
+    QAction* actionEvents_ = nullptr;
     QWidget* viewerPage_ = nullptr;
     QWidget* settingPage_ = nullptr;
     QWidget* loadingPage_ = nullptr;

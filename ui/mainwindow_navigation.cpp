@@ -24,6 +24,7 @@ QString icon_stem(const QString& action_name) {
     if (action_name == QLatin1String("actionSetting")) return QStringLiteral("setting");
     if (action_name == QLatin1String("actionTch")) return QStringLiteral("teaching_jog");
     if (action_name == QLatin1String("actionIO")) return QStringLiteral("teaching_IO");
+    if (action_name == QLatin1String("actionEvents")) return QStringLiteral("home_events");
     return {};
 }
 
@@ -68,6 +69,10 @@ void MainWindow::reset_toolbarStyle() {
     for (QAction* action : {actionLogin_, actionHelp_, actionTch_, actionIO_, actionViewer_}) action->setChecked(false);
     actionTch_->setIcon(style::menu_icon(QStringLiteral("teaching_jog")));
     actionIO_->setIcon(style::menu_icon(QStringLiteral("teaching_IO")));
+    if (actionEvents_ != nullptr) {
+        actionEvents_->setChecked(false);
+        actionEvents_->setIcon(style::menu_icon(QStringLiteral("home_events")));
+    }
 }
 
 void MainWindow::Action_home() {

@@ -103,6 +103,15 @@ QString Style_sheet::now_text() const {
 
 int Style_sheet::key_mode() const { return setup_.key_mode ? setup_.key_mode() : 3; }
 
+void Style_sheet::tell_login_event(const char* code, const QString& text) {
+    if (!setup_.login_event) return;
+    try {
+        setup_.login_event(QString::fromLatin1(code), text);
+    } catch (const std::exception& e) {
+        LOG_WARNING("Style_sheet: login event not logged: {}", e.what());
+    }
+}
+
 void Style_sheet::write_history(const QString& entry, const QString& time) {
     if (setup_.history == nullptr) return;
     setup_.history->set_historyFile(entry, time);

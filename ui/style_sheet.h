@@ -50,6 +50,9 @@ struct StyleSheetSetup {
     std::function<void(const QString&)> set_io_model;      // I/O controller: its address map
     std::function<void(const QString&)> set_robot_model;   // jog engine: its encoder-reset position
     std::function<QString()> clock;                        // history time text (pendant clock)
+    // The event log: a login ("LOGIN"), a refused one ("LOGIN FAILED") or a logout ("LOGOUT"),
+    // with the history line's text.
+    std::function<void(const QString& code, const QString& text)> login_event;
     QString forms_dir;                                     // "" = the run-time forms folder
 };
 
@@ -102,6 +105,7 @@ private:
     }
     [[noreturn]] void throw_missing(const QString& name, const char* kind) const;
     void write_history(const QString& entry, const QString& time);
+    void tell_login_event(const char* code, const QString& text);
     [[nodiscard]] QString now_text() const;
     [[nodiscard]] int key_mode() const;
     void set_menu_entry(QAction* action, bool enabled, const QString& icon);

@@ -3,6 +3,7 @@
 #include "ui/style_sheet.h"
 
 #include "common/app_log.h"
+#include "device/event_record.h"
 #include "ui/resource_paths.h"
 #include "ui/style.h"
 
@@ -66,6 +67,7 @@ void Style_sheet::Login_Check() {
     if (!login_matches(setup_.login, level, id, pw_line_->text())) {
         // The typed password is never written anywhere.
         write_history(QStringLiteral("login failed ") + word + QLatin1Char(' ') + id, time);
+        tell_login_event(events::code::kLoginFailed, QStringLiteral("login failed ") + word + QLatin1Char(' ') + id);
         failure_box_->open();
         return;
     }
@@ -76,6 +78,7 @@ void Style_sheet::Login_Check() {
     session_.Authority.store(std::make_shared<const std::string>(word.toStdString()));
     session_.User_Name.store(std::make_shared<const std::string>(id.toStdString()));
     write_history(QStringLiteral("login ") + word + QLatin1Char(' ') + id, time);
+    tell_login_event(events::code::kLogin, QStringLiteral("login ") + word + QLatin1Char(' ') + id);
     find<QLabel>(QStringLiteral("modeName"))->setText(word);
     find<QLabel>(QStringLiteral("accountLabel2"))->setText(id);
     set_menu_entry(actionTeaching_, true, QStringLiteral("button_icon_menu_teaching.png"));
@@ -98,9 +101,10 @@ void Style_sheet::check_logout(int mode) {
     find<QLabel>(QStringLiteral("accountLabel2"))->setText(QStringLiteral("guest"));
     const auto authority = session_.Authority.load();
     const auto user = session_.User_Name.load();
-    write_history(QStringLiteral("logout ") + QString::fromStdString(authority ? *authority : std::string()) +
-                      QLatin1Char(' ') + QString::fromStdString(user ? *user : std::string()),
-                  time);
+    const QString logout = QStringLiteral("logout ") + QString::fromStdString(authority ? *authority : std::string()) +
+                           QLatin1Char(' ') + QString::fromStdString(user ? *user : std::string());
+    write_history(logout, time);
+    tell_login_event(events::code::kLogout, logout);
     pw_line_->clear();
     if (setup_.set_blank_width) setup_.set_blank_width(kBlankWidth);
     actionLogin_->setIcon(QIcon(ui::image_path(QStringLiteral("Button_icon/button_icon_menu_home_login.png"))));

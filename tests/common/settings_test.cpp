@@ -36,6 +36,7 @@ TEST(Settings, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.credentials_file, dir.file("credentials.ini"));
     EXPECT_FALSE(s.after_sales.company.isEmpty());
     EXPECT_EQ(s.teach_versions, 100);
+    EXPECT_EQ(s.event_log.max_events, 200000);
 }
 
 TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
@@ -68,6 +69,7 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     s.platform = pendant::Platform::Pendant;
     s.teach_versions = 250;
     s.login.expert_password_hash = "pbkdf2-sha256$1$00$00";
+    s.event_log.max_events = 5000;
     pendant::save_settings(s, dir.file("out.ini"));
     const auto back = load_settings(dir.file("out.ini"));
     EXPECT_EQ(back.controller_host, "10.1.2.3");
@@ -75,6 +77,7 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     EXPECT_EQ(back.platform, pendant::Platform::Pendant);
     EXPECT_EQ(back.teach_versions, 250);
     EXPECT_EQ(back.login.expert_password_hash, "pbkdf2-sha256$1$00$00");
+    EXPECT_EQ(back.event_log.max_events, 5000);
 }
 
 TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
@@ -84,7 +87,9 @@ TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
                                    QByteArray("[pendant]\nplatform=toaster\n"),
                                    QByteArray("[pendant]\nteach_versions=0\n"),
                                    QByteArray("[pendant]\nteach_versions=10001\n"),
-                                   QByteArray("[pendant]\nteach_versions=many\n")}) {
+                                   QByteArray("[pendant]\nteach_versions=many\n"),
+                                   QByteArray("[event_log]\nmax_events=0\n"),
+                                   QByteArray("[event_log]\nmax_events=many\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
     }

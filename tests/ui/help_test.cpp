@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/event_code_help.h"
 #include "ui/help.h"
 
 namespace pendant::ui {
@@ -77,6 +78,19 @@ TEST_F(HelpViewer, ClosingUnchecksHelpAndReopeningStartsAtPageOne) {
     help_->open_help();
     EXPECT_EQ(help_->NOW_PAGE(), 1);
     EXPECT_TRUE(help_->window()->isVisible());
+}
+
+// The event codes open over the guide from its own button, at a code when one is asked for.
+TEST_F(HelpViewer, EventCodesButtonOpensTheHelpOfEveryCode) {
+    press("helpCodesBtn");
+    auto* codes = help_->window()->findChild<EventCodeHelp*>();
+    ASSERT_NE(codes, nullptr);
+    EXPECT_TRUE(codes->isVisible());
+    help_->open_codes(QStringLiteral("C13"));
+    EXPECT_TRUE(codes->shown_text().startsWith(QStringLiteral("C13  (Joint) Torque over"))) << codes->shown_text().toStdString();
+    EXPECT_TRUE(codes->shown_text().contains(QStringLiteral("What to do:")));
+    codes->findChild<QPushButton*>(QStringLiteral("codeHelpCloseBtn"))->click();
+    EXPECT_FALSE(codes->isVisible());
 }
 
 }  // namespace

@@ -220,6 +220,21 @@ void glyph_viewer(QPainter& p, const QColor& c) {  // a table
     p.drawLine(QPointF(38, 16), QPointF(38, 80));
 }
 
+void glyph_events(QPainter& p, const QColor& c) {  // a warning triangle over a list: the event log
+    QPainterPath triangle;
+    triangle.moveTo(34, 8);
+    triangle.lineTo(62, 56);
+    triangle.lineTo(6, 56);
+    triangle.closeSubpath();
+    p.setPen(QPen(c, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(triangle);
+    text(p, QRectF(14, 18, 40, 40), QStringLiteral("!"), 30, c);
+    p.setPen(line_pen(c, 6));
+    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(70, 30 + i * 20), QPointF(90, 30 + i * 20));
+    p.drawLine(QPointF(10, 78), QPointF(90, 78));
+}
+
 void icon_set(const QString& base, const Glyph& glyph, const QColor& normal, const QColor& selected,
               const QColor* disabled) {
     auto one = [&](const QString& suffix, const QColor& c) {
@@ -245,6 +260,7 @@ void menu_icons() {
     icon_set(QStringLiteral("teaching_jog"), glyph_jog, kWhite, kAmber, nullptr);
     icon_set(QStringLiteral("teaching_IO"), glyph_io, kWhite, kAmber, nullptr);
     icon_set(QStringLiteral("teaching_viewer"), glyph_viewer, kWhite, kAmber, &side_disabled);
+    icon_set(QStringLiteral("home_events"), glyph_events, kWhite, kAmber, nullptr);
 }
 
 // ---- motion button icons ------------------------------------------------------------------------

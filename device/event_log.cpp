@@ -1,0 +1,149 @@
+#include "device/event_log.h"
+
+#include "common/app_log.h"
+#include "device/event_store.h"
+
+#include <QDateTime>
+
+namespace pendant::events {
+
+namespace {
+
+// One transaction holds at most this many reports, so a flood is written in steady steps.
+constexpr std::size_t kBatch = 5000;
+
+}  // namespace
+
+EventLog::EventLog(QString path, qint64 max_events, ContextSource context, Clock clock)
+    : path_(std::move(path)),
+      max_events_(max_events < 1 ? 1 : max_events),
+      context_(std::move(context)),
+      clock_(std::move(clock)) {
+    writer_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+EventLog::~EventLog() { stop(); }
+
+qint64 EventLog::now() const { return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch(); }
+
+void EventLog::push(Op op) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_ || queue_.size() >= kMaxQueued) {
+            if (dropped_.fetch_add(1) == 0) {
+                LOG_WARNING("Event log {}: the writer is {}; events are dropped", path_.toStdString(),
+                            stopped_ ? "stopped" : "behind");
+            }
+            if (auto* flush = std::get_if<Flush>(&op)) (*flush)->set_value();
+            return;
+        }
+        queue_.push_back(std::move(op));
+    }
+    wake_.notify_one();
+}
+
+void EventLog::begin(EventKind kind, const QString& code, const QString& text) {
+    EventRecord e;
+    e.start_ms = now();
+    e.kind = kind;
+    e.code = code;
+    e.text = text;
+    if (context_) {
+        const EventContext where = context_();
+        e.page = where.page;
+        e.operator_name = where.operator_name;
+    }
+    push(std::move(e));
+}
+
+void EventLog::end(EventKind kind, const QString& code) { push(Close{kind, code, now()}); }
+
+void EventLog::note(EventKind kind, const QString& code, const QString& text, const QString& command) {
+    EventRecord e;
+    e.start_ms = now();
+    e.end_ms = e.start_ms;
+    e.kind = kind;
+    e.code = code;
+    e.text = text;
+    e.command = command;
+    if (context_) {
+        const EventContext where = context_();
+        e.page = where.page;
+        e.operator_name = where.operator_name;
+    }
+    push(std::move(e));
+}
+
+void EventLog::flush() {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> written = done->get_future();
+    push(done);
+    written.wait();
+}
+
+void EventLog::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        stopped_ = true;
+    }
+    writer_.request_stop();
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+void EventLog::write_batch(EventStore* store, std::deque<Op>::iterator first, std::deque<Op>::iterator last) {
+    try {
+        if (store != nullptr) {
+            store->begin();
+            for (auto op = first; op != last; ++op) {
+                if (auto* e = std::get_if<EventRecord>(&*op)) {
+                    store->insert(*e);
+                } else if (auto* c = std::get_if<Close>(&*op)) {
+                    store->close_open(c->kind, c->code, c->end_ms);
+                }
+            }
+            store->prune(max_events_);
+            store->commit();
+        }
+    } catch (const std::exception& e) {
+        if (store != nullptr) store->rollback();
+        const auto lost = static_cast<qint64>(last - first);
+        dropped_.fetch_add(lost);
+        LOG_WARNING("Event log: {} events could not be written: {}", lost, e.what());
+    }
+    for (auto op = first; op != last; ++op) {
+        if (auto* flush = std::get_if<Flush>(&*op)) (*flush)->set_value();
+    }
+}
+
+void EventLog::run(std::stop_token stop) {
+    std::unique_ptr<EventStore> store;
+    try {
+        store = std::make_unique<EventStore>(path_, EventStore::Access::ReadWrite);
+        const int ended = store->close_all_open(now());
+        if (ended > 0) LOG_INFO("Event log: {} events left open by the last run ended at this start", ended);
+        writing_.store(true);
+    } catch (const std::exception& e) {
+        LOG_WARNING("Event log not kept: {}", e.what());
+    }
+    std::deque<Op> taken;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
+            // At stop the queue is drained first: what was reported before shutdown is kept.
+            if (queue_.empty()) break;
+            // The reporters wait for this lock: it is held only for the swap.
+            taken.swap(queue_);
+        }
+        while (!taken.empty()) {
+            const std::size_t size = std::min(taken.size(), kBatch);
+            write_batch(store.get(), taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(size));
+            taken.erase(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(size));
+        }
+    }
+    writing_.store(false);
+}
+
+}  // namespace pendant::events

@@ -1,0 +1,78 @@
+// The event log in the whole program: start-up opens it in the working folder, supervision feeds
+// it, and the Home toolbar's Events entry shows it while the condition still lasts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/startup.h"
+#include "app/startup_terminate.h"
+#include "device/event_log.h"
+#include "device/event_store.h"
+#include "tests/support/gui_harness.h"
+
+namespace pendant::test {
+namespace {
+
+TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
+    SimControl sim;
+    sim.request({{"op", "reset"}});
+    const PendantSettings settings = sim_settings();
+    RunTree tree;
+    const QString db = QDir(tree.working_folder()).filePath(QString::fromLatin1(events::EventLog::kFileName));
+    QString active_strip, shown_page;
+    int home_entries = 0;
+    bool stop_seen = false;
+
+    StartupOptions options = test_startup_options(settings, tree);
+    options.on_terminate_screen = [](TerminateScreen& screen) {
+        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
+    };
+    options.on_main_window = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            // The first record, then a stop that lasts until the end of the run.
+            wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
+            sim.request({{"op", "set"}, {"estop", true}});
+            stop_seen = wait_until(
+                [&db] {
+                    try {
+                        return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
+                    } catch (const std::exception&) {
+                        return false;
+                    }
+                },
+                10000);
+            home_entries = static_cast<int>(window.home_toolbar()->actions().size());
+            trigger(QStringLiteral("actionEvents"));
+            wait_until([] { return false; }, 300);
+            shown_page = window.widget<QStackedWidget>(QStringLiteral("pageList"))->currentWidget()->objectName();
+            if (auto* strip = window.findChild<QLabel*>(QStringLiteral("eventsActiveLbl")))
+                active_strip = strip->text();
+            window.close();
+        });
+    };
+    Startup startup(std::move(options));
+    startup.run();
+    sim.request({{"op", "set"}, {"estop", false}});
+
+    EXPECT_TRUE(stop_seen);
+    EXPECT_EQ(home_entries, 3);  // Login, Help, Events
+    EXPECT_EQ(shown_page, QStringLiteral("eventsPage"));
+    EXPECT_TRUE(active_strip.startsWith(QStringLiteral("ACTIVE: EMS Emergency Stop"))) << active_strip.toStdString();
+    // Written before the program ended; a stop still held then stays open until the next start.
+    events::EventStore store(db, events::EventStore::Access::ReadOnly);
+    events::EventFilter stops;
+    stops.kind = events::EventKind::EmergencyStop;
+    const auto rows = store.list(stops, 10);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_FALSE(rows[0].end_ms.has_value());
+}
+
+}  // namespace
+}  // namespace pendant::test

@@ -1,0 +1,43 @@
+// The Events page of the main window: built when the pendant keeps an event log, reached from
+// the Home toolbar beside Login and Help.
+#include "ui/mainwindow.h"
+
+#include <QAction>
+#include <QStackedWidget>
+
+#include "device/history.h"
+#include "ui/events_page.h"
+#include "ui/help.h"
+#include "ui/mainwindow_style.h"
+#include "ui/style.h"
+
+namespace pendant {
+
+void MainWindow::install_events_page() {
+    if (setup_.event_log_file.isEmpty()) return;
+    EventsPageSetup page;
+    page.database = setup_.event_log_file;
+    page.media_folder = setup_.settings.update.media_folder;
+    page.serial = [this] { return history_ ? history_->controllerData() : QString(); };
+    page.notice = [this](const QString& title, const QString& text) {
+        if (msg_box_ != nullptr) msg_box_->Popup_MsgBox_show(title, text);
+    };
+    page.open_code_help = [this](const QString& code) {
+        if (help_ != nullptr) help_->open_codes(code);
+    };
+    eventsPage_ = new EventsPage(std::move(page), pageList_);
+    pageList_->addWidget(eventsPage_);
+
+    actionEvents_ = new QAction(QStringLiteral("Events"), this);
+    actionEvents_->setObjectName(QStringLiteral("actionEvents"));
+    actionEvents_->setIcon(mainwindow_style::menu_icon(QStringLiteral("home_events")));
+}
+
+void MainWindow::Action_eventsPage() {
+    if (!navigation_ready_ || eventsPage_ == nullptr) return;
+    reset_toolbarStyle();
+    set_selected(actionEvents_, true);
+    show_page(eventsPage_);
+}
+
+}  // namespace pendant
