@@ -117,9 +117,8 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
         // Judged only once a first record has come: before it the status was never live.
         live_timer_ = std::make_unique<QTimer>();
         live_timer_->setInterval(500);
-        const VaroShared& shared = poller_->shared();
-        QObject::connect(live_timer_.get(), &QTimer::timeout, [events, &shared, &motion] {
-            if (shared.last_record.load() == std::chrono::steady_clock::time_point{}) return;
+        QObject::connect(live_timer_.get(), &QTimer::timeout, [events, &motion] {
+            if (!motion.health.had_record()) return;
             events->status_live(motion.health.status_live());
         });
     }

@@ -7,6 +7,7 @@ namespace pendant {
 void ControllerHealth::record_arrived(const teach::RobotPosition& position, Clock::time_point at) {
     position_.store(std::make_shared<const teach::RobotPosition>(position));
     last_record_.store(at);
+    had_record_.store(true);
 }
 
 void ControllerHealth::record_failed() { last_record_.store(Clock::time_point{}); }

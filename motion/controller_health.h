@@ -37,6 +37,8 @@ public:
 
     // True while the last record is younger than kStaleAfter, and always when not supervised.
     [[nodiscard]] bool status_live(Clock::time_point now = Clock::now()) const;
+    // True once any record has arrived (also while the status is no longer live).
+    [[nodiscard]] bool had_record() const { return had_record_.load(); }
     // How long ago the last record arrived; empty before the first record and after a failed one.
     [[nodiscard]] std::optional<Clock::duration> record_age(Clock::time_point now = Clock::now()) const;
     // The last record's position while the status is live; empty otherwise (and before the
@@ -57,6 +59,7 @@ public:
 private:
     std::atomic<bool> supervised_{false};
     std::atomic<Clock::time_point> last_record_{};
+    std::atomic<bool> had_record_{false};
     std::atomic<std::shared_ptr<const teach::RobotPosition>> position_;
     std::atomic<std::shared_ptr<const std::string>> lasting_warning_;
 };

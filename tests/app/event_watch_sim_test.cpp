@@ -60,7 +60,7 @@ protected:
         poller->on_record([this](const StatusRecord& record) { watch->record(record); });
         poller->connect();
         poller->start();
-        ASSERT_TRUE(test::wait_until([this] { return poller->shared().last_record.load() != Clock::time_point{}; }));
+        ASSERT_TRUE(test::wait_until([this] { return motion.health.had_record(); }));
     }
     void TearDown() override {
         poller.reset();
