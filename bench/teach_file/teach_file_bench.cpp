@@ -11,6 +11,7 @@
 //   not synced pendant: the real load and the real text of the save, written with a plain
 //              write; Python and RapidJSON: their load and a plain write of their text.
 // Every figure is the best of several runs; the input file is restored outside the timing.
+#include "bench/support/synthetic_teach_file.h"
 #include "common/atomic_file.h"
 #include "teach/teach_document.h"
 #include "teach/teach_labels.h"
@@ -41,35 +42,6 @@ using Clock = std::chrono::steady_clock;
 // Best of many runs: the figures are wall-clock times, and other work on the machine only
 // ever makes a run slower.
 int runs_for(int records) { return records <= 1000 ? 30 : 10; }
-
-std::string teach_file_of(int records) {
-    TeachFileContents contents;
-    contents.version = 100;
-    TeachTable& table = contents.teach_data;
-    for (int i = 0; i < records; ++i) {
-        const std::size_t row = table.append_row();
-        const double f = i * 0.731;
-        table.set(row, LBLSourceIndex, i + 1);
-        table.set(row, LBLPositionName, "point_" + std::to_string(i / 10));
-        table.set(row, LBLArrayIndex, i % 10);
-        table.set(row, LBLDataType, 1 + i % 2);
-        table.set(row, LBLReplace, i % 3 == 0 ? 1 : 0);
-        table.set(row, LBLDateTime, "2024-03-05 09:07:30");
-        for (std::size_t k = 0; k < 6; ++k) table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
-        table.set(row, LBLPosPosture, i % 8);
-        table.set(row, LBLPosMulti, 0x1F0);
-        for (std::size_t k = 0; k < 6; ++k) table.set(row, JOINT_LABELS[k], f / static_cast<double>(k + 3));
-        for (const auto label : PULSE_LABELS) table.set(row, label, 1000 * i);
-        table.set(row, LBLVarInt, 0);
-        table.set(row, LBLVarFloat, 0.0);
-        table.set(row, LBLFrameNo, 0);
-        table.set(row, LBLToolNo, i % 9);
-        table.set(row, LBLRobotNo, 1);
-        table.set(row, LBLDescription, i % 5 == 0 ? "pick caf\xC3\xA9" : "");
-        table.set(row, DSPLBLPositionName, "point_" + std::to_string(i / 10) + " [" + std::to_string(i % 10) + "]");
-    }
-    return teach_file_text(contents, "bench");
-}
 
 void write_plain(const QString& path, const char* data, std::size_t size) {
     QFile out(path);
@@ -162,7 +134,7 @@ int main() {
         const int runs = runs_for(records);
         const QString input = folder.filePath(QStringLiteral("teach_%1").arg(records));
         const QString output = folder.filePath(QStringLiteral("out_%1").arg(records));
-        const std::string text = teach_file_of(records);
+        const std::string text = pendant::bench::synthetic_teach_file(records);
         write_plain(input, text.data(), text.size());
         const std::string path = input.toStdString();
         // Saving rewrites the input; the original goes back after each run, untimed.

@@ -6,6 +6,7 @@
 //     keeping the previous version and recording what changed (goal: under 50 ms added), and
 //     the steps of keeping a version one by one.
 #include "bench/support/teaching_rig.h"
+#include "bench/support/synthetic_teach_file.h"
 #include "common/atomic_file.h"
 #include "teach/teach_document.h"
 #include "teach/teach_labels.h"
@@ -30,35 +31,6 @@ namespace {
 
 using namespace pendant;
 using namespace pendant::teach;
-
-std::string teach_file_of(int records) {
-    TeachFileContents contents;
-    contents.version = 100;
-    TeachTable& table = contents.teach_data;
-    for (int i = 0; i < records; ++i) {
-        const std::size_t row = table.append_row();
-        const double f = i * 0.731;
-        table.set(row, LBLSourceIndex, i + 1);
-        table.set(row, LBLPositionName, "point_" + std::to_string(i / 10));
-        table.set(row, LBLArrayIndex, i % 10);
-        table.set(row, LBLDataType, 1 + i % 2);
-        table.set(row, LBLReplace, i % 3 == 0 ? 1 : 0);
-        table.set(row, LBLDateTime, "2024-03-05 09:07:30");
-        for (std::size_t k = 0; k < 6; ++k)
-            table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
-        table.set(row, LBLPosPosture, i % 8);
-        table.set(row, LBLPosMulti, 0x1F0);
-        for (std::size_t k = 0; k < 6; ++k) table.set(row, JOINT_LABELS[k], f / static_cast<double>(k + 3));
-        for (const auto label : PULSE_LABELS) table.set(row, label, 1000 * i);
-        table.set(row, LBLVarInt, 0);
-        table.set(row, LBLVarFloat, 0.0);
-        table.set(row, LBLFrameNo, 0);
-        table.set(row, LBLToolNo, i % 9);
-        table.set(row, LBLRobotNo, 1);
-        table.set(row, LBLDescription, i % 5 == 0 ? "pick note" : "");
-    }
-    return teach_file_text(contents, "bench");
-}
 
 double best_ms(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
     double best = 1e300;
@@ -97,7 +69,7 @@ int run() {
 
     const std::string name = "bench_big";
     const QString local = window.TeachData()->local_path(name);
-    const std::string text = teach_file_of(10000);
+    const std::string text = pendant::bench::synthetic_teach_file(10000);
     write_file_atomically(local, QByteArray::fromStdString(text));
     const std::string path = local.toStdString();
     const int runs = 5;
