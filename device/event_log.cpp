@@ -42,7 +42,7 @@ void EventLog::push(Op op) {
     wake_.notify_one();
 }
 
-void EventLog::begin(EventKind kind, const QString& code, const QString& text) {
+EventRecord EventLog::started_now(EventKind kind, const QString& code, const QString& text) const {
     EventRecord e;
     e.start_ms = now();
     e.kind = kind;
@@ -53,24 +53,17 @@ void EventLog::begin(EventKind kind, const QString& code, const QString& text) {
         e.page = where.page;
         e.operator_name = where.operator_name;
     }
-    push(std::move(e));
+    return e;
 }
+
+void EventLog::begin(EventKind kind, const QString& code, const QString& text) { push(started_now(kind, code, text)); }
 
 void EventLog::end(EventKind kind, const QString& code) { push(Close{kind, code, now()}); }
 
 void EventLog::note(EventKind kind, const QString& code, const QString& text, const QString& command) {
-    EventRecord e;
-    e.start_ms = now();
+    EventRecord e = started_now(kind, code, text);
     e.end_ms = e.start_ms;
-    e.kind = kind;
-    e.code = code;
-    e.text = text;
     e.command = command;
-    if (context_) {
-        const EventContext where = context_();
-        e.page = where.page;
-        e.operator_name = where.operator_name;
-    }
     push(std::move(e));
 }
 

@@ -72,6 +72,8 @@ private:
     using Op = std::variant<EventRecord, Close, Flush>;
 
     void push(Op op);
+    // An event that starts now, with the page and operator of this moment.
+    [[nodiscard]] EventRecord started_now(EventKind kind, const QString& code, const QString& text) const;
     void run(std::stop_token stop);
     // Writes [first, last) in one transaction and answers the flushes among them.
     void write_batch(EventStore* store, std::deque<Op>::iterator first, std::deque<Op>::iterator last);
