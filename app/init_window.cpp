@@ -39,9 +39,9 @@ initWindow::initWindow(ControllerLink& link, PendantSettings settings, StartupTi
     text_edit_ = form_.get<QTextEdit>(QStringLiteral("textEdit"));
     text_edit_->setGeometry(780, 100, 480, 260);
     text_edit_->setReadOnly(true);
-    text_edit_->setStyleSheet(QStringLiteral(
-        "QTextEdit { font-family: \"esamanru\"; font-size: 16pt; font-weight: bold; color: #FFFFFF;"
-        " background: transparent; border: none; padding: 10px; }"));
+    text_edit_->setStyleSheet(
+        QStringLiteral("QTextEdit { font-family: \"esamanru\"; font-size: 16pt; font-weight: bold; color: #FFFFFF;"
+                       " background: transparent; border: none; padding: 10px; }"));
     // Only the init thread ends this screen: Esc or the window manager's close would leave
     // start-up half done while the thread goes on.
     screen->installEventFilter(this);
@@ -120,7 +120,8 @@ void initWindow::thread_init(std::stop_token stop) {
             link_.rb_opened.store(opened);
             if (attempts % 10 == 1) {
                 append(QString::fromLatin1(INIT_KEEP_TRYING));
-                if (!opened) LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());
+                if (!opened)
+                    LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());
             }
             if (!sleep_for(stop, timings_.open_retry)) throw std::runtime_error(kInterrupted);
         }

@@ -66,16 +66,16 @@ LinkProbe ping_probe(const QString& host, LinkProbe fallback, PingProbeOptions o
         if (state->use_fallback) return fallback(stop);
         const auto started = std::chrono::steady_clock::now();
         // -n: a sudo that wants a password fails at once instead of waiting for a terminal.
-        const ProbeRun run = run_probe_process(
-            options.sudo_program,
-            {QStringLiteral("-n"), QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("1"),
-             QStringLiteral("-w"), QStringLiteral("1"), host},
-            stop);
+        const ProbeRun run = run_probe_process(options.sudo_program,
+                                               {QStringLiteral("-n"), QStringLiteral("ping"), QStringLiteral("-c"),
+                                                QStringLiteral("1"), QStringLiteral("-w"), QStringLiteral("1"), host},
+                                               stop);
         if (sudo_wants_password(run.error_output)) {
-            LOG_WARNING("Socket_Checker: configuration error: \"{}\": the pendant's account may not run ping "
-                        "through sudo without a password. Add the sudoers rule \"{}\". Until then the link is "
-                        "probed on the command port.",
-                        run.error_output.toStdString(), kSudoRule);
+            LOG_WARNING(
+                "Socket_Checker: configuration error: \"{}\": the pendant's account may not run ping "
+                "through sudo without a password. Add the sudoers rule \"{}\". Until then the link is "
+                "probed on the command port.",
+                run.error_output.toStdString(), kSudoRule);
             state->use_fallback = true;
             return fallback(stop);
         }

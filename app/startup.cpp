@@ -98,8 +98,10 @@ void Startup::start() {
     if (const auto failure = init_->failure()) throw std::runtime_error(*failure);
     if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
         EventWatch* events = event_watch_.get();
-        robot->on_motion_refused([events](std::string_view method, const std::string& request,
-                                          const CommandResult& result) { events->motion_refused(method, request, result); });
+        robot->on_motion_refused(
+            [events](std::string_view method, const std::string& request, const CommandResult& result) {
+                events->motion_refused(method, request, result);
+            });
     }
 
     install_device(std::make_unique<Device>(
@@ -142,9 +144,9 @@ void Startup::start_event_log(const PendantSettings& settings) {
         if (session_.login_check.load() == 1) {
             const auto authority = session_.Authority.load();
             const auto user = session_.User_Name.load();
-            where.operator_name = QString::fromStdString((authority ? *authority : std::string()) + " " +
-                                                         (user ? *user : std::string()))
-                                      .trimmed();
+            where.operator_name =
+                QString::fromStdString((authority ? *authority : std::string()) + " " + (user ? *user : std::string()))
+                    .trimmed();
         }
         return where;
     };

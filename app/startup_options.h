@@ -24,7 +24,7 @@ class initWindow;
 // (or skip_fixed_waits here) so start-up does not sit through about 10 s of pauses meant for
 // the controller; the retry period of the command channel and the address check are kept.
 struct StartupTimings {
-    std::chrono::milliseconds after_open{5000};          // after the channel opened
+    std::chrono::milliseconds after_open{5000};           // after the channel opened
     std::chrono::milliseconds before_closing_line{1000};  // before "KVP will start soon.."
     std::chrono::milliseconds before_close{3000};         // before the init screen closes
     std::chrono::milliseconds poller_to_alarm{1000};      // between the poller and the alarm watcher
@@ -42,12 +42,12 @@ struct StartupTimings {
 using AddressSource = std::function<QString()>;
 
 struct StartupOptions {
-    QStringList arguments;                  // the program's arguments (for --settings)
+    QStringList arguments;                    // the program's arguments (for --settings)
     std::optional<PendantSettings> settings;  // given: used instead of reading the settings file
     std::optional<StartupTimings> timings;    // given: used instead of the settings file's [test]
-    AddressSource address_source;           // empty: run "hostname -I"
-    LinkProbe link_probe;                   // empty: the host's probe of the controller
-    QString working_folder;                 // empty: the current folder
+    AddressSource address_source;             // empty: run "hostname -I"
+    LinkProbe link_probe;                     // empty: the host's probe of the controller
+    QString working_folder;                   // empty: the current folder
 
     // Called in the GUI thread as each screen appears (tests drive the screens from here).
     std::function<void(initWindow&)> on_init_window;

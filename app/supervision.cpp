@@ -48,7 +48,9 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     style.set_robot_model = hooks_.set_robot_model;
     style_ = std::make_unique<Style_sheet>(window.session(), std::move(style));
     Style_sheet* style_sheet = style_.get();
-    window.hooks().Login_Open = [style_sheet] { run_guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); }); };
+    window.hooks().Login_Open = [style_sheet] {
+        run_guarded("Login_Open", [style_sheet] { style_sheet->Login_Open(); });
+    };
     // The login fields are typed through the on-screen keyboard, like every other field.
     for (const char* field : {"ID_QLine", "PW_QLine"}) {
         if (auto* line = style_->login_dialog()->findChild<QWidget*>(QString::fromLatin1(field))) {
@@ -79,7 +81,8 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     screen.show_encoder_resetter = hooks_.show_encoder_resetter;
 
     screen_ = std::make_unique<VaroScreen>(std::move(screen));
-    poller_ = std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_, window.motion_status());
+    poller_ =
+        std::make_unique<VARO>(controller_login(settings, ControllerAccount::User), *screen_, window.motion_status());
     screen_->watch_liveness(window.motion_status().health);
     alarm_ = std::make_unique<Alarm_Checker>(poller_->shared(), window.link(), window.motion_status());
     // Closing the main window ends the run; start-up then shows the terminate screen with why.
@@ -93,8 +96,8 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
             }
         });
     };
-    link_ = std::make_unique<Socket_Checker>(settings, window.link(), [end_run] { end_run(QString()); },
-                                             hooks_.link_probe);
+    link_ = std::make_unique<Socket_Checker>(
+        settings, window.link(), [end_run] { end_run(QString()); }, hooks_.link_probe);
     // A channel the controller closed is a lost link: given up (no release) and the run ended.
     alarm_->on_channel_closed([&link = window.link(), end_run](const std::string& why) {
         link.give_up();

@@ -52,9 +52,8 @@ void VARO::pass() {
         if (!lines.empty()) line = lines.front();
     }
     if (line.empty()) {
-        throw StatusRecordError("the status script printed nothing (exit status " +
-                                std::to_string(result.exit_status) + ")" +
-                                (result.err.empty() ? std::string() : ": " + result.err));
+        throw StatusRecordError("the status script printed nothing (exit status " + std::to_string(result.exit_status) +
+                                ")" + (result.err.empty() ? std::string() : ": " + result.err));
     }
     const StatusRecord record = parse_status_record(line);
     if (record_observer_) {

@@ -41,8 +41,9 @@ SystemStatusView system_status_view(int system_status, int error_code) {
     case 11: {
         const auto message = find_syserr_msg(system_status, error_code);
         view.unknown = !message.has_value();
-        view.text = SS_7seg(system_status, error_code) + QLatin1Char('\n') +
-                    (message ? QString::fromUtf8(message->data(), int(message->size())) : QStringLiteral("Unknown error"));
+        view.text =
+            SS_7seg(system_status, error_code) + QLatin1Char('\n') +
+            (message ? QString::fromUtf8(message->data(), int(message->size())) : QStringLiteral("Unknown error"));
         view.reset_enabled = system_status == 10;
         view.critical = system_status == 11;
         break;
@@ -72,8 +73,8 @@ std::vector<ProgramEntry> program_entries(const std::vector<std::string>& ls_lin
         while (!name.empty() && (name.back() == '\r' || name.back() == '\n')) name.remove_suffix(1);
         const std::size_t at = name.find(".py");
         if (at == std::string_view::npos || at + 3 != name.size()) continue;
-        entries.push_back({QString::asprintf("%02d.", int(entries.size()) + 1),
-                           QString::fromUtf8(name.data(), int(at))});
+        entries.push_back(
+            {QString::asprintf("%02d.", int(entries.size()) + 1), QString::fromUtf8(name.data(), int(at))});
     }
     return entries;
 }

@@ -32,11 +32,11 @@ inline const std::array<const char*, 14> kPositionWidgets = {
 
 // The controller status box for one system status.
 struct SystemStatusView {
-    QString text;                  // controllerStatusLbl
-    bool reset_enabled = false;    // controllerResetBtn, only for a program error (status 10)
-    bool critical = false;         // status 11: lock the pendant down
-    bool encoder_reset = false;    // status 3: open the encoder reset wizard
-    bool unknown = false;          // a status or error code this pendant has no text for
+    QString text;                // controllerStatusLbl
+    bool reset_enabled = false;  // controllerResetBtn, only for a program error (status 10)
+    bool critical = false;       // status 11: lock the pendant down
+    bool encoder_reset = false;  // status 3: open the encoder reset wizard
+    bool unknown = false;        // a status or error code this pendant has no text for
 };
 [[nodiscard]] SystemStatusView system_status_view(int system_status, int error_code);
 

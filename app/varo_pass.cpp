@@ -99,8 +99,7 @@ void VaroPass::run(const StatusRecord& record) {
 void VaroPass::show_system_status(int status, int code) {
     const SystemStatusView view = system_status_view(status, code);
     if (view.unknown) {
-        LOG_WARNING("Controller system status {} with error code {} has no known text; shown as unknown", status,
-                    code);
+        LOG_WARNING("Controller system status {} with error code {} has no known text; shown as unknown", status, code);
     }
     sink_.show_system_status(view);
     if (view.critical) {
@@ -128,7 +127,8 @@ void VaroPass::follow_key_switch(int mode) {
 void VaroPass::show_pendant_load() {
     const auto started = std::chrono::steady_clock::now();
     const std::array<QString, 4> load = sink_.pendant_load();
-    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (spent < kLoadMeasure) pause_(kLoadMeasure - spent);
     if (++load_counter_ > 10) {
         sink_.show_pendant_load(pendant_load_texts(load[0], load[1], load[3]));

@@ -49,11 +49,11 @@ struct VaroShared {
 
 // The first record's identity, handed to the model identification once.
 struct ModelHandover {
-    QString serial;            // field 21
-    QString model_name;        // field 20
+    QString serial;                  // field 21
+    QString model_name;              // field 20
     std::array<QString, 4> hw_bits;  // bit 0, bit 1, bit 2, bit 3 as "0"/"1"
-    QString version;           // field 22 kept part, e.g. "V153"
-    QString build;             // field 23
+    QString version;                 // field 22 kept part, e.g. "V153"
+    QString build;                   // field 23
 };
 
 // The screen side of the poller. Called in the poller thread; every widget change is posted.
@@ -127,7 +127,7 @@ private:
     MotionStatus& motion_;
     VaroPause pause_;
     int lamp_state_ = kLampUnset;
-    int last_emo_ = 1;  // an emergency stop already active at start is not announced
+    int last_emo_ = 1;              // an emergency stop already active at start is not announced
     bool emergency_shown_ = false;  // an announced stop is still held
     std::optional<int> last_status_;
     std::optional<int> last_mode_;

@@ -26,8 +26,8 @@ std::string_view trimmed(std::string_view text) {
 }
 
 [[noreturn]] void bad_field(int index, std::string_view text, const char* expected) {
-    throw StatusRecordError("status record field " + std::to_string(index) + " \"" + std::string(text) +
-                            "\" is not " + expected);
+    throw StatusRecordError("status record field " + std::to_string(index) + " \"" + std::string(text) + "\" is not " +
+                            expected);
 }
 
 // Like the controller tools' own reading: blanks around the number and a leading "+" are fine.

@@ -46,17 +46,17 @@ struct StatusBits {
 struct StatusRecord {
     static constexpr int kFieldCount = 33;
 
-    teach::RobotPosition position;  // fields 0-13
-    AlarmFlags alarms;              // fields 14-16
-    int svon = 0;                   // field 17 bit 0
-    int emo = 0;                    // field 17 bit 1
-    int system_status = 0;          // field 18 bits 4-7
-    int error_code = 0;             // field 18 bits 8-15
-    std::int64_t arm_io = 0;        // field 19 (AIO_Arr)
-    std::string model_name;         // field 20
-    std::string serial;             // field 21
-    std::string version;            // field 22 as sent
-    std::string build;              // field 23
+    teach::RobotPosition position;                               // fields 0-13
+    AlarmFlags alarms;                                           // fields 14-16
+    int svon = 0;                                                // field 17 bit 0
+    int emo = 0;                                                 // field 17 bit 1
+    int system_status = 0;                                       // field 18 bits 4-7
+    int error_code = 0;                                          // field 18 bits 8-15
+    std::int64_t arm_io = 0;                                     // field 19 (AIO_Arr)
+    std::string model_name;                                      // field 20
+    std::string serial;                                          // field 21
+    std::string version;                                         // field 22 as sent
+    std::string build;                                           // field 23
     int in_rl = 0, in_rh = 0, in_x1 = 0, in_x2 = 0, out_rl = 0;  // fields 24-28, 8 bits each
     StatusBits bits;
     std::int64_t digital_io = 0;    // field 29

@@ -38,9 +38,9 @@ struct VaroScreenSetup {
     Style_sheet* style = nullptr;
     // GUI thread: CurPositionList of the current teach data replaced whole.
     std::function<void(const teach::RobotPosition&)> set_position;
-    std::function<void(int)> set_key_mode;   // any thread: I_CPU_MODE21
-    std::function<void()> controller_reset;  // GUI thread: controllerResetBtn_clicked
-    std::function<void()> print_dateTime;    // GUI thread
+    std::function<void(int)> set_key_mode;        // any thread: I_CPU_MODE21
+    std::function<void()> controller_reset;       // GUI thread: controllerResetBtn_clicked
+    std::function<void()> print_dateTime;         // GUI thread
     std::function<void()> show_encoder_resetter;  // any thread; empty while the wizard is missing
 };
 

@@ -87,7 +87,7 @@ private:
     Alert alert_;
     QueueDepth queue_depth_;
     std::function<void(const std::string&)> channel_closed_;
-    bool channel_closed_told_ = false;  // watcher thread
+    bool channel_closed_told_ = false;                                          // watcher thread
     PeriodicWorker worker_{"Alarm_Checker", kCycle, [this] { check_once(); }};  // last: stops first
 };
 

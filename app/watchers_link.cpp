@@ -70,8 +70,9 @@ void Socket_Checker::run(std::stop_token stop) {
         start_watchdog(stop);
         while (!stop.stop_requested() && probe_(stop)) {
         }
-        if (!stop.stop_requested()) LOG_WARNING("Socket_Checker: the controller at {} stopped answering",
-                                                settings_.controller_host.toStdString());
+        if (!stop.stop_requested())
+            LOG_WARNING("Socket_Checker: the controller at {} stopped answering",
+                        settings_.controller_host.toStdString());
     } catch (const std::exception& e) {
         if (!stop.stop_requested()) LOG_WARNING("Socket_Checker: {}", e.what());
     } catch (...) {

@@ -19,8 +19,9 @@ public:
     explicit JogEngineLink(MainWindow& window)
         : window_(window),
           dialogs_(&window, window.msgBox()),
-          engine_(window.centralWidget(), window.statusLbl, [&window] { rollback_target_fields(window); }, dialogs_,
-                  window.history(), window.link(), window.motion_status()) {}
+          engine_(
+              window.centralWidget(), window.statusLbl, [&window] { rollback_target_fields(window); }, dialogs_,
+              window.history(), window.link(), window.motion_status()) {}
 
     [[nodiscard]] jog& engine() { return engine_; }
 
@@ -34,7 +35,9 @@ public:
     void Teach_dialradiobutton_clicked() override { engine_.Teach_dialradiobutton_clicked(); }
     void add_target_fields() override { engine_.Teach_add_target_tchReplacePage(); }
     [[nodiscard]] ToolOffsets& tool_offset() override { return engine_.tool_offset(); }
-    void history(const QString& w1, const QString& w2, const QString& w3) override { engine_.set_jog_History(w1, w2, w3); }
+    void history(const QString& w1, const QString& w2, const QString& w3) override {
+        engine_.set_jog_History(w1, w2, w3);
+    }
 
     void open_add_target_dialog() override {
         teach::tempTeachData* td = window_.td.get();

@@ -12,9 +12,7 @@ void post_to_gui(std::function<void()> work) {
     if (app == nullptr || !work) return;
     // Queued calls to one receiver are delivered in the order they were posted.
     QMetaObject::invokeMethod(
-        app,
-        [work = std::move(work)]() { run_guarded("post_to_gui: posted work", work); },
-        Qt::QueuedConnection);
+        app, [work = std::move(work)]() { run_guarded("post_to_gui: posted work", work); }, Qt::QueuedConnection);
 }
 
 }  // namespace pendant

@@ -14,9 +14,7 @@
 namespace pendant {
 namespace {
 
-QString absolute_in(const QDir& base, const QString& name) {
-    return QDir::cleanPath(base.absoluteFilePath(name));
-}
+QString absolute_in(const QDir& base, const QString& name) { return QDir::cleanPath(base.absoluteFilePath(name)); }
 
 void check_port(int port, const char* key) {
     if (port < 1 || port > 65535) {

@@ -35,7 +35,8 @@ struct LoginSettings {
 // Installing the pendant's own package from a removable stick.
 struct UpdateSettings {
     QString media_folder = QStringLiteral("/media/pi");  // the file chooser opens here; packages must lie below it
-    QString keyring;  // absolute; the public key that signs pendant packages; defaults to <settings folder>/update_key.gpg
+    QString
+        keyring;  // absolute; the public key that signs pendant packages; defaults to <settings folder>/update_key.gpg
 };
 
 // The event log: alarms, stops, refusals and link losses kept for the service engineer.
@@ -52,8 +53,8 @@ struct PendantSettings {
     // command of the pendant answers at once (motions run asynchronously), so a controller
     // that takes longer has stopped answering.
     int reply_timeout_ms = 5000;
-    QString known_hosts_file;   // absolute; defaults to <working folder>/known_hosts
-    QString credentials_file;   // absolute; defaults to <working folder>/credentials.ini
+    QString known_hosts_file;  // absolute; defaults to <working folder>/known_hosts
+    QString credentials_file;  // absolute; defaults to <working folder>/credentials.ini
     QString pendant_address = QStringLiteral("192.168.0.123");
     Platform platform = Platform::Auto;
     LoginSettings login;
@@ -71,8 +72,8 @@ struct PendantSettings {
 };
 
 struct ControllerCredentials {
-    QString user_password;   // account k730usr
-    QString root_password;   // account root
+    QString user_password;  // account k730usr
+    QString root_password;  // account root
 };
 
 // The settings file to use: the --settings option wins, then $PENDANT_SETTINGS, then

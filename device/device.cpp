@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kGpioChip = "gpiochip0";  // its line numbers are the BCM channels
 constexpr const char* kRtcBus = "/dev/i2c-1";   // the bus on the board's SCL/SDA pins
 
-
 }  // namespace
 
 DeviceParts open_pendant_hardware() {

@@ -30,7 +30,7 @@ struct DeviceParts {
     std::unique_ptr<OutputPin> servo_lamp;  // BCM 22, high = lamp on
     std::unique_ptr<OutputPin> vibration;   // BCM 10, high = motor running
     std::unique_ptr<SoundPlayer> sound;
-    std::unique_ptr<I2cBus> rtc_bus;        // the bus of the DS1307 at 0x68
+    std::unique_ptr<I2cBus> rtc_bus;  // the bus of the DS1307 at 0x68
 };
 
 // Opens the board's GPIO chip, sound device and I2C bus. A part that is missing is logged as

@@ -51,8 +51,8 @@ std::array<std::uint8_t, 7> ds1307_registers(const ClockTime& time) {
     return {
         to_bcd(time.second),  // clock-halt bit (0x80) left clear: the oscillator runs
         to_bcd(time.minute),
-        to_bcd(time.hour),    // bit 6 clear: 24-hour mode
-        1,                    // weekday: not kept by the pendant
+        to_bcd(time.hour),  // bit 6 clear: 24-hour mode
+        1,                  // weekday: not kept by the pendant
         to_bcd(time.day),
         to_bcd(time.month),
         to_bcd(time.year - 2000),

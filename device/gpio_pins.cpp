@@ -31,9 +31,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<GpioChip> GpioChip::open(const QString& name) {
-    return std::shared_ptr<GpioChip>(new GpioChip(name));
-}
+std::shared_ptr<GpioChip> GpioChip::open(const QString& name) { return std::shared_ptr<GpioChip>(new GpioChip(name)); }
 
 GpioChip::GpioChip(const QString& name) : name_(name) {
     chip_ = gpiod_chip_open_by_name(name.toLocal8Bit().constData());

@@ -21,7 +21,11 @@ std::uint32_t word_of(const CommandResult& result, std::size_t element) {
 
 IOSet::IOSet(ControllerLink& link, io::IoMaps& maps, io::IoIndicatorView* view, History* history,
              std::function<QString()> clock)
-    : link_(link), maps_(maps), view_(view), history_(history), clock_(std::move(clock)),
+    : link_(link),
+      maps_(maps),
+      view_(view),
+      history_(history),
+      clock_(std::move(clock)),
       model_(std::make_shared<const QString>()) {
     if (!clock_) clock_ = pendant_clock_text;
     previous_di_.fill('\0');
@@ -50,7 +54,8 @@ std::string IOSet::din(int a) { return din(a, a); }
 std::string IOSet::din(int a, int b) {
     const int word = a / 32;
     if (a < 0 || b < a || b / 32 > word + 1) {
-        throw IoError("input data type is not invalid! (addresses " + std::to_string(a) + " to " + std::to_string(b) + ")");
+        throw IoError("input data type is not invalid! (addresses " + std::to_string(a) + " to " + std::to_string(b) +
+                      ")");
     }
     const std::string window = rcvd(word);
     const auto first = static_cast<std::size_t>(63 - (b - 32 * word));

@@ -40,7 +40,8 @@ public:
     // DOArr[n - 1] is the address of DO n; 33 entries (the last one is never switched).
     std::array<std::atomic<int>, 33> DOArr = detail::counting_from(16, std::make_index_sequence<33>{});
     // AOArr[n - 1] is the address of AO n.
-    std::array<std::atomic<int>, kArmOutputs> AOArr = detail::counting_from(48, std::make_index_sequence<kArmOutputs>{});
+    std::array<std::atomic<int>, kArmOutputs> AOArr =
+        detail::counting_from(48, std::make_index_sequence<kArmOutputs>{});
     std::atomic<int> DIStartAddr{0};
     std::atomic<int> DIEndAddr{15};
 

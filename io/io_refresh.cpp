@@ -37,7 +37,8 @@ void IOSet::check_AI(std::int64_t arm_io_word) {
 void IOSet::check_DO(std::int64_t digital_io_word) {
     const bool tqw = io::is_tqw(model().toStdString());
     // TQW reports its 32 outputs as a signed word: -1 is all of them on.
-    const std::int64_t word = (tqw && digital_io_word < 0) ? digital_io_word + (std::int64_t{1} << 32) : digital_io_word;
+    const std::int64_t word =
+        (tqw && digital_io_word < 0) ? digital_io_word + (std::int64_t{1} << 32) : digital_io_word;
     const int outputs = tqw ? io::kDigitalOutputs : 16;
     const int first_bit = tqw ? 0 : 16;
     for (int k = 1; k <= outputs; ++k) {

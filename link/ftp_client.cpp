@@ -102,7 +102,8 @@ std::string FtpClient::url_for(const std::string& folder, const std::string& nam
 }
 
 void FtpClient::check_name(const std::string& name) const {
-    if (folder_.empty()) throw FtpError("FTP client for " + where_ + " has no working folder: call change_directory first");
+    if (folder_.empty())
+        throw FtpError("FTP client for " + where_ + " has no working folder: call change_directory first");
     if (!is_plain_file_name(name)) {
         throw FtpError("Refused to transfer \"" + name +
                        "\": a file name for the controller must be a plain name without folders or control characters");
@@ -127,10 +128,8 @@ void FtpClient::perform(const std::string& step, const std::string& subject) {
                        " (missing or no permission)");
     case CURLE_REMOTE_FILE_NOT_FOUND:
         throw FtpError(step + " failed: " + subject + " does not exist on the controller");
-    case CURLE_ABORTED_BY_CALLBACK:
-        throw FtpError(step + " interrupted: the FTP client was shut down");
-    default:
-        throw FtpError(step + " failed: " + detail);
+    case CURLE_ABORTED_BY_CALLBACK: throw FtpError(step + " interrupted: the FTP client was shut down");
+    default: throw FtpError(step + " failed: " + detail);
     }
 }
 

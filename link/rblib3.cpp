@@ -82,9 +82,7 @@ void set_io_timeout(int fd, std::chrono::milliseconds timeout) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-bool only_white_space(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool only_white_space(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string excerpt(std::string_view text) {
     constexpr std::size_t kShown = 80;
@@ -108,8 +106,8 @@ Reply parse_reply(const std::string& text) {
         if (results == nullptr || !results->is_array()) throw JsonError("no \"results\" array");
         return Reply{cmd->as_integer(), results->as_array()};
     } catch (const JsonError& e) {
-        throw RobotProtocolError(std::string("malformed reply from the controller (") + e.what() + "): " +
-                                 excerpt(text));
+        throw RobotProtocolError(std::string("malformed reply from the controller (") + e.what() +
+                                 "): " + excerpt(text));
     }
 }
 
@@ -172,7 +170,8 @@ void Robot::set_reply_timeout(std::chrono::milliseconds timeout) {
 
 bool Robot::open() {
     if (abandoned_.load()) {
-        last_connect_error_.store(std::make_shared<const std::string>("the link to the controller was given up as lost"));
+        last_connect_error_.store(
+            std::make_shared<const std::string>("the link to the controller was given up as lost"));
         return false;
     }
     {
@@ -496,8 +495,7 @@ CommandResult Robot::r2j_mt(const PoseMt& pose) { return call(_R2J_MT, args_of(p
 CommandResult Robot::ptpplan_mt(const PoseMt& pose, double speed, double acct, double dacct) {
     return call(_PTPPLAN_MT, args_of(pose, speed, acct, dacct));
 }
-CommandResult Robot::ptpplan_w_sp_mt(const PoseMt& start, const PoseMt& end, double speed, double acct,
-                                     double dacct) {
+CommandResult Robot::ptpplan_w_sp_mt(const PoseMt& start, const PoseMt& end, double speed, double acct, double dacct) {
     return call(_PTPPLAN_W_SP_MT, args_of(start, end, speed, acct, dacct));
 }
 CommandResult Robot::jntrmove(const Joints& axes, double speed, double acct, double dacct) {

@@ -210,13 +210,13 @@ private:
     const std::string host_;
     const int port_;
     std::timed_mutex lock_;
-    std::atomic<int> fd_{-1};             // written under lock_, read anywhere
+    std::atomic<int> fd_{-1};  // written under lock_, read anywhere
     std::atomic<bool> linear_joints_{false};
-    std::atomic<bool> closing_{false};    // one close() at a time
+    std::atomic<bool> closing_{false};  // one close() at a time
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> ended_by_controller_{false};
-    std::mutex fd_close_;                 // held while the descriptor is shut down or closed
-    std::string pending_;                 // bytes received after the last reply; under lock_
+    std::mutex fd_close_;  // held while the descriptor is shut down or closed
+    std::string pending_;  // bytes received after the last reply; under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;
     std::atomic<std::shared_ptr<const std::string>> last_channel_error_;
     std::atomic<std::int64_t> reply_timeout_ms_{0};

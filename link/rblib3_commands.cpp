@@ -24,7 +24,7 @@ Args concat(std::initializer_list<Args> parts) {
 }
 
 Args pose() {
-    return {{"x", Millimetre}, {"y", Millimetre}, {"z", Millimetre}, {"rz", Degree},
+    return {{"x", Millimetre}, {"y", Millimetre}, {"z", Millimetre},    {"rz", Degree},
             {"ry", Degree},    {"rx", Degree},    {"posture", Integer}, {"rbcoord", Integer}};
 }
 Args pose_mt() { return concat({pose(), {{"multiturn", Multiturn}, {"ik_solver_option", IkOption}}}); }
@@ -58,7 +58,9 @@ std::vector<CommandSpec> make_table() {
         {_JNTMOVE, "_JNTMOVE", "jntmove", {nested(axes(Joint)), ptp_speed()}},
         {_PTPMOVE, "_PTPMOVE", "ptpmove", {nested(pose()), ptp_speed()}},
         {_CPMOVE, "_CPMOVE", "cpmove", {nested(pose()), cp_speed()}},
-        {_SET_TOOL, "_SET_TOOL", "settool",
+        {_SET_TOOL,
+         "_SET_TOOL",
+         "settool",
          {flat(concat({ints({"tid"}), delta("offx", "offy", "offz", "offrz", "offry", "offrx")}))}},
         {_CHANGE_TOOL, "_CHANGE_TOOL", "changetool", {flat(ints({"tid"}))}},
         {_ASYNCM, "_ASYNCM", "asyncm", {flat(ints({"sw"}))}},
@@ -77,7 +79,9 @@ std::vector<CommandSpec> make_table() {
         {_SLSPEED, "_SLSPEED", "slspeed", {flat({{"spd", Real}})}},
         {_ACQ_PERMISSION, "_ACQ_PERMISSION", "acq_permission", {}},
         {_REL_PERMISSION, "_REL_PERMISSION", "rel_permission", {}},
-        {_SET_MDO, "_SET_MDO", "set_mdo",
+        {_SET_MDO,
+         "_SET_MDO",
+         "set_mdo",
          {flat(concat({ints({"mdoid", "portno", "value", "kind"}), {{"distance", Millimetre}}}))}},
         {_ENABLE_MDO, "_ENABLE_MDO", "enable_mdo", {flat(ints({"bitfield"}))}},
         {_DISABLE_MDO, "_DISABLE_MDO", "disable_mdo", {flat(ints({"bitfield"}))}},
@@ -90,8 +94,7 @@ std::vector<CommandSpec> make_table() {
         {_FSCTRL, "_FSCTRL", "fsctrl", {flat(ints({"cmd"}))}},
         {_PTPPLAN, "_PTPPLAN", "ptpplan", {nested(pose()), ptp_speed()}},
         {_CPPLAN, "_CPPLAN", "cpplan", {nested(pose()), cp_speed()}},
-        {_PTPPLAN_W_SP, "_PTPPLAN_W_SP", "ptpplan_w_sp",
-         {nested(pose(), "start"), nested(pose(), "end"), ptp_speed()}},
+        {_PTPPLAN_W_SP, "_PTPPLAN_W_SP", "ptpplan_w_sp", {nested(pose(), "start"), nested(pose(), "end"), ptp_speed()}},
         {_CPPLAN_W_SP, "_CPPLAN_W_SP", "cpplan_w_sp", {nested(pose(), "start"), nested(pose(), "end"), cp_speed()}},
         {_SYSCTRL, "_SYSCTRL", "sysctrl", {flat(ints({"ctrlid", "arg"}))}},
         // The optimised Cartesian moves take their speed as given, like the PTP commands.
@@ -102,26 +105,36 @@ std::vector<CommandSpec> make_table() {
         {_J2R_MT, "_J2R_MT", "j2r_mt", {flat(concat({axes(Joint), ints({"rbcoord"})}))}, R::CartesianTurns},
         {_R2J_MT, "_R2J_MT", "r2j_mt", {flat(pose_mt())}, R::Joint},
         {_PTPPLAN_MT, "_PTPPLAN_MT", "ptpplan_mt", {nested(pose_mt()), ptp_speed()}},
-        {_PTPPLAN_W_SP_MT, "_PTPPLAN_W_SP_MT", "ptpplan_w_sp_mt",
+        {_PTPPLAN_W_SP_MT,
+         "_PTPPLAN_W_SP_MT",
+         "ptpplan_w_sp_mt",
          {nested(pose_mt(), "start"), nested(pose_mt(), "end"), ptp_speed()}},
         {_JNTRMOVE, "_JNTRMOVE", "jntrmove", {nested(axes(Joint)), ptp_speed()}, R::None, true},
         {_JNTRMOVE_WO_CHK, "_JNTRMOVE_WO_CHK", "jntrmove_wo_chk", {nested(axes(Joint)), ptp_speed()}},
         {_CPRMOVE, "_CPRMOVE", "cprmove", {nested(xyz_delta()), cp_speed()}},
         {_CPRPLAN, "_CPRPLAN", "cprplan", {nested(delta("dx", "dy", "dz", "drz", "dry", "drx")), cp_speed()}},
-        {_CPRPLAN_W_SP, "_CPRPLAN_W_SP", "cprplan_w_sp",
+        {_CPRPLAN_W_SP,
+         "_CPRPLAN_W_SP",
+         "cprplan_w_sp",
          {nested(pose(), "start"), nested(delta("dx", "dy", "dz", "drz", "dry", "drx"), "delta"), cp_speed()}},
         {_SUSPENDM, "_SUSPENDM", "suspendm", {flat({{"tmout", Real}})}},
         {_RESUMEM, "_RESUMEM", "resumem", {}},
-        {_GETMT, "_GETMT", "getmt",
+        {_GETMT,
+         "_GETMT",
+         "getmt",
          {nested(concat({pose(), ints({"multiturn"})}), "base"),
-          nested({{"str_x", Real}, {"str_y", Real}, {"str_z", Real}, {"str_rz", Real}, {"str_ry", Real},
-                  {"str_rx", Real}},
-                 "strokes")}},
+          nested(
+              {{"str_x", Real}, {"str_y", Real}, {"str_z", Real}, {"str_rz", Real}, {"str_ry", Real}, {"str_rx", Real}},
+              "strokes")}},
         {_RELBRK, "_RELBRK", "relbrk", {flat(ints({"bitfield"}))}},
         {_CLPBRK, "_CLPBRK", "clpbrk", {flat(ints({"bitfield"}))}},
-        {_ARCMOVE, "_ARCMOVE", "arcmove",
+        {_ARCMOVE,
+         "_ARCMOVE",
+         "arcmove",
          {nested(pose(), "pass"), nested(pose(), "end"), cp_speed(), flat(ints({"orientation"}))}},
-        {_CIRMOVE, "_CIRMOVE", "cirmove",
+        {_CIRMOVE,
+         "_CIRMOVE",
+         "cirmove",
          {nested(pose(), "first"), nested(pose(), "second"), cp_speed(), flat(ints({"orientation"}))}},
         {_MMARK, "_MMARK", "mmark", {}, R::Joint},
     };
@@ -138,8 +151,7 @@ std::int64_t whole_number(const CommandArg& arg, const CommandSpec& spec, const 
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0) {
         return static_cast<std::int64_t>(d);
     }
-    throw CommandArgumentError(std::string(spec.method) + ": " + std::string(slot.name) +
-                               " must be a whole number");
+    throw CommandArgumentError(std::string(spec.method) + ": " + std::string(slot.name) + " must be a whole number");
 }
 
 double real_number(const CommandArg& arg) {
@@ -202,9 +214,7 @@ const CommandSpec* find_command(std::string_view method) {
     return nullptr;
 }
 
-std::string count_of_arguments(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
-}
+std::string count_of_arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 JsonArray build_params(const CommandSpec& spec, std::span<const CommandArg> args, bool linear_joint_support) {
     if (args.size() != spec.arg_count()) {

@@ -10,9 +10,7 @@
 namespace pendant {
 namespace {
 
-[[noreturn]] void wrong_kind(const char* expected) {
-    throw JsonError(std::string("JSON value is not ") + expected);
-}
+[[noreturn]] void wrong_kind(const char* expected) { throw JsonError(std::string("JSON value is not ") + expected); }
 
 void append_unicode_escape(std::string& out, unsigned unit) {
     char buf[8];

@@ -23,12 +23,11 @@ std::optional<std::pair<int, int>> CommandResult::error_key() const {
     return std::pair{static_cast<int>(category), static_cast<int>(code)};
 }
 
-std::string CommandResult::to_json() const {
-    return sent_ ? encode_json(JsonValue(list_)) : std::string("false");
-}
+std::string CommandResult::to_json() const { return sent_ ? encode_json(JsonValue(list_)) : std::string("false"); }
 
 CommandResult channel_failure_result() {
-    return CommandResult(JsonArray{JsonValue(false), JsonValue(kChannelFailureCategory), JsonValue(kChannelFailureCode)});
+    return CommandResult(
+        JsonArray{JsonValue(false), JsonValue(kChannelFailureCategory), JsonValue(kChannelFailureCode)});
 }
 
 }  // namespace pendant

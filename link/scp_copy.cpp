@@ -59,7 +59,8 @@ public:
     void read_exactly(char* buffer, std::size_t size) {
         std::size_t got = 0;
         while (got < size) {
-            const int n = ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kReadTimeoutMs);
+            const int n =
+                ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kReadTimeoutMs);
             if (n == SSH_ERROR) session_.fail(step_);
             if (n == 0) throw SshError(step_ + " failed: " + ended_text());
             got += std::size_t(n);
@@ -89,7 +90,8 @@ public:
         for (;;) {
             const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kReadTimeoutMs);
             if (n == SSH_ERROR) session_.fail(step_);
-            if (n == 0 && (ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0)) break;
+            if (n == 0 && (ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0))
+                break;
             if (n == 0) refuse("the remote scp did not end");
         }
         const int status = ssh_channel_get_exit_status(channel_.get());
@@ -102,7 +104,8 @@ private:
         std::string err;
         char buffer[1024];
         int n = 0;
-        while ((n = ssh_channel_read_nonblocking(channel_.get(), buffer, sizeof buffer, 1)) > 0) err.append(buffer, std::size_t(n));
+        while ((n = ssh_channel_read_nonblocking(channel_.get(), buffer, sizeof buffer, 1)) > 0)
+            err.append(buffer, std::size_t(n));
         err = trimmed(err);
         return err.empty() ? "the server ended the copy" : err;
     }
@@ -187,7 +190,8 @@ void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
     ::chmod(path.c_str(), mode);
     if (mtime >= 0) {
         const timeval times[2] = {{time_t(atime), 0}, {time_t(mtime), 0}};
-        if (::utimes(path.c_str(), times) != 0) throw SshError(step + ": the file arrived but its times could not be set");
+        if (::utimes(path.c_str(), times) != 0)
+            throw SshError(step + ": the file arrived but its times could not be set");
     }
 }
 
@@ -198,7 +202,8 @@ void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
     struct stat st {};
     QFile local(local_path);
     if (::stat(path.c_str(), &st) != 0 || !local.open(QIODevice::ReadOnly)) {
-        throw SshError(step + " failed: cannot read " + local_path.toStdString() + ": " + local.errorString().toStdString());
+        throw SshError(step + " failed: cannot read " + local_path.toStdString() + ": " +
+                       local.errorString().toStdString());
     }
     ScpChannel channel(session_, "scp -p -t " + shell_quote(remote_path), step);
     channel.expect_ok();

@@ -91,7 +91,8 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
     if (!local.commit()) throw SshError(step + " failed: " + local.errorString().toStdString());
 
     const std::string path = QFile::encodeName(local_path).toStdString();
-    if ((attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS) != 0) ::chmod(path.c_str(), attributes->permissions & 07777);
+    if ((attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS) != 0)
+        ::chmod(path.c_str(), attributes->permissions & 07777);
     if ((attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME) != 0) {
         const timeval times[2] = {{time_t(attributes->atime), 0}, {time_t(attributes->mtime), 0}};
         if (::utimes(path.c_str(), times) != 0) {

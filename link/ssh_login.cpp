@@ -2,9 +2,7 @@
 
 namespace pendant {
 
-const char* account_name(ControllerAccount account) {
-    return account == ControllerAccount::Root ? "root" : "k730usr";
-}
+const char* account_name(ControllerAccount account) { return account == ControllerAccount::Root ? "root" : "k730usr"; }
 
 RemoteLogin controller_login(const PendantSettings& settings, ControllerAccount account) {
     const ControllerCredentials credentials = load_credentials(settings.credentials_file);

@@ -19,7 +19,7 @@
 namespace pendant {
 namespace {
 
-constexpr int kPollSliceMs = 100;                   // how often a blocked wait looks at abort()
+constexpr int kPollSliceMs = 100;                    // how often a blocked wait looks at abort()
 constexpr std::chrono::seconds kConnectTimeout{10};  // TCP connect to the controller
 constexpr long kReplyTimeoutSeconds = 30;            // any single SSH protocol reply
 
@@ -31,9 +31,7 @@ struct ChannelCloser {
 };
 using Channel = std::unique_ptr<ssh_channel_struct, ChannelCloser>;
 
-std::string host_port(const RemoteLogin& login) {
-    return login.host + ":" + std::to_string(login.ssh_port);
-}
+std::string host_port(const RemoteLogin& login) { return login.host + ":" + std::to_string(login.ssh_port); }
 
 // The name under which OpenSSH tools and libssh look the host up in a known-hosts file.
 std::string known_hosts_name(const RemoteLogin& login) {
@@ -68,8 +66,7 @@ std::vector<std::string> ExecResult::out_lines() const {
     return lines;
 }
 
-SshSession::SshSession(RemoteLogin login)
-    : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {}
+SshSession::SshSession(RemoteLogin login) : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {}
 
 void SshSession::connect() {
     close();
@@ -171,8 +168,7 @@ void SshSession::check_host_key() {
     const std::string& file = login_.known_hosts_file;
     const std::string at = host_port(login_);
     switch (ssh_session_is_known_server(session_)) {
-    case SSH_KNOWN_HOSTS_OK:
-        return;
+    case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
         throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_));
@@ -180,10 +176,10 @@ void SshSession::check_host_key() {
     case SSH_KNOWN_HOSTS_OTHER:
         throw SshError("Host key of " + at + " does not match the key recorded for it in " + file +
                        ": another machine may be answering at this address. If the controller's key was really "
-                       "changed, remove the old entry with ssh-keygen -R '" + known_hosts_name(login_) + "' -f " +
-                       file + " and add the new one with " + keyscan_command(login_));
-    case SSH_KNOWN_HOSTS_ERROR:
-        break;
+                       "changed, remove the old entry with ssh-keygen -R '" +
+                       known_hosts_name(login_) + "' -f " + file + " and add the new one with " +
+                       keyscan_command(login_));
+    case SSH_KNOWN_HOSTS_ERROR: break;
     }
     fail("Cannot check the host key of " + at + " against " + file);
 }

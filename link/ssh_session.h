@@ -27,9 +27,9 @@ public:
 };
 
 struct ExecResult {
-    std::string out;        // standard output as received
-    std::string err;        // standard error as received
-    int exit_status = -1;   // -1 when the command ended without one (for example killed by a signal)
+    std::string out;       // standard output as received
+    std::string err;       // standard error as received
+    int exit_status = -1;  // -1 when the command ended without one (for example killed by a signal)
 
     // Standard output split into lines, without their line ends; a last line without a line
     // end counts as a line.

@@ -17,10 +17,10 @@ enum class AdjustOutcome { Finished, NoCalcplsoffset, NoSaveparams, InvalidHwdef
 
 QString failure_text(AdjustOutcome outcome) {
     switch (outcome) {
-        case AdjustOutcome::Finished: break;
-        case AdjustOutcome::NoCalcplsoffset: return QStringLiteral("Encoder Reset Failed (Unable to call calcplsoffset)");
-        case AdjustOutcome::NoSaveparams: return QStringLiteral("Encoder Reset Failed (Unable to call saveparams)");
-        case AdjustOutcome::InvalidHwdef: return QStringLiteral("Encoder Reset Failed (Invalid HWDEF parameter)");
+    case AdjustOutcome::Finished: break;
+    case AdjustOutcome::NoCalcplsoffset: return QStringLiteral("Encoder Reset Failed (Unable to call calcplsoffset)");
+    case AdjustOutcome::NoSaveparams: return QStringLiteral("Encoder Reset Failed (Unable to call saveparams)");
+    case AdjustOutcome::InvalidHwdef: return QStringLiteral("Encoder Reset Failed (Invalid HWDEF parameter)");
     }
     return {};
 }
@@ -153,9 +153,9 @@ QString EncoderReset::servo_off_check() {
         servo = read_servo();
     }
     switch (servo) {
-        case Servo::Off: return {};
-        case Servo::On: return QStringLiteral("The servo stays on.");
-        case Servo::Undetermined: break;
+    case Servo::Off: return {};
+    case Servo::On: return QStringLiteral("The servo stays on.");
+    case Servo::Undetermined: break;
     }
     return QStringLiteral("Unable to check svoff.");
 }

@@ -31,7 +31,8 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        throw PackageRefused(QStringLiteral("%1 did not finish within %2 s").arg(program).arg(kToolTimeoutMs / 1000).toStdString());
+        throw PackageRefused(
+            QStringLiteral("%1 did not finish within %2 s").arg(program).arg(kToolTimeoutMs / 1000).toStdString());
     }
     ToolRun run;
     run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -53,7 +54,8 @@ bool is_safe_file_name(const QString& name) {
 
 // A regular file that is not a link (a link could point anywhere once checked).
 void require_plain_file(const QFileInfo& info, const QString& what) {
-    if (info.isSymLink()) refuse(QStringLiteral("%1 %2 is a link: copy the file itself onto the stick").arg(what, info.filePath()));
+    if (info.isSymLink())
+        refuse(QStringLiteral("%1 %2 is a link: copy the file itself onto the stick").arg(what, info.filePath()));
     if (!info.exists()) refuse(QStringLiteral("%1 %2 does not exist").arg(what, info.filePath()));
     if (!info.isFile()) refuse(QStringLiteral("%1 %2 is not a regular file").arg(what, info.filePath()));
 }
@@ -68,9 +70,11 @@ QStringList installer_arguments(const QString& package_path) {
 
 std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust) {
     const QFileInfo package(chosen);
-    if (!package.isAbsolute()) refuse(QStringLiteral("The update file %1 is not a full path: choose it again").arg(chosen));
+    if (!package.isAbsolute())
+        refuse(QStringLiteral("The update file %1 is not a full path: choose it again").arg(chosen));
     require_plain_file(package, QStringLiteral("The update file"));
-    if (package.suffix() != QLatin1String("deb")) refuse(QStringLiteral("The update file %1 is not a .deb package").arg(chosen));
+    if (package.suffix() != QLatin1String("deb"))
+        refuse(QStringLiteral("The update file %1 is not a .deb package").arg(chosen));
     if (!is_safe_file_name(package.fileName())) {
         refuse(QStringLiteral("The update file name \"%1\" holds characters the installer cannot take: rename it")
                    .arg(package.fileName()));
@@ -88,7 +92,8 @@ std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, co
     }
 
     auto verified = std::unique_ptr<VerifiedPackage>(new VerifiedPackage);
-    if (!verified->dir_.isValid()) refuse(QStringLiteral("No private folder for checking the package: ") + verified->dir_.errorString());
+    if (!verified->dir_.isValid())
+        refuse(QStringLiteral("No private folder for checking the package: ") + verified->dir_.errorString());
     const QDir work(verified->dir_.path());
     verified->path_ = work.filePath(package.fileName());
     const QString signature_copy = work.filePath(QStringLiteral("package.sig"));
@@ -98,21 +103,25 @@ std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, co
 
     // gpgv trusts exactly the keys of the given keyring; its home is the private folder, so no
     // key of the pendant's own account takes part.
-    const ToolRun gpgv = run_tool(QStringLiteral("gpgv"),
-                                  {QStringLiteral("--homedir"), work.path(), QStringLiteral("--keyring"),
-                                   QFileInfo(trust.keyring).absoluteFilePath(), QStringLiteral("--status-fd"),
-                                   QStringLiteral("1"), QStringLiteral("--"), signature_copy, verified->path_});
+    const ToolRun gpgv =
+        run_tool(QStringLiteral("gpgv"), {QStringLiteral("--homedir"), work.path(), QStringLiteral("--keyring"),
+                                          QFileInfo(trust.keyring).absoluteFilePath(), QStringLiteral("--status-fd"),
+                                          QStringLiteral("1"), QStringLiteral("--"), signature_copy, verified->path_});
     if (gpgv.exit_code != 0 || !gpgv.out.contains(QLatin1String("[GNUPG:] VALIDSIG"))) {
-        LOG_WARNING("update package {}: signature check failed: {}", chosen.toStdString(), gpgv.err.trimmed().toStdString());
-        refuse(QStringLiteral("The signature of %1 does not verify against the update key: use a package signed by the maker")
+        LOG_WARNING("update package {}: signature check failed: {}", chosen.toStdString(),
+                    gpgv.err.trimmed().toStdString());
+        refuse(QStringLiteral(
+                   "The signature of %1 does not verify against the update key: use a package signed by the maker")
                    .arg(package.fileName()));
     }
 
-    const ToolRun field = run_tool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), verified->path_, QStringLiteral("Package")});
+    const ToolRun field =
+        run_tool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), verified->path_, QStringLiteral("Package")});
     const QString name = field.out.trimmed();
     if (field.exit_code != 0) refuse(QStringLiteral("%1 is not a readable Debian package").arg(package.fileName()));
     if (name != trust.package_name) {
-        refuse(QStringLiteral("%1 is the package \"%2\", not the teach pendant's (%3)").arg(package.fileName(), name, trust.package_name));
+        refuse(QStringLiteral("%1 is the package \"%2\", not the teach pendant's (%3)")
+                   .arg(package.fileName(), name, trust.package_name));
     }
     LOG_INFO("update package {}: signature and package name checked", chosen.toStdString());
     return verified;

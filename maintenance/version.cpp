@@ -120,7 +120,8 @@ void VersionUpdate::version_update() {
         }
         if (!stand_ins_allowed_ && is_stand_in(file.local_path)) {
             throw SshError("Tool update: " + file.local_path.toStdString() + " is the simulator's stand-in for " +
-                           file.remote_path + ", not the file a real controller needs; nothing was copied: "
+                           file.remote_path +
+                           ", not the file a real controller needs; nothing was copied: "
                            "install a pendant package built with scripts/package --controller-files DIR "
                            "(DIR holding the controller maker's files)");
         }

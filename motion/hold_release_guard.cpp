@@ -63,7 +63,8 @@ void HoldReleaseGuard::release_lost_hold(const char* why) {
         LOG_WARNING("stopping the robot after a lost release failed: {}", e.what());
     }
     if (button != nullptr) button->setDown(false);
-    if (release) QTimer::singleShot(0, this, [release] {
+    if (release)
+        QTimer::singleShot(0, this, [release] {
             try {
                 release();
             } catch (const std::exception& e) {

@@ -20,7 +20,8 @@ namespace pendant {
 namespace {
 
 bool on_gui_thread() {
-    return QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QCoreApplication::instance() != nullptr &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // Runs `work` now in the GUI thread, or posts it there from a worker thread.
@@ -41,7 +42,8 @@ struct HoldLook {
 
 constexpr std::array<HoldLook, 5> kHoldLooks{{
     {HoldButton::Home, "tchMoveToHome", "\n\n\nHome\nPosition", "\n\n\nHome Position\n(Hold)"},
-    {HoldButton::EncReset, "tchMoveToEncReset", "\n\n\nEncoder\nReset Position", "\n\n\nEncoder Reset\nPosition\n(Hold)"},
+    {HoldButton::EncReset, "tchMoveToEncReset", "\n\n\nEncoder\nReset Position",
+     "\n\n\nEncoder Reset\nPosition\n(Hold)"},
     {HoldButton::Cycle, "tchRunTarget_Cycle", "Cycle", "Cycle\n(Hold)"},
     {HoldButton::Step, "tchRunTarget_Step", "Step", "Step\n(Hold)"},
     {HoldButton::HandAlign, "tchMoveToHandAlign", "\n\n\nHand\nAlignment", "\n\n\nHand Alignment\n(Hold)"},
@@ -89,7 +91,8 @@ const std::array<jog::JogButton, 24>& jog::jog_buttons() {
 namespace {
 
 std::shared_ptr<Robot> require_robot(std::shared_ptr<Robot> robot) {
-    if (!robot) throw std::invalid_argument("jog: the command channel is not open; open it before building the jog engine");
+    if (!robot)
+        throw std::invalid_argument("jog: the command channel is not open; open it before building the jog engine");
     return robot;
 }
 
@@ -130,7 +133,8 @@ template <class T>
 T* jog::widget(const char* name) const {
     T* found = form_ == nullptr ? nullptr : form_->findChild<T*>(QString::fromLatin1(name));
     if (found == nullptr) {
-        throw std::runtime_error(std::string("jog: the main form has no ") + T::staticMetaObject.className() + " " + name);
+        throw std::runtime_error(std::string("jog: the main form has no ") + T::staticMetaObject.className() + " " +
+                                 name);
     }
     return found;
 }
@@ -190,8 +194,9 @@ void jog::JOG_init() {
 
     for (std::size_t i = 0; i < jog_buttons().size(); ++i) {
         auto* button = widget<QPushButton>(jog_buttons()[i].object_name);
-        wire_hold(button, always, stop_jog, [this, i] { Teach_jog_pressed(static_cast<int>(i)); },
-                  [this] { Teach_jog_released(); });
+        wire_hold(
+            button, always, stop_jog, [this, i] { Teach_jog_pressed(static_cast<int>(i)); },
+            [this] { Teach_jog_released(); });
     }
     connect(widget<QCheckBox>("Tch_UseCC"), &QCheckBox::stateChanged, this,
             [this] { run_guarded("Teach_UseCC_changed", [this] { Teach_UseCC_changed(); }); });
@@ -199,17 +204,20 @@ void jog::JOG_init() {
     auto* slider = widget<QSlider>("tchPosSpd");
     slider->setRange(1, 100);
     slider->setValue(state_.speeds.get().speed_percent);
-    connect(slider, &QSlider::valueChanged, this, [this] { run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
+    connect(slider, &QSlider::valueChanged, this,
+            [this] { run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
     for (const char* name : {"tchPchBtn", "tchSpdBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
                 [this] { run_guarded("Teach_spdradiobutton_clicked", [this] { Teach_spdradiobutton_clicked(); }); });
     }
     Teach_spdradiobutton_clicked();
 
-    wire_hold(widget<QPushButton>("tchMoveToBtn"), always, stop_motion, [this] { Teach_movetobutton_pressed(); },
-              [this] { Teach_movetobutton_released(); });
-    wire_hold(widget<QPushButton>("tchMoveBackToBtn"), always, stop_motion,
-              [this] { Teach_movebacktobutton_pressed(); }, [this] { Teach_movebacktobutton_released(); });
+    wire_hold(
+        widget<QPushButton>("tchMoveToBtn"), always, stop_motion, [this] { Teach_movetobutton_pressed(); },
+        [this] { Teach_movetobutton_released(); });
+    wire_hold(
+        widget<QPushButton>("tchMoveBackToBtn"), always, stop_motion, [this] { Teach_movebacktobutton_pressed(); },
+        [this] { Teach_movebacktobutton_released(); });
 
     connect(widget<QPushButton>("tchRemoveTarget"), &QPushButton::pressed, this,
             [this] { run_guarded("Teach_remove_target", [this] { Teach_remove_target(); }); });
@@ -247,8 +255,9 @@ void jog::JOG_init() {
                 [this] { run_guarded("Teach_dialradiobutton_clicked", [this] { Teach_dialradiobutton_clicked(); }); });
     }
     for (const char* name : {"tchLnrBtn_2", "tchPTPBtn_2"}) {
-        connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
-                [this] { run_guarded("Teach_dialradiobutton_clicked_2", [this] { Teach_dialradiobutton_clicked_2(); }); });
+        connect(widget<QRadioButton>(name), &QRadioButton::clicked, this, [this] {
+            run_guarded("Teach_dialradiobutton_clicked_2", [this] { Teach_dialradiobutton_clicked_2(); });
+        });
     }
     Teach_dialradiobutton_clicked();
 
@@ -256,7 +265,9 @@ void jog::JOG_init() {
 
     // The jog loop reads the tool choice from this copy, never from the widget.
     auto* tool = widget<QLineEdit>("Tch_Select_Tool");
-    const auto copy_tool = [this](const QString& text) { state_.tool_selected = text.trimmed() != QStringLiteral("No Tool"); };
+    const auto copy_tool = [this](const QString& text) {
+        state_.tool_selected = text.trimmed() != QStringLiteral("No Tool");
+    };
     copy_tool(tool->text());
     connect(tool, &QLineEdit::textChanged, this, copy_tool);
 
@@ -281,11 +292,13 @@ void jog::Teach_jog_pressed(int button_index) {
 }
 
 void jog::Teach_jog_released() {
-    widget<QLabel>("tchPchValue")->setText(QString::fromStdString(jog_motion_.jog_released(widget<QSlider>("tchPosSpd")->value())));
+    widget<QLabel>("tchPchValue")
+        ->setText(QString::fromStdString(jog_motion_.jog_released(widget<QSlider>("tchPosSpd")->value())));
 }
 
 void jog::Change_Jog_Speed() {
-    widget<QLabel>("tchPchValue")->setText(QString::fromStdString(jog_motion_.change_jog_speed(widget<QSlider>("tchPosSpd")->value())));
+    widget<QLabel>("tchPchValue")
+        ->setText(QString::fromStdString(jog_motion_.change_jog_speed(widget<QSlider>("tchPosSpd")->value())));
 }
 
 void jog::Teach_spdradiobutton_clicked() {
@@ -398,7 +411,7 @@ void jog::show_target_joints(const std::array<double, 6>& joints) {
 }
 
 void jog::show_target_cartesian(const std::array<double, 6>& coords) {
-    static const char* const names[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
+    static const char* const names[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
                                         "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
     for (std::size_t i = 0; i < 6; ++i) widget<QLineEdit>(names[i])->setText(QString::fromStdString(fixed3(coords[i])));
 }
@@ -429,7 +442,7 @@ void jog::set_hold_look(HoldButton button, bool armed) {
 
 TargetFieldTexts jog::target_fields() const {
     TargetFieldTexts fields;
-    static const char* const cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
+    static const char* const cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
                                             "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
     for (std::size_t i = 0; i < 6; ++i) {
         fields.cartesian[i] = widget<QLineEdit>(cartesian[i])->text().toStdString();
@@ -439,7 +452,8 @@ TargetFieldTexts jog::target_fields() const {
     fields.posture = widget<QLineEdit>("Tch_Target_Posture_1")->text().toStdString();
     fields.multiturn = widget<QLineEdit>("Tch_Target_Mt_1")->text().toStdString();
     fields.use_cc = widget<QCheckBox>("Tch_UseCC")->isChecked();
-    if (auto* name = widget<QLineEdit>("tchFilePosName"); name->isEnabled()) fields.record_name = name->text().toStdString();
+    if (auto* name = widget<QLineEdit>("tchFilePosName"); name->isEnabled())
+        fields.record_name = name->text().toStdString();
     return fields;
 }
 

@@ -16,24 +16,24 @@ inline constexpr int MOVETO_PTP = 2;    // move-to kind: point to point
 inline constexpr int JOG_FIRST = 0;     // no continuous jog runs
 inline constexpr int JOG_MID = 1;       // a continuous jog runs
 
-inline constexpr double MOVE_CP_SPD = 100;     // linear move speed at 100 %, mm/s
-inline constexpr double JNT_SPD = 6;           // joint and PTP move speed at 100 %
-inline constexpr double JOG_CP_SPD = 50;       // Cartesian jog translation speed at 100 %, mm/s
-inline constexpr double JOG_CP_SPD_ROT = 0.05; // Cartesian jog rotation speed at 100 %
-inline constexpr double MOVE_POSE_SPD = 50.0;  // pose speed at 100 %, sent with slspeed
+inline constexpr double MOVE_CP_SPD = 100;      // linear move speed at 100 %, mm/s
+inline constexpr double JNT_SPD = 6;            // joint and PTP move speed at 100 %
+inline constexpr double JOG_CP_SPD = 50;        // Cartesian jog translation speed at 100 %, mm/s
+inline constexpr double JOG_CP_SPD_ROT = 0.05;  // Cartesian jog rotation speed at 100 %
+inline constexpr double MOVE_POSE_SPD = 50.0;   // pose speed at 100 %, sent with slspeed
 
-inline constexpr double PITCH_CP_SPD = 40;        // speed of a translation pitch step
-inline constexpr double PITCH_CP_SPD_ROT = 0.002; // speed of a rotation pitch step
-inline constexpr double PITCH_JNT_SPD = 10;       // speed of a joint pitch step
+inline constexpr double PITCH_CP_SPD = 40;         // speed of a translation pitch step
+inline constexpr double PITCH_CP_SPD_ROT = 0.002;  // speed of a rotation pitch step
+inline constexpr double PITCH_JNT_SPD = 10;        // speed of a joint pitch step
 // While an alarm flag is down the jog and pitch speeds are cut to this share.
 inline constexpr double LOW_SPEED_FACTOR = 0.4;
 // The controller's queue is kept at most this deep while a jog button is held.
 inline constexpr int JOG_QUEUE_DEPTH = 4;
 
 // IK solver options of ptpmove_mt and r2j_mt.
-inline constexpr std::int64_t IK_OPTION_USE_CC = 0x11111111;  // multi-turn digits bind every joint
-inline constexpr std::int64_t IK_OPTION_NO_CC = 0x11000000;   // only J5 and J6 follow the digits
-inline constexpr std::int64_t IK_OPTION_CONVERT = 0xFF000000; // target conversion for display
+inline constexpr std::int64_t IK_OPTION_USE_CC = 0x11111111;   // multi-turn digits bind every joint
+inline constexpr std::int64_t IK_OPTION_NO_CC = 0x11000000;    // only J5 and J6 follow the digits
+inline constexpr std::int64_t IK_OPTION_CONVERT = 0xFF000000;  // target conversion for display
 // A multi-turn value that names no turns: the controller picks the solution itself.
 inline constexpr std::int64_t MULTITURN_FREE = 0xFF000000;
 

@@ -131,7 +131,8 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
     }
     status_.flag_stsmsg = true;
     if (result.ok()) {
-        const std::string text = accepted_motion_text(status_, joint ? "Singular Point" : "Close to Singular Point", "MOVE");
+        const std::string text =
+            accepted_motion_text(status_, joint ? "Singular Point" : "Close to Singular Point", "MOVE");
         if (text == "MOVE") {
             status_.ret_moving = true;
             if (joint) status_.ret_jnt_moving = true;
@@ -170,8 +171,7 @@ std::string JogMotion::jog_released(int slider_value) {
     }
     // A controller that did not answer the stop will not answer the speed either: asking it
     // would hold the screen for three more reply time-outs. The next press sends the speed.
-    std::string label =
-        change_jog_speed(slider_value, stop_answered ? SpeedExchange::Send : SpeedExchange::LocalOnly);
+    std::string label = change_jog_speed(slider_value, stop_answered ? SpeedExchange::Send : SpeedExchange::LocalOnly);
     std::this_thread::sleep_for(50ms);
     status_.flag_stsmsg = false;
     view_.history("jog", "Button", "Released");
@@ -236,8 +236,8 @@ CommandResult JogMotion::send_step(const JogRequest& request, int count, double 
         if (!state_.tool_selected) {
             std::array<double, 6> target{};
             for (std::size_t i = 0; i < 6; ++i) target[i] = request.start_pos.coords[i] + request.increments[i] * count;
-            result = robot_->cpmove(pose_of(target, request.start_pos.posture, request.start_pos.coord), speed, 0.0,
-                                    0.0);
+            result =
+                robot_->cpmove(pose_of(target, request.start_pos.posture, request.start_pos.coord), speed, 0.0, 0.0);
         } else {
             result = robot_->trmove(delta_of(request.increments), speed, 0.0, 0.0);
         }

@@ -29,8 +29,8 @@ void jog::Apply_CC(const MultiturnSetting& setting) {
 
 void jog::Teach_UseCC_changed() {
     const bool enabled = widget<QCheckBox>("Tch_UseCC")->isChecked();
-    set_jog_History(QStringLiteral("crossover counter"), enabled ? QStringLiteral("is enabled") : QStringLiteral("is disabled"),
-                    QString());
+    set_jog_History(QStringLiteral("crossover counter"),
+                    enabled ? QStringLiteral("is enabled") : QStringLiteral("is disabled"), QString());
 }
 
 }  // namespace pendant

@@ -65,9 +65,8 @@ void jog::Teach_add_target_tchReplacePage() {
     auto* table = widget<QTableWidget>("tchRecordTable");
     const int row = table->rowCount();
     const QString name = widget<QLineEdit>("tchFilePosName")->text();
-    cells[RECORD_NAME_IDX] = name.isEmpty() || name.endsWith(QLatin1Char('*'))
-                                 ? QStringLiteral("Target%1").arg(row + 1)
-                                 : name;
+    cells[RECORD_NAME_IDX] =
+        name.isEmpty() || name.endsWith(QLatin1Char('*')) ? QStringLiteral("Target%1").arg(row + 1) : name;
     cells[RECORD_TYPE_IDX] = cartesian ? QStringLiteral("Position") : QStringLiteral("Joint");
     if (widget<QRadioButton>("tchLnrBtn_2")->isChecked()) {
         cells[RECORD_PATH_IDX] = QStringLiteral("Linear");

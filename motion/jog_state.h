@@ -42,9 +42,9 @@ struct PositionReading {
 // What a continuous jog press hands to the jog loop: the per-step increments and the
 // reading at the press. Published whole before STOP is cleared.
 struct JogRequest {
-    int mode = MODE_CPMOVE;          // MODE_CPMOVE: jogpos; MODE_JNTMOVE: jogjnt
+    int mode = MODE_CPMOVE;  // MODE_CPMOVE: jogpos; MODE_JNTMOVE: jogjnt
     std::array<double, 6> increments{};
-    CartesianReading start_pos;      // the reading at press
+    CartesianReading start_pos;  // the reading at press
     JointReading start_jnt{};
 };
 

@@ -17,37 +17,37 @@ PathPhase path_phase(const JogState& state, HoldButton button) {
 
 const char* name_of(JogPhase phase) {
     switch (phase) {
-        case JogPhase::Idle: return "Idle";
-        case JogPhase::Running: return "Running";
-        case JogPhase::Stopping: return "Stopping";
+    case JogPhase::Idle: return "Idle";
+    case JogPhase::Running: return "Running";
+    case JogPhase::Stopping: return "Stopping";
     }
     return "?";
 }
 
 const char* name_of(PathPhase phase) {
     switch (phase) {
-        case PathPhase::Idle: return "Idle";
-        case PathPhase::Armed: return "Armed";
-        case PathPhase::Running: return "Running";
+    case PathPhase::Idle: return "Idle";
+    case PathPhase::Armed: return "Armed";
+    case PathPhase::Running: return "Running";
     }
     return "?";
 }
 
 const char* name_of(Activity activity) {
     switch (activity) {
-        case Activity::None: return "None";
-        case Activity::Jog: return "Jog";
-        case Activity::Cycle: return "Cycle";
-        case Activity::Step: return "Step";
+    case Activity::None: return "None";
+    case Activity::Jog: return "Jog";
+    case Activity::Cycle: return "Cycle";
+    case Activity::Step: return "Step";
     }
     return "?";
 }
 
 const char* name_of(HoldSlot slot) {
     switch (slot) {
-        case HoldSlot::Idle: return "idle";
-        case HoldSlot::Armed: return "armed";
-        case HoldSlot::Held: return "held";
+    case HoldSlot::Idle: return "idle";
+    case HoldSlot::Armed: return "armed";
+    case HoldSlot::Held: return "held";
     }
     return "?";
 }

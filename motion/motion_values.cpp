@@ -77,9 +77,7 @@ double round_half_even(double value, int decimals) {
     return rounded;
 }
 
-bool values_match(double reading, double target) {
-    return round_half_even(reading, 1) == round_half_even(target, 1);
-}
+bool values_match(double reading, double target) { return round_half_even(reading, 1) == round_half_even(target, 1); }
 
 bool angle_matches(double reading, double target) {
     return values_match(reading, target) || values_match(reading - 360.0, target) ||

@@ -26,9 +26,14 @@ PoseMt pose_mt_of(const CartesianReading& p, bool use_cc) {
 
 }  // namespace
 
-MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, ReferenceMotion& reference,
-                           std::size_t history_capacity)
-    : robot_(std::move(robot)), state_(state), status_(status), view_(view), reference_(reference), history_capacity_(history_capacity) {}
+MoveToMotion::MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                           ReferenceMotion& reference, std::size_t history_capacity)
+    : robot_(std::move(robot)),
+      state_(state),
+      status_(status),
+      view_(view),
+      reference_(reference),
+      history_capacity_(history_capacity) {}
 
 int MoveToMotion::move_kind() const {
     const int kind = state_.moveto_mode;
@@ -40,7 +45,7 @@ bool MoveToMotion::format_check(const TargetFieldTexts& fields) {
     // Only finite numbers make a target: a field left empty for a record cell that is not a
     // number, or an infinity, is named in the refusal and never sent.
     static const char* const kColumns[] = {"PosX", "PosY", "PosZ", "PosRz", "PosRy", "PosRx",
-                                           "Jnt1", "Jnt2", "Jnt3", "Jnt4", "Jnt5", "Jnt6"};
+                                           "Jnt1", "Jnt2", "Jnt3", "Jnt4",  "Jnt5",  "Jnt6"};
     std::string not_numbers;
     for (std::size_t i = 0; i < 12; ++i) {
         const std::string& text = i < 6 ? fields.cartesian[i] : fields.joints[i - 6];
@@ -81,10 +86,9 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
     if (state_.mode == MODE_CPMOVE) {
         const auto& p = target_pos_;
         // Sent through call(): the conversion option 0xFF000000 does not fit PoseMt's int.
-        const CommandResult result =
-            robot_->call(_R2J_MT, {p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5],
-                                   std::int64_t{p.posture}, std::int64_t{1}, p.multiturn.value_or(0),
-                                   IK_OPTION_CONVERT});
+        const CommandResult result = robot_->call(
+            _R2J_MT, {p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5],
+                      std::int64_t{p.posture}, std::int64_t{1}, p.multiturn.value_or(0), IK_OPTION_CONVERT});
         if (!result.ok() || result.size() < 7) {
             view_.notice("ERR!", "Target Position Error1");
             view_.rollback_target_fields();

@@ -37,8 +37,8 @@ public:
 class MoveToMotion {
 public:
     // `history_capacity`: room of the move-back history (tests use a small one).
-    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, ReferenceMotion& reference,
-                 std::size_t history_capacity = MOVE_BACK_HISTORY_SIZE);
+    MoveToMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                 ReferenceMotion& reference, std::size_t history_capacity = MOVE_BACK_HISTORY_SIZE);
 
     void Teach_movetobutton_pressed(const TargetFieldTexts& fields);
     void Teach_movetobutton_released(const TargetFieldTexts& fields);

@@ -25,7 +25,8 @@ std::array<double, 6> coords_of(const RecordRow& row) {
 
 }  // namespace
 
-PathCheckMotion::PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming)
+PathCheckMotion::PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                                 HoldArming& arming)
     : robot_(std::move(robot)),
       state_(state),
       status_(status),
@@ -251,7 +252,8 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     } catch (const FieldParseError& e) {
         return stop_check(row_name + ": " + e.what());
     }
-    static const char* const kCoordinates[2][6] = {{"X", "Y", "Z", "Rz", "Ry", "Rx"}, {"J1", "J2", "J3", "J4", "J5", "J6"}};
+    static const char* const kCoordinates[2][6] = {{"X", "Y", "Z", "Rz", "Ry", "Rx"},
+                                                   {"J1", "J2", "J3", "J4", "J5", "J6"}};
     const bool cartesian = type == "Position";
     for (std::size_t i = 0; i < 6; ++i) {
         if (!std::isfinite(cartesian ? target_pos.coords[i] : target_jnt[i])) {
@@ -275,20 +277,22 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     // Released while this pass was getting ready: nothing is sent.
-    const bool sent = state_.gate.send_if([this] { return state_.path.path_flag.load(); }, [&] {
-        if (type == "Joint") {
-            result = robot_->jntmove(target_jnt, speeds.jnt_spd, 0.4, 0.4);
-        } else if (path == "Linear") {
-            const auto& c = target_pos.coords;
-            result = robot_->cpmove(Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
-                                    speeds.move_cp_spd, 0.4, 0.4);
-        } else {
-            const auto& c = target_pos.coords;
-            result = robot_->ptpmove_mt(PoseMt{Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
-                                               *target_pos.multiturn, static_cast<int>(IK_OPTION_NO_CC)},
-                                        speeds.jnt_spd, 0.4, 0.4);
-        }
-    });
+    const bool sent = state_.gate.send_if(
+        [this] { return state_.path.path_flag.load(); },
+        [&] {
+            if (type == "Joint") {
+                result = robot_->jntmove(target_jnt, speeds.jnt_spd, 0.4, 0.4);
+            } else if (path == "Linear") {
+                const auto& c = target_pos.coords;
+                result = robot_->cpmove(Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
+                                        speeds.move_cp_spd, 0.4, 0.4);
+            } else {
+                const auto& c = target_pos.coords;
+                result = robot_->ptpmove_mt(PoseMt{Pose{c[0], c[1], c[2], c[3], c[4], c[5], target_pos.posture, 1},
+                                                   *target_pos.multiturn, static_cast<int>(IK_OPTION_NO_CC)},
+                                            speeds.jnt_spd, 0.4, 0.4);
+            }
+        });
     robot_->rel_permission();
     if (!sent) return PassResult::None;
     status_.flag_stsmsg = true;

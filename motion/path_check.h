@@ -27,7 +27,8 @@ using RecordRow = std::array<std::string, RECORD_COLUMNS>;
 
 class PathCheckMotion {
 public:
-    PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming);
+    PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                    HoldArming& arming);
 
     // The record table's rows, replaced whole by the GUI thread on every change of the table.
     void set_rows(std::vector<RecordRow> rows);

@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
-ReferenceMotion::ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming)
+ReferenceMotion::ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                                 HoldArming& arming)
     : robot_(std::move(robot)), state_(state), status_(status), view_(view), arming_(arming) {}
 
 std::optional<Joints> ReferenceMotion::encreset_position_for(const std::string& model_name) {
@@ -73,8 +74,14 @@ bool ReferenceMotion::hand_align() {
     }
     const CartesianReading& now = reading.curpos.value();
     robot_->acq_permission();
-    const Pose target{now.coords[0], now.coords[1], now.coords[2], now.coords[3], double(align_val(now.coords[4])),
-                      double(align_val(now.coords[5])), now.posture, 1};
+    const Pose target{now.coords[0],
+                      now.coords[1],
+                      now.coords[2],
+                      now.coords[3],
+                      double(align_val(now.coords[4])),
+                      double(align_val(now.coords[5])),
+                      now.posture,
+                      1};
     const CommandResult result = robot_->cpmove(target, state_.speeds.get().move_cp_spd / 100000, 0.4, 0.4);
     robot_->rel_permission();
     status_.flag_stsmsg = true;
@@ -94,15 +101,19 @@ constexpr const char* kHomeTitle = "Home Position";
 }  // namespace
 
 const ReferenceMotion::Reference& ReferenceMotion::reference_of(HoldButton button) {
-    static const Reference home{HoldButton::Home, kHomeTitle, "Arrived Home Position.", "Arrived Home Position",
-                                kHomeTitle, "Are you sure to\nMove to Home Position?", "home position"};
-    static const Reference encreset{HoldButton::EncReset, "MoveTo Encoder Reset Position",
-                                    "Arrived Encoder Reset Position", "Arrived Encoder Reset Position",
-                                    "Encoder Reset Position", "Are you sure to\nMove to Encoder Reset Position?",
+    static const Reference home{HoldButton::Home,        kHomeTitle, "Arrived Home Position.",
+                                "Arrived Home Position", kHomeTitle, "Are you sure to\nMove to Home Position?",
+                                "home position"};
+    static const Reference encreset{HoldButton::EncReset,
+                                    "MoveTo Encoder Reset Position",
+                                    "Arrived Encoder Reset Position",
+                                    "Arrived Encoder Reset Position",
+                                    "Encoder Reset Position",
+                                    "Are you sure to\nMove to Encoder Reset Position?",
                                     "encoder reset position"};
-    static const Reference hand{HoldButton::HandAlign, "MoveTo Hand Alignment Position", nullptr,
-                                "Arrived Hand Alignment Position", "Hand Alignment",
-                                "Are you sure to do Hand Alignment?", "hand alignment"};
+    static const Reference hand{
+        HoldButton::HandAlign, "MoveTo Hand Alignment Position",     nullptr,         "Arrived Hand Alignment Position",
+        "Hand Alignment",      "Are you sure to do Hand Alignment?", "hand alignment"};
     if (button == HoldButton::Home) return home;
     if (button == HoldButton::EncReset) return encreset;
     return hand;

@@ -18,7 +18,8 @@ namespace pendant {
 
 class ReferenceMotion {
 public:
-    ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view, HoldArming& arming);
+    ReferenceMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
+                    HoldArming& arming);
 
     // The encoder-reset position of a model name (HXK with "P" or "N" as 8th character,
     // HXN); std::nullopt for every other model.

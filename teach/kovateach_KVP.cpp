@@ -109,7 +109,8 @@ rapidjson::Value* KovaTeachFile::get_dictPosRec(std::string_view name, std::int6
     if (records == document_.MemberEnd() || !records->value.IsArray()) return nullptr;
     for (auto& record : records->value.GetArray()) {
         if (!record.IsObject()) continue;
-        const auto record_name = record.FindMember(rapidjson::StringRef(LBLPositionName.data(), LBLPositionName.size()));
+        const auto record_name =
+            record.FindMember(rapidjson::StringRef(LBLPositionName.data(), LBLPositionName.size()));
         const auto record_array = record.FindMember(rapidjson::StringRef(LBLArrayIndex.data(), LBLArrayIndex.size()));
         if (record_name == record.MemberEnd() || record_array == record.MemberEnd()) continue;
         if (!record_name->value.IsString() || !record_array->value.IsNumber()) continue;

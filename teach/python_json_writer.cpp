@@ -131,13 +131,34 @@ void PythonJsonWriter::escaped(std::string_view value) {
         if (pos == value.size()) break;
         const char c = value[pos];
         switch (c) {
-        case '"': out_ += "\\\""; ++pos; continue;
-        case '\\': out_ += "\\\\"; ++pos; continue;
-        case '\n': out_ += "\\n"; ++pos; continue;
-        case '\r': out_ += "\\r"; ++pos; continue;
-        case '\t': out_ += "\\t"; ++pos; continue;
-        case '\b': out_ += "\\b"; ++pos; continue;
-        case '\f': out_ += "\\f"; ++pos; continue;
+        case '"':
+            out_ += "\\\"";
+            ++pos;
+            continue;
+        case '\\':
+            out_ += "\\\\";
+            ++pos;
+            continue;
+        case '\n':
+            out_ += "\\n";
+            ++pos;
+            continue;
+        case '\r':
+            out_ += "\\r";
+            ++pos;
+            continue;
+        case '\t':
+            out_ += "\\t";
+            ++pos;
+            continue;
+        case '\b':
+            out_ += "\\b";
+            ++pos;
+            continue;
+        case '\f':
+            out_ += "\\f";
+            ++pos;
+            continue;
         default: break;
         }
         std::uint32_t code_point = 0;

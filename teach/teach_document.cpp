@@ -76,8 +76,7 @@ std::int64_t version_number(const TeachCell& version, std::string_view source) {
     if (version.is_real()) value = version.number();
     if (version.is_text()) value = parse_decimal_text(version.text());
     if (!value || !std::isfinite(*value)) {
-        throw TeachFileError(std::string(source) + ": the version " + version.describe() +
-                             " is not a decimal number");
+        throw TeachFileError(std::string(source) + ": the version " + version.describe() + " is not a decimal number");
     }
     // Only the side of the layout limit matters for huge values; clamping keeps the cast defined.
     return static_cast<std::int64_t>(std::trunc(std::clamp(*value, -1e18, 1e18)));

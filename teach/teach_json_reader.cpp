@@ -42,7 +42,7 @@ bool number_event(std::string_view text, Handler& handler) {
             std::int64_t value = 0;
             if (std::from_chars(first, last, value).ec == std::errc()) {
                 return value >= std::numeric_limits<int>::min() ? handler.Int(static_cast<int>(value))
-                                                                 : handler.Int64(value);
+                                                                : handler.Int64(value);
             }
         } else {
             std::uint64_t value = 0;
@@ -78,7 +78,9 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool /*copy*/) {
         return number_event(std::string_view(text, length), *this);
     }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) { return document_.String(text, length, copy); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.String(text, length, copy);
+    }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return document_.Key(text, length, copy); }
     bool StartObject() { return enter() && document_.StartObject(); }
     bool EndObject(rapidjson::SizeType members) {
@@ -125,7 +127,8 @@ ParseOutcome parse_limited(Stream& stream, rapidjson::Document& document) {
 
 std::size_t line_of_offset(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
-    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return 1 +
+           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 // The first object member whose key an earlier member of the same object already has, as the
@@ -149,7 +152,8 @@ std::optional<RepeatedKey> first_repeated_key(const rapidjson::Value& value, con
     if (!value.IsObject()) return std::nullopt;
     std::vector<std::string_view> keys;
     keys.reserve(value.MemberCount());
-    for (const auto& member : value.GetObject()) keys.emplace_back(member.name.GetString(), member.name.GetStringLength());
+    for (const auto& member : value.GetObject())
+        keys.emplace_back(member.name.GetString(), member.name.GetStringLength());
     std::vector<std::string_view> sorted = keys;
     std::sort(sorted.begin(), sorted.end());
     if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end()) {

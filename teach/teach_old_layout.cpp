@@ -29,21 +29,28 @@ struct DefaultCell {
 };
 const std::array<DefaultCell, 32>& teach_record_defaults() {
     static const std::array<DefaultCell, 32> defaults = {{
-        {LBLSourceIndex, 0},   {LBLPositionName, ""}, {LBLArrayIndex, -1}, {LBLDataType, 0}, {LBLReplace, 0},
-        {LBLDateTime, ""},     {LBLPosX, 0.0},        {LBLPosY, 0.0},      {LBLPosZ, 0.0},   {LBLPosRz, 0.0},
-        {LBLPosRy, 0.0},       {LBLPosRx, 0.0},       {LBLPosPosture, 0},  {LBLPosMulti, 0}, {LBLJnt1, 0.0},
-        {LBLJnt2, 0.0},        {LBLJnt3, 0.0},        {LBLJnt4, 0.0},      {LBLJnt5, 0.0},   {LBLJnt6, 0.0},
-        {LBLPls1, 0},          {LBLPls2, 0},          {LBLPls3, 0},        {LBLPls4, 0},     {LBLPls5, 0},
-        {LBLPls6, 0},          {LBLVarInt, 0},        {LBLVarFloat, 0.0},  {LBLFrameNo, 0},  {LBLToolNo, 0},
-        {LBLRobotNo, 1},       {LBLDescription, ""},
+        {LBLSourceIndex, 0}, {LBLPositionName, ""}, {LBLArrayIndex, -1}, {LBLDataType, 0}, {LBLReplace, 0},
+        {LBLDateTime, ""},   {LBLPosX, 0.0},        {LBLPosY, 0.0},      {LBLPosZ, 0.0},   {LBLPosRz, 0.0},
+        {LBLPosRy, 0.0},     {LBLPosRx, 0.0},       {LBLPosPosture, 0},  {LBLPosMulti, 0}, {LBLJnt1, 0.0},
+        {LBLJnt2, 0.0},      {LBLJnt3, 0.0},        {LBLJnt4, 0.0},      {LBLJnt5, 0.0},   {LBLJnt6, 0.0},
+        {LBLPls1, 0},        {LBLPls2, 0},          {LBLPls3, 0},        {LBLPls4, 0},     {LBLPls5, 0},
+        {LBLPls6, 0},        {LBLVarInt, 0},        {LBLVarFloat, 0.0},  {LBLFrameNo, 0},  {LBLToolNo, 0},
+        {LBLRobotNo, 1},     {LBLDescription, ""},
     }};
     return defaults;
 }
 
 const std::array<DefaultCell, 9>& offset_record_defaults() {
     static const std::array<DefaultCell, 9> defaults = {{
-        {LBLSourceIndex, 0}, {LBLOfsX, 0.0}, {LBLOfsY, 0.0}, {LBLOfsZ, 0.0}, {LBLOfsRz, 0.0},
-        {LBLOfsRy, 0.0},     {LBLOfsRx, 0.0}, {LBLRobotNo, 1}, {LBLDescription, ""},
+        {LBLSourceIndex, 0},
+        {LBLOfsX, 0.0},
+        {LBLOfsY, 0.0},
+        {LBLOfsZ, 0.0},
+        {LBLOfsRz, 0.0},
+        {LBLOfsRy, 0.0},
+        {LBLOfsRx, 0.0},
+        {LBLRobotNo, 1},
+        {LBLDescription, ""},
     }};
     return defaults;
 }
@@ -165,8 +172,8 @@ std::string fixed_text_of(const TeachTable& table, std::size_t row, std::string_
     const TeachCell& cell = table.at(row, column);
     if (cell.is_empty()) return fixed_point_text(NAN, decimals);
     if (const auto value = cell.number()) return fixed_point_text(*value, decimals);
-    throw TeachTableError("column \"" + std::string(column) + "\" row " + std::to_string(row) + ": " +
-                          cell.describe() + " is not a number");
+    throw TeachTableError("column \"" + std::string(column) + "\" row " + std::to_string(row) + ": " + cell.describe() +
+                          " is not a number");
 }
 
 std::string multi_turn_text(const TeachTable& table, std::size_t row, const std::vector<std::string>& kept_texts) {

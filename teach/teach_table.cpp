@@ -64,9 +64,7 @@ TeachCell TeachCell::from_json(const rapidjson::Value& value) {
     return TeachCell(copy_json(value));
 }
 
-bool TeachCell::is_missing() const {
-    return is_empty() || (is_real() && std::isnan(std::get<double>(value_)));
-}
+bool TeachCell::is_missing() const { return is_empty() || (is_real() && std::isnan(std::get<double>(value_))); }
 
 std::int64_t TeachCell::integer() const {
     if (!is_integer()) throw TeachTableError("expected an integer, found " + describe());
@@ -254,12 +252,11 @@ void TeachTable::convert_to_integers(std::string_view column) {
         case TeachCell::Kind::Empty: break;
         }
         if (!converted) {
-            throw TeachTableError("column \"" + std::string(column) + "\" row " + std::to_string(row) + ": " +
-                                  current.describe() +
-                                  (is_whole_beyond_int64(current)
-                                       ? " is a whole number outside the range -9223372036854775808 to "
-                                         "9223372036854775807 that the pendant holds"
-                                       : " is not a whole number"));
+            throw TeachTableError(
+                "column \"" + std::string(column) + "\" row " + std::to_string(row) + ": " + current.describe() +
+                (is_whole_beyond_int64(current) ? " is a whole number outside the range -9223372036854775808 to "
+                                                  "9223372036854775807 that the pendant holds"
+                                                : " is not a whole number"));
         }
         current = TeachCell(*converted);
     }

@@ -25,10 +25,10 @@ public:
     using JsonValue = std::shared_ptr<const rapidjson::Document>;
 
     TeachCell() = default;
-    TeachCell(std::int64_t value) : value_(value) {}        // NOLINT(google-explicit-constructor)
-    TeachCell(int value) : value_(std::int64_t{value}) {}   // NOLINT(google-explicit-constructor)
-    TeachCell(double value) : value_(value) {}              // NOLINT(google-explicit-constructor)
-    TeachCell(std::string value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+    TeachCell(std::int64_t value) : value_(value) {}              // NOLINT(google-explicit-constructor)
+    TeachCell(int value) : value_(std::int64_t{value}) {}         // NOLINT(google-explicit-constructor)
+    TeachCell(double value) : value_(value) {}                    // NOLINT(google-explicit-constructor)
+    TeachCell(std::string value) : value_(std::move(value)) {}    // NOLINT(google-explicit-constructor)
     TeachCell(const char* value) : value_(std::string(value)) {}  // NOLINT(google-explicit-constructor)
     explicit TeachCell(JsonValue value) : value_(std::move(value)) {}
 

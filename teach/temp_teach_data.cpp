@@ -14,8 +14,8 @@ namespace {
 
 const std::vector<std::string_view>& required_columns() {
     static const std::vector<std::string_view> columns = {
-        LBLSourceIndex, LBLPositionName, LBLArrayIndex, LBLDataType, LBLReplace, LBLDateTime, LBLPosPosture,
-        LBLPosMulti,    LBLPls1,         LBLPls2,       LBLPls3,     LBLPls4,    LBLPls5,     LBLPls6,
+        LBLSourceIndex, LBLPositionName, LBLArrayIndex, LBLDataType, LBLReplace,    LBLDateTime, LBLPosPosture,
+        LBLPosMulti,    LBLPls1,         LBLPls2,       LBLPls3,     LBLPls4,       LBLPls5,     LBLPls6,
         LBLVarInt,      LBLFrameNo,      LBLToolNo,     LBLRobotNo,  LBLDescription};
     return columns;
 }
@@ -154,10 +154,16 @@ void tempTeachData::replace(std::int64_t toolNo) {
 }
 
 const std::vector<std::string_view>& tempTeachData::get_dispLabels() {
-    static const std::vector<std::string_view> labels = {
-        LBLSourceIndex, DSPLBLPositionName, LBLDescription, LBLDataType, LBLDateTime, LBLPosX, LBLPosY,
-        LBLPosZ,        LBLPosRz,           LBLPosRy,       LBLPosRx,    LBLPosPosture, LBLPosMulti, LBLJnt1,
-        LBLJnt2,        LBLJnt3,            LBLJnt4,        LBLJnt5,     LBLJnt6};
+    static const std::vector<std::string_view> labels = {LBLSourceIndex, DSPLBLPositionName,
+                                                         LBLDescription, LBLDataType,
+                                                         LBLDateTime,    LBLPosX,
+                                                         LBLPosY,        LBLPosZ,
+                                                         LBLPosRz,       LBLPosRy,
+                                                         LBLPosRx,       LBLPosPosture,
+                                                         LBLPosMulti,    LBLJnt1,
+                                                         LBLJnt2,        LBLJnt3,
+                                                         LBLJnt4,        LBLJnt5,
+                                                         LBLJnt6};
     return labels;
 }
 

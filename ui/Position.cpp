@@ -17,7 +17,8 @@ bool is_coordinate_place(std::size_t place) { return (place >= 5 && place <= 10)
 template <class T>
 T* find_in(QWidget* form, const char* name) {
     auto* found = form != nullptr ? form->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (found == nullptr) throw ui::FormError(std::string("viewer: widget \"") + name + "\" is missing from the main form");
+    if (found == nullptr)
+        throw ui::FormError(std::string("viewer: widget \"") + name + "\" is missing from the main form");
     return found;
 }
 
@@ -38,7 +39,8 @@ void PosList::DispTchFileTblWgt_View() {
     const auto& labels = teach::tempTeachData::get_dispLabels();
     const auto& centering = teach::tempTeachData::get_centering();
     QStringList headers;
-    for (const std::string_view label : labels) headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+    for (const std::string_view label : labels)
+        headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
     table_->setColumnCount(static_cast<int>(headers.size()));
     table_->setHorizontalHeaderLabels(headers);
     table_->verticalHeader()->setVisible(false);
@@ -67,8 +69,9 @@ void PosList::DispTchFileTblWgt_View() {
     table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
 
-    const QString look = QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; "
-                                        "color: #000000; background: transparent; border: none;");
+    const QString look = QStringLiteral(
+        "font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; "
+        "color: #000000; background: transparent; border: none;");
     file_edit_->setText(file_name_);
     file_edit_->setStyleSheet(look);
     // The viewer page carries its own copy of the name beside its title.

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kCartesianColumns[] = {"PosX", "PosY", "PosZ", "PosRz", "PosRy", "PosRx"};
 constexpr const char* kJointColumns[] = {"Jnt1", "Jnt2", "Jnt3", "Jnt4", "Jnt5", "Jnt6"};
-constexpr const char* kCartesianLabels[] = {"AT_Target_X", "AT_Target_Y", "AT_Target_Z",
+constexpr const char* kCartesianLabels[] = {"AT_Target_X",  "AT_Target_Y",  "AT_Target_Z",
                                             "AT_Target_Rz", "AT_Target_Ry", "AT_Target_Rx"};
 constexpr int kOriginalIndexColumn = 19;  // column "i" of the position table
 
@@ -110,8 +110,10 @@ void Add_Target_Dialog::AT_Open(const QString& display_name) {
         linear->setCheckable(false);
     }
     for (std::size_t i = 0; i < 6; ++i) {
-        form_.get<QLabel>(QString::fromLatin1(kCartesianLabels[i]))->setText(coordinate_label(record, kCartesianColumns[i]));
-        form_.get<QLabel>(QStringLiteral("AT_Target_J%1").arg(i + 1))->setText(coordinate_label(record, kJointColumns[i]));
+        form_.get<QLabel>(QString::fromLatin1(kCartesianLabels[i]))
+            ->setText(coordinate_label(record, kCartesianColumns[i]));
+        form_.get<QLabel>(QStringLiteral("AT_Target_J%1").arg(i + 1))
+            ->setText(coordinate_label(record, kJointColumns[i]));
     }
     apply_looks();
 }
@@ -123,22 +125,23 @@ void Add_Target_Dialog::apply_looks() {
     form_.get<QPushButton>(QStringLiteral("AT_Btn_OK"))->setStyleSheet(buttons);
     form_.get<QPushButton>(QStringLiteral("AT_Btn_Cancel"))->setStyleSheet(buttons);
     const auto image = [](const char* name) {
-        return QStringLiteral("url(%1)").arg(ui::image_path(QStringLiteral("QRadioButton/%1.png").arg(QLatin1String(name))));
+        return QStringLiteral("url(%1)").arg(
+            ui::image_path(QStringLiteral("QRadioButton/%1.png").arg(QLatin1String(name))));
     };
-    const QString radio =
-        QStringLiteral("QRadioButton { font: bold 14pt \"esamanru\"; min-height: 40px; max-height: 40px;"
-                       " min-width: 75px; max-width: 75px; }"
-                       "QRadioButton:hover { background-color: #4472C4; }"
-                       "QRadioButton::indicator { width: 25px; height: 25px; }"
-                       "QRadioButton::indicator:unchecked { image: %1; }"
-                       "QRadioButton::indicator:unchecked:hover { image: %2; }"
-                       "QRadioButton::indicator:unchecked:pressed { image: %3; }"
-                       "QRadioButton::indicator:checked { image: %4; }"
-                       "QRadioButton::indicator:checked:hover { image: %5; }"
-                       "QRadioButton::indicator:checked:pressed { image: %6; }")
-            .arg(image("QRadiobutton_unchecked"), image("QRadiobutton_unchecked_hover"),
-                 image("QRadiobutton_unchecked_pressed"), image("QRadiobutton_checked"),
-                 image("QRadiobutton_checked_hover"), image("QRadiobutton_checked_pressed"));
+    const QString radio = QStringLiteral(
+                              "QRadioButton { font: bold 14pt \"esamanru\"; min-height: 40px; max-height: 40px;"
+                              " min-width: 75px; max-width: 75px; }"
+                              "QRadioButton:hover { background-color: #4472C4; }"
+                              "QRadioButton::indicator { width: 25px; height: 25px; }"
+                              "QRadioButton::indicator:unchecked { image: %1; }"
+                              "QRadioButton::indicator:unchecked:hover { image: %2; }"
+                              "QRadioButton::indicator:unchecked:pressed { image: %3; }"
+                              "QRadioButton::indicator:checked { image: %4; }"
+                              "QRadioButton::indicator:checked:hover { image: %5; }"
+                              "QRadioButton::indicator:checked:pressed { image: %6; }")
+                              .arg(image("QRadiobutton_unchecked"), image("QRadiobutton_unchecked_hover"),
+                                   image("QRadiobutton_unchecked_pressed"), image("QRadiobutton_checked"),
+                                   image("QRadiobutton_checked_hover"), image("QRadiobutton_checked_pressed"));
     for (const char* name : {"AT_Radiobtn_Pos", "AT_Radiobtn_Jnt", "AT_Radiobtn_Linear", "AT_Radiobtn_PTP"}) {
         form_.get<QRadioButton>(QString::fromLatin1(name))->setStyleSheet(radio);
     }
@@ -201,7 +204,8 @@ void Add_Target_Dialog::AT_Btn_OK_clicked() {
             table->setItem(row, RECORD_X_J1_IDX + static_cast<int>(i), centred(QString::fromStdString(fixed3(value))));
         }
         table->setItem(row, RECORD_POSTURE_IDX, centred(QString::number(whole_of(record, "PosPosture"))));
-        table->setItem(row, RECORD_CC_IDX, centred(QString::fromStdString(multiturn_text(whole_of(record, "PosMulti")))));
+        table->setItem(row, RECORD_CC_IDX,
+                       centred(QString::fromStdString(multiturn_text(whole_of(record, "PosMulti")))));
     }
     dialog_->close();
 }

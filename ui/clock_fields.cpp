@@ -14,9 +14,9 @@ struct FieldRule {
 };
 
 constexpr FieldRule kRules[6] = {
-    {"Please check the Year!", 4, 4, 2021, 2121},  {"Please check the Month!", 1, 2, 1, 12},
-    {"Please check the Day!", 1, 2, 1, 31},        {"Please check the Hour!", 1, 2, 0, 23},
-    {"Please check the Minute!", 1, 2, 0, 59},     {"Please check the Second!", 1, 2, 0, 59},
+    {"Please check the Year!", 4, 4, 2021, 2121}, {"Please check the Month!", 1, 2, 1, 12},
+    {"Please check the Day!", 1, 2, 1, 31},       {"Please check the Hour!", 1, 2, 0, 23},
+    {"Please check the Minute!", 1, 2, 0, 59},    {"Please check the Second!", 1, 2, 0, 59},
 };
 
 }  // namespace

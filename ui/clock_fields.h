@@ -10,7 +10,7 @@ namespace pendant::ui {
 
 struct ClockFieldCheck {
     bool ok = false;
-    QString error_text;          // "Please check the Year!" ... or "Please check the Date/Time!"
+    QString error_text;           // "Please check the Year!" ... or "Please check the Date/Time!"
     std::array<int, 6> values{};  // year, month, day, hour, minute, second when ok
 };
 

@@ -24,16 +24,16 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != opener_window_ || !dialog_.isVisible()) return false;
         switch (event->type()) {
-            case QEvent::Hide:
-                LOG_INFO("Input dialog {} closed: the window of its field closed", dialog_.objectName().toStdString());
-                dialog_.reject();
-                break;
-            case QEvent::Show:
-            case QEvent::ZOrderChange:
-                // After the window's own show or raise has finished.
-                QTimer::singleShot(0, &dialog_, &QWidget::raise);
-                break;
-            default: break;
+        case QEvent::Hide:
+            LOG_INFO("Input dialog {} closed: the window of its field closed", dialog_.objectName().toStdString());
+            dialog_.reject();
+            break;
+        case QEvent::Show:
+        case QEvent::ZOrderChange:
+            // After the window's own show or raise has finished.
+            QTimer::singleShot(0, &dialog_, &QWidget::raise);
+            break;
+        default: break;
         }
         return false;
     }
@@ -61,18 +61,14 @@ public:
 private:
     bool handle(const QKeyEvent& key) {
         switch (key.key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                handlers_.enter();
-                return true;
-            case Qt::Key_Backspace:
-                handlers_.backspace();
-                return true;
-            case Qt::Key_Delete:
-                if (handlers_.clear) handlers_.clear();
-                return true;
-            case Qt::Key_Escape: return false;  // the dialog's own reject
-            default: break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: handlers_.enter(); return true;
+        case Qt::Key_Backspace: handlers_.backspace(); return true;
+        case Qt::Key_Delete:
+            if (handlers_.clear) handlers_.clear();
+            return true;
+        case Qt::Key_Escape: return false;  // the dialog's own reject
+        default: break;
         }
         const QString text = key.text();
         if (text.size() == 1 && text[0].isPrint() && accepts_(text[0])) handlers_.text(text);

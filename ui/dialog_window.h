@@ -23,8 +23,8 @@ int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener);
 struct PhysicalKeyHandlers {
     std::function<void(const QString&)> text;  // one typed character
     std::function<void()> backspace;
-    std::function<void()> enter;               // Return and the keypad's Enter
-    std::function<void()> clear;               // Delete; may be empty
+    std::function<void()> enter;  // Return and the keypad's Enter
+    std::function<void()> clear;  // Delete; may be empty
 };
 
 // Typed keys go to `handlers` instead of to the dialog's widgets: no key, line or text of the

@@ -17,19 +17,20 @@ namespace {
 const QString kTitle = QStringLiteral("Encoder Resetter");
 
 QString result_style(bool ok) {
-    return QStringLiteral("QLabel { background: transparent; font-family: \"esamanru\"; font-weight: bold;"
-                          " font-size: 12pt; color: %1; }")
+    return QStringLiteral(
+               "QLabel { background: transparent; font-family: \"esamanru\"; font-weight: bold;"
+               " font-size: 12pt; color: %1; }")
         .arg(ok ? QStringLiteral("#00A000") : QStringLiteral("#E00000"));
 }
 
 int frame_height(EncoderResetStage stage) {
     switch (stage) {
-        case EncoderResetStage::Choose: return EncoderResetter::kHeightChoose;
-        case EncoderResetStage::ServoOff: return EncoderResetter::kHeightServoOff;
-        case EncoderResetStage::WaitServoOn: return EncoderResetter::kHeightWaitServoOn;
-        case EncoderResetStage::ServoOnSeen: return EncoderResetter::kHeightServoOnSeen;
-        case EncoderResetStage::Adjust: return EncoderResetter::kHeightAdjust;
-        case EncoderResetStage::Result: return EncoderResetter::kHeightResult;
+    case EncoderResetStage::Choose: return EncoderResetter::kHeightChoose;
+    case EncoderResetStage::ServoOff: return EncoderResetter::kHeightServoOff;
+    case EncoderResetStage::WaitServoOn: return EncoderResetter::kHeightWaitServoOn;
+    case EncoderResetStage::ServoOnSeen: return EncoderResetter::kHeightServoOnSeen;
+    case EncoderResetStage::Adjust: return EncoderResetter::kHeightAdjust;
+    case EncoderResetStage::Result: return EncoderResetter::kHeightResult;
     }
     return EncoderResetter::kHeightChoose;
 }
@@ -59,7 +60,8 @@ EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
     // The form's own spacing of the result lines after the adjust step, kept wherever they go.
     const QLabel* result = result_labels_[std::size_t(EncoderResetLine::Result)];
     const QLabel* hint = result_labels_[std::size_t(EncoderResetLine::ResultHint)];
-    result_spacing_ = {result->y() - kHeightAdjust, hint->y() - result->y(), kHeightResult - (hint->geometry().bottom() + 1)};
+    result_spacing_ = {result->y() - kHeightAdjust, hint->y() - result->y(),
+                       kHeightResult - (hint->geometry().bottom() + 1)};
     show_stage(EncoderResetStage::Choose);
 
     connect(targetOKBtn_, &QPushButton::clicked, this, &EncoderResetter::targetOKBtn_clicked);
@@ -141,7 +143,8 @@ void EncoderResetter::reveal_result_lines() {
     // that step revealed (a refused servo off leaves the frame at the joint choice).
     constexpr int kGapBelowStep = 3;
     int reached = adjust_spent_ ? std::max(frame_->height(), int{kHeightAdjust}) : frame_->height();
-    for (const EncoderResetLine line : {EncoderResetLine::ServoOff, EncoderResetLine::ServoOn, EncoderResetLine::ServoOffAgain}) {
+    for (const EncoderResetLine line :
+         {EncoderResetLine::ServoOff, EncoderResetLine::ServoOn, EncoderResetLine::ServoOffAgain}) {
         const QLabel* label = result_labels_[std::size_t(line)];
         if (!label->text().isEmpty()) reached = std::max(reached, label->geometry().bottom() + 1 + kGapBelowStep);
     }

@@ -33,8 +33,9 @@ void add_common_keys(Widgets& out) {
     for (char c = 'a'; c <= 'z'; ++c) {
         out.push_back({QStringLiteral("keyboard_pushButton_") + QLatin1Char(c), kButton});
     }
-    add(out, kButton, {"keyboard_pushButton_dot", "keyboard_pushButton_comma", "keyboard_pushButton_space",
-                       "keyboard_pushButton_bs", "keyboard_pushButton_caps", "keyboard_pushButton_symbols"});
+    add(out, kButton,
+        {"keyboard_pushButton_dot", "keyboard_pushButton_comma", "keyboard_pushButton_space", "keyboard_pushButton_bs",
+         "keyboard_pushButton_caps", "keyboard_pushButton_symbols"});
 }
 
 void add_crossover_buttons(Widgets& out) {
@@ -48,56 +49,64 @@ void add_crossover_buttons(Widgets& out) {
 
 Widgets main_window() {
     Widgets w;
-    add(w, kAction, {"actionHome", "actionTeaching", "actionSetting", "actionLogin", "actionHelp", "actionTch",
-                     "actionIO", "actionViewer"});
+    add(w, kAction,
+        {"actionHome", "actionTeaching", "actionSetting", "actionLogin", "actionHelp", "actionTch", "actionIO",
+         "actionViewer"});
     add(w, "QToolBar", {"menu"});
-    add(w, kPage, {"centralwidget", "mainPage", "teachingPage", "IOPage", "viewerPage", "settingPage", "loginPage",
-                   "errorPage", "loadingPage"});
+    add(w, kPage,
+        {"centralwidget", "mainPage", "teachingPage", "IOPage", "viewerPage", "settingPage", "loginPage", "errorPage",
+         "loadingPage"});
     add(w, kStack, {"pageList"});
     // Main page: model display, login state, pendant state, memo.
     add(w, kStack, {"modelWidget"});
-    add(w, kPage, {"VaroPage", "ScaraPage", "DeltaPage", "LinearPage", "TQWPage", "CorvanePage", "MVYPage",
-                   "NonePage"});
-    add(w, kLabel, {"varoModelName", "varoImage", "scaraModelName", "scaraImage", "deltaModelName", "deltaImage",
-                    "linearModelName_2", "linearImage", "TQWModelName", "TQWImage", "CorvaneName", "CorvaneImage",
-                    "MVYName", "MVYImage", "linearModelName_4", "axisNum", "modeName", "accountLabel2",
-                    "versionNumber", "MCSVersion", "HWVersion", "serialNum", "TempertureStat", "CPUStat",
-                    "MemoryStat"});
+    add(w, kPage,
+        {"VaroPage", "ScaraPage", "DeltaPage", "LinearPage", "TQWPage", "CorvanePage", "MVYPage", "NonePage"});
+    add(w, kLabel, {"varoModelName", "varoImage",         "scaraModelName", "scaraImage",    "deltaModelName",
+                    "deltaImage",    "linearModelName_2", "linearImage",    "TQWModelName",  "TQWImage",
+                    "CorvaneName",   "CorvaneImage",      "MVYName",        "MVYImage",      "linearModelName_4",
+                    "axisNum",       "modeName",          "accountLabel2",  "versionNumber", "MCSVersion",
+                    "HWVersion",     "serialNum",         "TempertureStat", "CPUStat",       "MemoryStat"});
     add(w, kButton, {"tempTeachModeBtn", "tempAutoModeBtn", "memoClearBtn", "historyClearBtn"});
     add(w, "QPlainTextEdit", {"memoEdit", "historyLine"});
     // Teaching page: teach file side.
     add(w, kTree, {"treeWidget", "treeWidget_2"});
-    add(w, kButton, {"tchFileSelectBtn", "tchNameEditBtn", "tchNameEditBtn_2", "tchPosSelectBtn", "tchPosEditBtn",
-                     "tchPosReplaceBtn", "tchAddTarget"});
-    add(w, kRadio, {"tchAdvanceModeBtn", "tchNormalModeBtn", "tchReplaceCurrentCoord_1", "tchReplaceCurrentCoord_2",
-                    "tchReplaceCurrentCoord_3", "tchReplaceCurrentCoord_4", "tchPchBtn", "tchSpdBtn", "tchPTPBtn",
-                    "tchLnrBtn", "tchPTPBtn_2", "tchLnrBtn_2"});
-    add(w, kLine, {"tchFileNameEdit", "tchFilePosName", "Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
-                   "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx", "Tch_Target_Posture_1", "Tch_Target_Mt_1",
-                   "Tch_Select_Tool"});
+    add(w, kButton,
+        {"tchFileSelectBtn", "tchNameEditBtn", "tchNameEditBtn_2", "tchPosSelectBtn", "tchPosEditBtn",
+         "tchPosReplaceBtn", "tchAddTarget"});
+    add(w, kRadio,
+        {"tchAdvanceModeBtn", "tchNormalModeBtn", "tchReplaceCurrentCoord_1", "tchReplaceCurrentCoord_2",
+         "tchReplaceCurrentCoord_3", "tchReplaceCurrentCoord_4", "tchPchBtn", "tchSpdBtn", "tchPTPBtn", "tchLnrBtn",
+         "tchPTPBtn_2", "tchLnrBtn_2"});
+    add(w, kLine,
+        {"tchFileNameEdit", "tchFilePosName", "Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz",
+         "Tch_Target_Ry", "Tch_Target_Rx", "Tch_Target_Posture_1", "Tch_Target_Mt_1", "Tch_Select_Tool"});
     add_range(w, kLine, "Tch_Target_J%1", 1, 6);
     add(w, "QComboBox", {"tchFileShowOpt"});
     add(w, kTable, {"tchFileTblWgt", "tchRecordTable"});
     add(w, kLabel, {"label_27", "label_29", "tchPchValue"});
     add(w, "QTabWidget", {"tabWidget_3"});
     add(w, kStack, {"tchPosBox", "tchCurPosBox", "tchTargetPosBox", "tchRightBox", "Tch_IO_Control"});
-    add(w, kPage, {"tchFilePage", "page", "tchPosPage", "tchReplacePage", "tchCurXYPage", "tchCurJntPage",
-                   "tchTargetXYPage", "tchTargetJntPage", "tchRbMotionPage", "tchDOPage1", "tchDOPage2",
-                   "tchDOPage3", "tchDOPage4", "tchAOPage1"});
+    add(w, kPage,
+        {"tchFilePage", "page", "tchPosPage", "tchReplacePage", "tchCurXYPage", "tchCurJntPage", "tchTargetXYPage",
+         "tchTargetJntPage", "tchRbMotionPage", "tchDOPage1", "tchDOPage2", "tchDOPage3", "tchDOPage4", "tchAOPage1"});
     add(w, "QSlider", {"tchPosSpd"});
     // Teaching page: current position, jog panel, motion, target record list, outputs.
-    add(w, kLabel, {"Tch_Cur_X", "Tch_Cur_Y", "Tch_Cur_Z", "Tch_Cur_RZ", "Tch_Cur_RY", "Tch_Cur_RX",
-                    "Tch_Cur_Posture", "Tch_Cur_Mt"});
+    add(w, kLabel,
+        {"Tch_Cur_X", "Tch_Cur_Y", "Tch_Cur_Z", "Tch_Cur_RZ", "Tch_Cur_RY", "Tch_Cur_RX", "Tch_Cur_Posture",
+         "Tch_Cur_Mt"});
     add_range(w, kLabel, "Tch_Cur_J%1", 1, 6);
-    add(w, kButton, {"tchXHighBtn", "tchXLowBtn", "tchYHighBtn", "tchYLowBtn", "tchZHighBtn", "tchZLowBtn",
-                     "tchRzHighBtn", "tchRzLowBtn", "tchRyHighBtn", "tchRyLowBtn", "tchRxHighBtn", "tchRxLowBtn"});
+    add(w, kButton,
+        {"tchXHighBtn", "tchXLowBtn", "tchYHighBtn", "tchYLowBtn", "tchZHighBtn", "tchZLowBtn", "tchRzHighBtn",
+         "tchRzLowBtn", "tchRyHighBtn", "tchRyLowBtn", "tchRxHighBtn", "tchRxLowBtn"});
     add_range(w, kButton, "tchJ%1HighBtn", 1, 6);
     add_range(w, kButton, "tchJ%1LowBtn", 1, 6);
-    add(w, kLabel, {"tchRzPicture", "tchRyPicture", "tchRxPicture", "tchJntPicture", "tchXYdisableLbl",
-                    "tchJntdisableLbl", "tchMoveTodisableLbl", "tchPathCheckdisableLbl"});
-    add(w, kButton, {"tchMoveToHome", "tchMoveToHandAlign", "tchMoveToEncReset", "tchMoveToBtn", "tchMoveBackToBtn",
-                     "tchRunTarget_Cycle", "tchRunTarget_Step", "tchRemoveTarget", "tchUpTarget", "tchDownTarget",
-                     "tchRecordClrBtn", "tchGrprOutBtn_Up", "tchGrprOutBtn_Down"});
+    add(w, kLabel,
+        {"tchRzPicture", "tchRyPicture", "tchRxPicture", "tchJntPicture", "tchXYdisableLbl", "tchJntdisableLbl",
+         "tchMoveTodisableLbl", "tchPathCheckdisableLbl"});
+    add(w, kButton,
+        {"tchMoveToHome", "tchMoveToHandAlign", "tchMoveToEncReset", "tchMoveToBtn", "tchMoveBackToBtn",
+         "tchRunTarget_Cycle", "tchRunTarget_Step", "tchRemoveTarget", "tchUpTarget", "tchDownTarget",
+         "tchRecordClrBtn", "tchGrprOutBtn_Up", "tchGrprOutBtn_Down"});
     add(w, kCheck, {"Tch_UseCC"});
     add_range(w, kCheck, "tchOutBtn_%1", 1, 32);
     add_range(w, kCheck, "tchAOutBtn_%1", 1, 4);
@@ -119,11 +128,13 @@ Widgets main_window() {
     add(w, kPage, {"view"});
     add(w, kLine, {"viewerFileNameEdit"});
     // Settings page.
-    add(w, kButton, {"speakerBtn", "vibrationBtn", "ledRightBtn", "dateTimeEditBtn", "asInfoEditBtn", "updateDirBtn",
-                     "updateOKBtn"});
+    add(w, kButton,
+        {"speakerBtn", "vibrationBtn", "ledRightBtn", "dateTimeEditBtn", "asInfoEditBtn", "updateDirBtn",
+         "updateOKBtn"});
     add(w, kLabel, {"dateTimeEdit", "companyEdit", "emailEdit", "phoneEdit", "siteEdit", "updatePathLabel"});
-    add(w, kLine, {"yearEdit", "monthEdit", "dayEdit", "hourEdit", "minuteEdit", "secondEdit", "companyEditor",
-                   "emailEditor", "phoneEditor", "siteEditor"});
+    add(w, kLine,
+        {"yearEdit", "monthEdit", "dayEdit", "hourEdit", "minuteEdit", "secondEdit", "companyEditor", "emailEditor",
+         "phoneEditor", "siteEditor"});
     add(w, "QFrame", {"settingFrame_2"});
     return w;
 }
@@ -144,8 +155,9 @@ Widgets keypad() {
     Widgets w;
     add(w, kLine, {"q_lineEdit"});
     add_range(w, kButton, "num_pushButton_%1", 0, 9);
-    add(w, kButton, {"dot_pushButton", "del_pushButton", "clear_pushButton", "pm_pushButton", "enter_pushButton",
-                     "cancel_pushButton"});
+    add(w, kButton,
+        {"dot_pushButton", "del_pushButton", "clear_pushButton", "pm_pushButton", "enter_pushButton",
+         "cancel_pushButton"});
     return w;
 }
 
@@ -168,8 +180,10 @@ std::vector<FormSpec> build_catalog() {
     std::vector<FormSpec> forms;
     forms.push_back({QStringLiteral("TP_9.ui"), "QMainWindow", main_window()});
     forms.push_back({QStringLiteral("init.ui"), "QDialog", {{QStringLiteral("textEdit"), "QTextEdit"}}});
-    forms.push_back({QStringLiteral("Terminate.ui"), "QWidget",
-                     {{QStringLiteral("exceptionMessageLbl"), kLabel}, {QStringLiteral("terminateCloseBtn"), kButton}}});
+    forms.push_back(
+        {QStringLiteral("Terminate.ui"),
+         "QWidget",
+         {{QStringLiteral("exceptionMessageLbl"), kLabel}, {QStringLiteral("terminateCloseBtn"), kButton}}});
     {
         Widgets w;
         add(w, kRadio, {"User_check", "Engineer_check", "Expert_check"});
@@ -201,8 +215,9 @@ std::vector<FormSpec> build_catalog() {
     forms.push_back({QStringLiteral("setCrossoverCounter_View.ui"), "QDialog", crossover(false)});
     {
         Widgets w;
-        add(w, kLabel, {"AT_PosName", "AT_Target_X", "AT_Target_Y", "AT_Target_Z", "AT_Target_Rz", "AT_Target_Ry",
-                        "AT_Target_Rx"});
+        add(w, kLabel,
+            {"AT_PosName", "AT_Target_X", "AT_Target_Y", "AT_Target_Z", "AT_Target_Rz", "AT_Target_Ry",
+             "AT_Target_Rx"});
         add_range(w, kLabel, "AT_Target_J%1", 1, 6);
         add(w, kRadio, {"AT_Radiobtn_Pos", "AT_Radiobtn_Jnt", "AT_Radiobtn_Linear", "AT_Radiobtn_PTP"});
         add(w, kButton, {"AT_Btn_OK", "AT_Btn_Cancel"});

@@ -32,15 +32,16 @@ void check_form(const QString& file_name, const QObject& root) {
     const FormSpec* spec = find_form_spec(file_name);
     if (spec == nullptr) return;
     if (!root.inherits(spec->top_kind)) {
-        throw FormError(QStringLiteral("form %1: top widget is a %2, expected %3")
-                            .arg(file_name, QLatin1String(root.metaObject()->className()),
-                                 QLatin1String(spec->top_kind))
-                            .toStdString());
+        throw FormError(
+            QStringLiteral("form %1: top widget is a %2, expected %3")
+                .arg(file_name, QLatin1String(root.metaObject()->className()), QLatin1String(spec->top_kind))
+                .toStdString());
     }
     for (const RequiredWidget& widget : spec->widgets) {
         const QObject* found = find_object(root, widget.name);
         if (found == nullptr) {
-            throw FormError((describe(file_name, widget.name, widget.kind) + QStringLiteral(" is missing")).toStdString());
+            throw FormError(
+                (describe(file_name, widget.name, widget.kind) + QStringLiteral(" is missing")).toStdString());
         }
         if (!found->inherits(widget.kind)) {
             throw FormError((describe(file_name, widget.name, widget.kind) + QStringLiteral(" is a ") +
@@ -64,12 +65,16 @@ Form Form::load(const QString& file_name, QWidget* parent, const QString& dir) {
     const QString path = (dir.isEmpty() ? forms_dir() : dir) + QLatin1Char('/') + file_name;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FormError(QStringLiteral("form %1 cannot be read from %2: %3").arg(file_name, path, file.errorString()).toStdString());
+        throw FormError(QStringLiteral("form %1 cannot be read from %2: %3")
+                            .arg(file_name, path, file.errorString())
+                            .toStdString());
     }
     QUiLoader loader;
     QWidget* root = loader.load(&file, parent);
     if (root == nullptr) {
-        throw FormError(QStringLiteral("form %1 (%2) cannot be loaded: %3").arg(file_name, path, loader.errorString()).toStdString());
+        throw FormError(QStringLiteral("form %1 (%2) cannot be loaded: %3")
+                            .arg(file_name, path, loader.errorString())
+                            .toStdString());
     }
     Form form(root, file_name, parent == nullptr);
     check_form(file_name, *root);  // on failure `form` deletes the half-checked widget tree
@@ -77,10 +82,13 @@ Form Form::load(const QString& file_name, QWidget* parent, const QString& dir) {
     return form;
 }
 
-Form::Form(QWidget* root, QString file_name, bool owned) : root_(root), file_name_(std::move(file_name)), owned_(owned) {}
+Form::Form(QWidget* root, QString file_name, bool owned)
+    : root_(root), file_name_(std::move(file_name)), owned_(owned) {}
 
 Form::Form(Form&& other) noexcept
-    : root_(std::exchange(other.root_, nullptr)), file_name_(std::move(other.file_name_)), owned_(std::exchange(other.owned_, false)) {}
+    : root_(std::exchange(other.root_, nullptr)),
+      file_name_(std::move(other.file_name_)),
+      owned_(std::exchange(other.owned_, false)) {}
 
 Form& Form::operator=(Form&& other) noexcept {
     if (this != &other) {
@@ -106,7 +114,8 @@ QWidget* Form::release() {
 
 QObject* Form::find(const QString& name, const char* kind) const {
     if (root_ == nullptr) {
-        throw FormError((describe(file_name_, name, kind) + QStringLiteral(" asked of a form that is not loaded")).toStdString());
+        throw FormError(
+            (describe(file_name_, name, kind) + QStringLiteral(" asked of a form that is not loaded")).toStdString());
     }
     QObject* found = root_->findChild<QObject*>(name, Qt::FindChildrenRecursively);
     if (found == nullptr) {

@@ -23,24 +23,26 @@ struct PagePicture {
 };
 
 constexpr std::array<PagePicture, 14> kPictures = {{{1, "help_home.png"},
-                                                     {5, "mainPage1.png"},
-                                                     {6, "mainPage2.png"},
-                                                     {7, "login.png"},
-                                                     {8, "tchPage1.png"},
-                                                     {9, "tchPage2.png"},
-                                                     {10, "tchFile.png"},
-                                                     {11, "tchTab.png"},
-                                                     {12, "toolOffset.png"},
-                                                     {13, "IOPage1.png"},
-                                                     {14, "IOPage2.png"},
-                                                     {15, "viewerPage.png"},
-                                                     {16, "settingPage.png"},
-                                                     {17, "license.png"}}};
+                                                    {5, "mainPage1.png"},
+                                                    {6, "mainPage2.png"},
+                                                    {7, "login.png"},
+                                                    {8, "tchPage1.png"},
+                                                    {9, "tchPage2.png"},
+                                                    {10, "tchFile.png"},
+                                                    {11, "tchTab.png"},
+                                                    {12, "toolOffset.png"},
+                                                    {13, "IOPage1.png"},
+                                                    {14, "IOPage2.png"},
+                                                    {15, "viewerPage.png"},
+                                                    {16, "settingPage.png"},
+                                                    {17, "license.png"}}};
 
 }  // namespace
 
 int Help::group_first_page(int group) {
-    return group >= 0 && group < static_cast<int>(kGroupFirstPage.size()) ? kGroupFirstPage.at(static_cast<std::size_t>(group)) : -1;
+    return group >= 0 && group < static_cast<int>(kGroupFirstPage.size())
+               ? kGroupFirstPage.at(static_cast<std::size_t>(group))
+               : -1;
 }
 
 Help::Help(QAction* help_action, QWidget* parent)
@@ -59,9 +61,10 @@ Help::Help(QAction* help_action, QWidget* parent)
     auto* codes = new QPushButton(QStringLiteral("Event codes"), window);
     codes->setObjectName(QStringLiteral("helpCodesBtn"));
     codes->setGeometry(920, 12, 170, 60);
-    codes->setStyleSheet(QStringLiteral("QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
-                                        " font-weight: bold; font-size: 15pt; border-radius: 8px; }"
-                                        "QPushButton:pressed { background: #78C3FF; }"));
+    codes->setStyleSheet(
+        QStringLiteral("QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
+                       " font-weight: bold; font-size: 15pt; border-radius: 8px; }"
+                       "QPushButton:pressed { background: #78C3FF; }"));
     connect(codes, &QPushButton::clicked, this, [this] { open_codes(); });
     pageStyleSet();
     now_label_->setText(QStringLiteral("1"));

@@ -16,11 +16,11 @@ namespace pendant {
 
 // One family of output switches: all members behave alike, told apart by their number n.
 struct IoPage::OutputFamily {
-    const char* handler;   // handler name with %1 for n
-    const char* widget;    // widget name with %1 for n
+    const char* handler;  // handler name with %1 for n
+    const char* widget;   // widget name with %1 for n
     int count;
     IOSet::OutputKind kind;
-    const char* status;    // status line text before n
+    const char* status;  // status line text before n
 };
 
 namespace {
@@ -51,7 +51,8 @@ IoPage::IoPage(IOSet& io, QWidget* form, QLabel* statusLbl)
 
 void IoPage::clicked_output(const OutputFamily& family, int n) {
     const QString outcome = io_.switch_output(family.kind, n);
-    if (statusLbl_) statusLbl_->setText(QStringLiteral("%1%2 %3").arg(QLatin1String(family.status)).arg(n).arg(outcome));
+    if (statusLbl_)
+        statusLbl_->setText(QStringLiteral("%1%2 %3").arg(QLatin1String(family.status)).arg(n).arg(outcome));
 }
 
 std::function<void()> IoPage::output_handler(const QString& handler_name) {
@@ -145,22 +146,28 @@ void IoPage::show_tch_out_page(int state) {
 void IoPage::IObtn_Down_select() {
     const bool tqw = io::is_tqw(io_.model().toStdString());
     switch (tch_out_page_) {
-        case TCH_DO_PAGE1: show_tch_out_page(TCH_DO_PAGE2); break;
-        case TCH_DO_PAGE2: show_tch_out_page(tqw ? TCH_DO_PAGE3 : TCH_AO_PAGE1); break;
-        case TCH_DO_PAGE3: if (tqw) show_tch_out_page(TCH_DO_PAGE4); break;
-        case TCH_DO_PAGE4: if (tqw) show_tch_out_page(TCH_AO_PAGE1); break;
-        default: break;
+    case TCH_DO_PAGE1: show_tch_out_page(TCH_DO_PAGE2); break;
+    case TCH_DO_PAGE2: show_tch_out_page(tqw ? TCH_DO_PAGE3 : TCH_AO_PAGE1); break;
+    case TCH_DO_PAGE3:
+        if (tqw) show_tch_out_page(TCH_DO_PAGE4);
+        break;
+    case TCH_DO_PAGE4:
+        if (tqw) show_tch_out_page(TCH_AO_PAGE1);
+        break;
+    default: break;
     }
 }
 
 void IoPage::IObtn_Up_select() {
     const bool tqw = io::is_tqw(io_.model().toStdString());
     switch (tch_out_page_) {
-        case TCH_DO_PAGE2: show_tch_out_page(TCH_DO_PAGE1); break;
-        case TCH_DO_PAGE3: show_tch_out_page(TCH_DO_PAGE2); break;
-        case TCH_DO_PAGE4: if (tqw) show_tch_out_page(TCH_DO_PAGE3); break;
-        case TCH_AO_PAGE1: show_tch_out_page(tqw ? TCH_DO_PAGE4 : TCH_DO_PAGE2); break;
-        default: break;
+    case TCH_DO_PAGE2: show_tch_out_page(TCH_DO_PAGE1); break;
+    case TCH_DO_PAGE3: show_tch_out_page(TCH_DO_PAGE2); break;
+    case TCH_DO_PAGE4:
+        if (tqw) show_tch_out_page(TCH_DO_PAGE3);
+        break;
+    case TCH_AO_PAGE1: show_tch_out_page(tqw ? TCH_DO_PAGE4 : TCH_DO_PAGE2); break;
+    default: break;
     }
 }
 

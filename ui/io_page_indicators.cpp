@@ -16,7 +16,8 @@ void find_all(QWidget* form, std::array<QPointer<QAbstractButton>, N>& buttons, 
         const QString name = QString::fromLatin1(name_pattern).arg(k + 1);
         auto* button = form != nullptr ? form->findChild<QAbstractButton*>(name) : nullptr;
         if (button == nullptr) {
-            throw ui::FormError(QStringLiteral("I/O: button \"%1\" is missing from the main form").arg(name).toStdString());
+            throw ui::FormError(
+                QStringLiteral("I/O: button \"%1\" is missing from the main form").arg(name).toStdString());
         }
         buttons[k] = button;
     }
@@ -46,16 +47,16 @@ IoPageButtons::IoPageButtons(QWidget* form) {
 
 void IoPageIndicators::set_indicator(io::Indicator family, int n, bool on) {
     switch (family) {
-        case io::Indicator::DigitalInput: set_check_later(at(buttons_.di, n), on); break;
-        case io::Indicator::ArmInput: set_check_later(at(buttons_.ai, n), on); break;
-        case io::Indicator::DigitalOutput:
-            set_check_later(at(buttons_.tch_out, n), on);
-            set_check_later(at(buttons_.do_page, n), on);
-            break;
-        case io::Indicator::ArmOutput:
-            set_check_later(at(buttons_.tch_aout, n), on);
-            set_check_later(at(buttons_.ao_page, n), on);
-            break;
+    case io::Indicator::DigitalInput: set_check_later(at(buttons_.di, n), on); break;
+    case io::Indicator::ArmInput: set_check_later(at(buttons_.ai, n), on); break;
+    case io::Indicator::DigitalOutput:
+        set_check_later(at(buttons_.tch_out, n), on);
+        set_check_later(at(buttons_.do_page, n), on);
+        break;
+    case io::Indicator::ArmOutput:
+        set_check_later(at(buttons_.tch_aout, n), on);
+        set_check_later(at(buttons_.ao_page, n), on);
+        break;
     }
 }
 

@@ -14,15 +14,13 @@ namespace {
 
 // Symbol layer, letter a to z.
 constexpr std::array<const char*, 26> kSymbols = {
-    "~",  ">", "\\", "+", "#", "-", "=", ":", "*", ";", "\"", "'", "/",  // a..m
-    "?",  "(", ")",  "!", "$", "`", "%", "&&", "<", "@", "_", "^", "|",  // n..z
+    "~", ">", "\\", "+", "#", "-", "=", ":",  "*", ";", "\"", "'", "/",  // a..m
+    "?", "(", ")",  "!", "$", "`", "%", "&&", "<", "@", "_",  "^", "|",  // n..z
 };
 
 }  // namespace
 
-QString symbol_label(char letter) {
-    return QString::fromLatin1(kSymbols.at(static_cast<std::size_t>(letter - 'a')));
-}
+QString symbol_label(char letter) { return QString::fromLatin1(kSymbols.at(static_cast<std::size_t>(letter - 'a'))); }
 
 QString Keyboard_init::key_text(const QPushButton& key) {
     const QString label = key.text();
@@ -39,10 +37,11 @@ Keyboard_init::Keyboard_init(const QString& form_file, QPoint position, QWidget*
     symbols_key_ = button("keyboard_pushButton_symbols");
     show_letters();
     // The handlers are virtual: they are looked up at the key press, after construction.
-    take_physical_keys(
-        *dialog_, [](QChar) { return true; },
-        {[this](const QString& key) { key == QLatin1String(" ") ? Space() : KeyClicked(key); }, [this] { Backspace(); },
-         [this] { Enter(); }, {}});
+    take_physical_keys(*dialog_, [](QChar) { return true; },
+                       {[this](const QString& key) { key == QLatin1String(" ") ? Space() : KeyClicked(key); },
+                        [this] { Backspace(); },
+                        [this] { Enter(); },
+                        {}});
 }
 
 QPushButton* Keyboard_init::button(const char* name) const { return form_.get<QPushButton>(QString::fromLatin1(name)); }

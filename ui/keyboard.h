@@ -81,7 +81,7 @@ public slots:
     void Space() override;
     void Backspace() override;
     void Enter() override;  // closes; the target already holds what was typed
-    void ESC();    // closes; what was typed stays in the target
+    void ESC();             // closes; what was typed stays in the target
 
 private:
     InputTarget target_;
@@ -102,7 +102,7 @@ public slots:
     void Space() override;
     void Backspace() override;
     void Enter() override;  // writes the line into the target, empties the line, closes
-    void ESC();    // empties the line, closes; the target is unchanged
+    void ESC();             // empties the line, closes; the target is unchanged
 
 private:
     QLineEdit* line_ = nullptr;
@@ -125,8 +125,8 @@ public slots:
     void Space() override;
     void Backspace() override;
     void Enter() override;  // line break
-    void Okay();    // copies the text into the memo and closes
-    void Cancel();  // closes; the memo is unchanged
+    void Okay();            // copies the text into the memo and closes
+    void Cancel();          // closes; the memo is unchanged
 
 private:
     void append(const QString& text);

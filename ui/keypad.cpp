@@ -27,8 +27,7 @@ QString negate_whole(const QString& trimmed) {
 }
 
 QString negate_decimal(const QString& trimmed) {
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (!decimal.match(trimmed).hasMatch()) return {};
     std::string text = trimmed.toStdString();
     if (!text.empty() && text.front() == '+') text.erase(0, 1);  // from_chars takes no '+'
@@ -42,8 +41,7 @@ QString negate_decimal(const QString& trimmed) {
 
 QString keypad_plus_minus(const QString& line) {
     const QString trimmed = line.trimmed();
-    const QString negated =
-        trimmed.contains(QLatin1Char('.')) ? negate_decimal(trimmed) : negate_whole(trimmed);
+    const QString negated = trimmed.contains(QLatin1Char('.')) ? negate_decimal(trimmed) : negate_whole(trimmed);
     return negated.isEmpty() ? line : negated;
 }
 
@@ -62,10 +60,9 @@ KeyPad::KeyPad(QWidget* parent) : QObject(parent), form_(Form::load(QStringLiter
     connect(form_.get<QPushButton>(QStringLiteral("pm_pushButton")), &QPushButton::clicked, this, &KeyPad::PlusMinus);
     connect(form_.get<QPushButton>(QStringLiteral("enter_pushButton")), &QPushButton::clicked, this, &KeyPad::Enter);
     connect(form_.get<QPushButton>(QStringLiteral("cancel_pushButton")), &QPushButton::clicked, this, &KeyPad::Cancel);
-    take_physical_keys(
-        *dialog_, [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); },
-        {[this](const QString& key) { NumClicked(key); }, [this] { Backspace(); }, [this] { Enter(); },
-         [this] { Clear(); }});
+    take_physical_keys(*dialog_, [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); },
+                       {[this](const QString& key) { NumClicked(key); }, [this] { Backspace(); }, [this] { Enter(); },
+                        [this] { Clear(); }});
 }
 
 void KeyPad::prepare(const InputTarget& target) {

@@ -43,8 +43,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     setFixedSize(SCREEN_WIDTH, SCREEN_HEIGHT);
 
     // Without the template teach file nothing can be taught: this failure ends start-up.
-    td = std::make_unique<teach::tempTeachData>(QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString(),
-                                                pendant_clock_stamp);
+    td = std::make_unique<teach::tempTeachData>(
+        QDir(setup_.working_folder).filePath(QStringLiteral("org")).toStdString(), pendant_clock_stamp);
     flag = false;
     mode = QStringLiteral("advanced");
     check_jog_view.clear();
@@ -295,7 +295,8 @@ void MainWindow::Main_init() {
     connect(widget<QPushButton>(QStringLiteral("historyClearBtn")), &QPushButton::clicked, this,
             [this] { history_->clear_historyFile(); });
 
-    widget<QStackedWidget>(QStringLiteral("modelWidget"))->setCurrentWidget(widget<QWidget>(QStringLiteral("NonePage")));
+    widget<QStackedWidget>(QStringLiteral("modelWidget"))
+        ->setCurrentWidget(widget<QWidget>(QStringLiteral("NonePage")));
 
     memoEdit_->viewport()->installEventFilter(this);
     connect(memoEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::save_memoFile);

@@ -37,7 +37,7 @@ class Teaching_data;
 namespace teach {
 class tempTeachData;
 class TeachVersions;
-}
+}  // namespace teach
 namespace ui {
 class Help;
 class KeyPad;
@@ -58,12 +58,12 @@ class SettingPage;
 // page's own component is not installed, navigation shows the page without that step and the
 // routing logs that the chooser is not available.
 struct PageHooks {
-    std::function<void()> redraw_position_table;    // teaching page: rebuild tchFileTblWgt
-    std::function<void()> refresh_target_position;  // teaching page: refill the target fields
-    std::function<void()> fill_viewer_table;        // viewer page: fill from td and the file name
-    std::function<void()> teaching_page_setup;      // construction: teaching page set-up
-    std::function<void()> jog_setup;                // construction: jog set-up
-    std::function<void()> io_page_setup;            // construction: I/O page set-up
+    std::function<void()> redraw_position_table;          // teaching page: rebuild tchFileTblWgt
+    std::function<void()> refresh_target_position;        // teaching page: refill the target fields
+    std::function<void()> fill_viewer_table;              // viewer page: fill from td and the file name
+    std::function<void()> teaching_page_setup;            // construction: teaching page set-up
+    std::function<void()> jog_setup;                      // construction: jog set-up
+    std::function<void()> io_page_setup;                  // construction: I/O page set-up
     std::function<void(QWidget*)> open_posture_chooser;   // setPosture.ui
     std::function<void(QWidget*)> open_multiturn_editor;  // setCrossoverCounter.ui
     std::function<void(QWidget*)> open_tool_chooser;      // setTool.ui
@@ -99,10 +99,10 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // --- state (GUI thread, except I_CPU_MODE21) ---
-    int TOOLBAR_INDEX = 100;            // 0 Home toolbar, 1 Teaching toolbar, 3 Settings, 100 none
-    bool flag = false;                  // came from Home or Settings rather than the viewer
+    int TOOLBAR_INDEX = 100;  // 0 Home toolbar, 1 Teaching toolbar, 3 Settings, 100 none
+    bool flag = false;        // came from Home or Settings rather than the viewer
     QString mode = QStringLiteral("advanced");
-    QString check_jog_view;             // "", "jog", "jog_fail", "view", "view_fail"
+    QString check_jog_view;  // "", "jog", "jog_fail", "view", "view_fail"
     int fileClickedAtLeastOnce = 0;
     int posClickedAtLeastOnce = 0;
     std::atomic<int> I_CPU_MODE21{3};  // key switch: 3 teach, 0 auto; the status poller writes it

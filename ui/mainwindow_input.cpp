@@ -15,11 +15,31 @@ namespace {
 // Fields of the main form that are filled through an input dialog; the dialogs' own fields
 // (tool offsets, login) are routed by their owners through route_input().
 constexpr const char* kRoutedMainFormFields[] = {
-    "Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",         "Tch_Target_Rz",   "Tch_Target_Ry",
-    "Tch_Target_Rx", "Tch_Target_J1", "Tch_Target_J2",        "Tch_Target_J3",   "Tch_Target_J4",
-    "Tch_Target_J5", "Tch_Target_J6", "Tch_Target_Posture_1", "Tch_Target_Mt_1", "Tch_Select_Tool",
-    "yearEdit",      "monthEdit",     "dayEdit",              "hourEdit",        "minuteEdit",
-    "secondEdit",    "companyEditor", "emailEditor",          "phoneEditor",     "siteEditor",
+    "Tch_Target_X",
+    "Tch_Target_Y",
+    "Tch_Target_Z",
+    "Tch_Target_Rz",
+    "Tch_Target_Ry",
+    "Tch_Target_Rx",
+    "Tch_Target_J1",
+    "Tch_Target_J2",
+    "Tch_Target_J3",
+    "Tch_Target_J4",
+    "Tch_Target_J5",
+    "Tch_Target_J6",
+    "Tch_Target_Posture_1",
+    "Tch_Target_Mt_1",
+    "Tch_Select_Tool",
+    "yearEdit",
+    "monthEdit",
+    "dayEdit",
+    "hourEdit",
+    "minuteEdit",
+    "secondEdit",
+    "companyEditor",
+    "emailEditor",
+    "phoneEditor",
+    "siteEditor",
 };
 
 ui::InputTarget target_for(QWidget* field) {

@@ -59,8 +59,10 @@ void MainWindow::reset_menuStyle() {
     for (QAction* action : {actionHome_, actionTeaching_, actionSetting_}) action->setChecked(false);
     actionHome_->setIcon(style::menu_icon(QStringLiteral("home")));
     const bool logged_in = session().login_check.load() == 1;
-    actionTeaching_->setIcon(style::menu_icon(logged_in ? QStringLiteral("teaching") : QStringLiteral("teaching_disable")));
-    actionSetting_->setIcon(style::menu_icon(logged_in ? QStringLiteral("setting") : QStringLiteral("setting_disable")));
+    actionTeaching_->setIcon(
+        style::menu_icon(logged_in ? QStringLiteral("teaching") : QStringLiteral("teaching_disable")));
+    actionSetting_->setIcon(
+        style::menu_icon(logged_in ? QStringLiteral("setting") : QStringLiteral("setting_disable")));
 }
 
 void MainWindow::reset_toolbarStyle() {

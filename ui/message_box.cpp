@@ -19,14 +19,12 @@ const QString kTextLabel = QStringLiteral("qt_msgbox_label");
 
 bool changes_size_or_look(QEvent::Type type) {
     switch (type) {
-        case QEvent::Show:
-        case QEvent::LayoutRequest:
-        case QEvent::StyleChange:
-        case QEvent::FontChange:
-        case QEvent::Resize:
-            return true;
-        default:
-            return false;
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::Resize: return true;
+    default: return false;
     }
 }
 
@@ -37,34 +35,34 @@ QString message_box_style(BoxLook look) {
     const QString no_button_pictures = QStringLiteral(
         "QMessageBox QDialogButtonBox { qproperty-centerButtons: 1; dialogbuttonbox-buttons-have-icons: 0; }");
     switch (look) {
-        case BoxLook::Common:
-            return QStringLiteral(
-                       "QMessageBox { background: #D6D6D6; border: 3px solid #2E5599; }"
-                       "QMessageBox QLabel#qt_msgbox_label { font-family: \"esamanru\"; font-weight: bold; font-size: 15pt;"
-                       " color: #000000; min-width: 580px; min-height: 100px; qproperty-alignment: AlignCenter; }"
-                       "QMessageBox QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
-                       " font-weight: bold; font-size: 24pt; border: 3px solid #2E5599; border-radius: 5px;"
-                       " min-width: 200px; max-width: 200px; min-height: 50px; }"
-                       "QMessageBox QPushButton:pressed { background: #78C3FF; border-color: #5B86A8; }") +
-                   no_button_pictures;
-        case BoxLook::Login:
-            return QStringLiteral(
-                       "QMessageBox { background-color: #D6D6D6; border: 3px solid #2E5599; }"
-                       "QMessageBox QLabel#qt_msgbox_label { font: bold 24px \"esamanru\"; min-width: 480px;"
-                       " qproperty-alignment: AlignCenter; }"
-                       "QMessageBox QPushButton { background-color: #3672DF; color: white; font: bold 20pt \"esamanru\";"
-                       " border: 3px solid #2E5599; border-radius: 8px; min-width: 160px; min-height: 50px; }"
-                       "QMessageBox QPushButton:pressed { background-color: #78C3FF; border-color: #5B86A8; }") +
-                   no_button_pictures;
-        case BoxLook::File:
-            return QStringLiteral(
-                       "QMessageBox { background: #CCE1F1; border: 3px solid #203864; }"
-                       "QMessageBox QLabel#qt_msgbox_label { font-family: \"esamanru\"; font-weight: bold; font-size: 24px;"
-                       " min-width: 480px; qproperty-alignment: AlignCenter; }"
-                       "QMessageBox QPushButton { background: #203864; color: #FFFFFF; border-radius: 20px;"
-                       " min-width: 160px; min-height: 48px; font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"
-                       "QMessageBox QPushButton:pressed { background: #2E5599; }") +
-                   no_button_pictures;
+    case BoxLook::Common:
+        return QStringLiteral(
+                   "QMessageBox { background: #D6D6D6; border: 3px solid #2E5599; }"
+                   "QMessageBox QLabel#qt_msgbox_label { font-family: \"esamanru\"; font-weight: bold; font-size: 15pt;"
+                   " color: #000000; min-width: 580px; min-height: 100px; qproperty-alignment: AlignCenter; }"
+                   "QMessageBox QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
+                   " font-weight: bold; font-size: 24pt; border: 3px solid #2E5599; border-radius: 5px;"
+                   " min-width: 200px; max-width: 200px; min-height: 50px; }"
+                   "QMessageBox QPushButton:pressed { background: #78C3FF; border-color: #5B86A8; }") +
+               no_button_pictures;
+    case BoxLook::Login:
+        return QStringLiteral(
+                   "QMessageBox { background-color: #D6D6D6; border: 3px solid #2E5599; }"
+                   "QMessageBox QLabel#qt_msgbox_label { font: bold 24px \"esamanru\"; min-width: 480px;"
+                   " qproperty-alignment: AlignCenter; }"
+                   "QMessageBox QPushButton { background-color: #3672DF; color: white; font: bold 20pt \"esamanru\";"
+                   " border: 3px solid #2E5599; border-radius: 8px; min-width: 160px; min-height: 50px; }"
+                   "QMessageBox QPushButton:pressed { background-color: #78C3FF; border-color: #5B86A8; }") +
+               no_button_pictures;
+    case BoxLook::File:
+        return QStringLiteral(
+                   "QMessageBox { background: #CCE1F1; border: 3px solid #203864; }"
+                   "QMessageBox QLabel#qt_msgbox_label { font-family: \"esamanru\"; font-weight: bold; font-size: 24px;"
+                   " min-width: 480px; qproperty-alignment: AlignCenter; }"
+                   "QMessageBox QPushButton { background: #203864; color: #FFFFFF; border-radius: 20px;"
+                   " min-width: 160px; min-height: 48px; font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"
+                   "QMessageBox QPushButton:pressed { background: #2E5599; }") +
+               no_button_pictures;
     }
     return {};
 }

@@ -20,12 +20,11 @@ void style_use_cc_box(QCheckBox& use_cc) {
     font.setBold(true);
     font.setPointSize(10);
     use_cc.setFont(font);
-    use_cc.setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 25px; height: 25px; }"
-                       "QCheckBox::indicator:unchecked { image: url(%1); }"
-                       "QCheckBox::indicator:checked { image: url(%2); }")
-            .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
-                 image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
+    use_cc.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 25px; height: 25px; }"
+                                        "QCheckBox::indicator:unchecked { image: url(%1); }"
+                                        "QCheckBox::indicator:checked { image: url(%2); }")
+                             .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
+                                  image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
 }
 
 }  // namespace
@@ -42,7 +41,8 @@ std::optional<int> choose_target_posture(QWidget* parent) {
                              dialog->close();
                          }));
     }
-    QObject::connect(form.get<QPushButton>(QStringLiteral("CancelBtn")), &QPushButton::clicked, dialog, &QDialog::close);
+    QObject::connect(form.get<QPushButton>(QStringLiteral("CancelBtn")), &QPushButton::clicked, dialog,
+                     &QDialog::close);
     dialog->exec();
     return chosen;
 }
@@ -66,7 +66,8 @@ std::optional<MultiturnSetting> edit_target_multiturn(QWidget* parent, const Mul
                          confirmed = MultiturnSetting{text->toStdString(), use_cc->isChecked()};
                          dialog->close();
                      }));
-    QObject::connect(form.get<QPushButton>(QStringLiteral("CancelBtn")), &QPushButton::clicked, dialog, &QDialog::close);
+    QObject::connect(form.get<QPushButton>(QStringLiteral("CancelBtn")), &QPushButton::clicked, dialog,
+                     &QDialog::close);
 
     style_use_cc_box(*use_cc);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -84,7 +85,8 @@ void JogDialogBoxes::notice(const std::string& title, const std::string& text) {
 
 bool JogDialogBoxes::ask(const std::string& title, const std::string& text) {
     if (msgbox_ == nullptr) return false;
-    return msgbox_->Popup_MsgBox_Choice(QString::fromStdString(title), QString::fromStdString(text)) == QMessageBox::Yes;
+    return msgbox_->Popup_MsgBox_Choice(QString::fromStdString(title), QString::fromStdString(text)) ==
+           QMessageBox::Yes;
 }
 
 }  // namespace pendant::ui

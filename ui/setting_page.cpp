@@ -136,8 +136,8 @@ void SettingPage::set_asTime() {
         for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = clock_fields_[i]->text();
         ui::MsgBox* box = window_.msgBox();
         // The question comes before any check, so the operator answers for what was typed.
-        const bool yes = box->Popup_MsgBox_Choice(QStringLiteral("Time set"), QStringLiteral("Do you want to set the time?")) ==
-                         QMessageBox::Yes;
+        const bool yes = box->Popup_MsgBox_Choice(QStringLiteral("Time set"),
+                                                  QStringLiteral("Do you want to set the time?")) == QMessageBox::Yes;
         const ui::ClockFieldCheck check = ui::check_clock_fields(texts);
         if (!check.ok) {
             box->Popup_MsgBox(QStringLiteral("Date/Time error!"), check.error_text);
@@ -177,8 +177,8 @@ void SettingPage::set_asInfo() {
     try {
         QStringList texts;
         for (const QLineEdit* editor : as_info_editors_) texts << editor->text();
-        if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("A/S Info set"), QStringLiteral("Do you want to set Info?")) !=
-            QMessageBox::Yes) {
+        if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("A/S Info set"),
+                                                  QStringLiteral("Do you want to set Info?")) != QMessageBox::Yes) {
             return;
         }
         QByteArray content;
@@ -189,7 +189,8 @@ void SettingPage::set_asInfo() {
             LOG_WARNING("SettingPage::set_asInfo: the after-sales information is not stored: {}", e.what());
             return;
         }
-        for (std::size_t i = 0; i < as_info_displays_.size(); ++i) as_info_displays_[i]->setText(texts.at(static_cast<int>(i)));
+        for (std::size_t i = 0; i < as_info_displays_.size(); ++i)
+            as_info_displays_[i]->setText(texts.at(static_cast<int>(i)));
         LOG_INFO("as Info set ok");
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::set_asInfo: {}", e.what());

@@ -17,10 +17,9 @@ namespace pendant {
 
 void SettingPage::set_updateDirectory() {
     try {
-        update_path_ = QFileDialog::getOpenFileName(&window_, QStringLiteral("Select Update File"),
-                                                    window_.settings().update.media_folder,
-                                                    QStringLiteral("debian files (*.deb)"), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
+        update_path_ = QFileDialog::getOpenFileName(
+            &window_, QStringLiteral("Select Update File"), window_.settings().update.media_folder,
+            QStringLiteral("debian files (*.deb)"), nullptr, QFileDialog::DontUseNativeDialog);
         updatePathLabel_->setText(update_path_);
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::set_updateDirectory: {}", e.what());
@@ -39,8 +38,8 @@ void SettingPage::clicked_startUpdate_Btn() {
     try {
         window_.loading_start();
         update_time_ = status_time();
-        if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("Question"), QStringLiteral("Do you want to start update?")) !=
-            QMessageBox::Yes) {
+        if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("Question"),
+                                                  QStringLiteral("Do you want to start update?")) != QMessageBox::Yes) {
             window_.statusLbl->setText(QStringLiteral("Update Cancelled!"));
             window_.loading_stop();
             return;
@@ -82,7 +81,8 @@ void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_st
     try {
         if (!installer_) return;
         const QString errors = QString::fromUtf8(installer_->readAllStandardError());
-        const QString start_error = installer_->error() == QProcess::FailedToStart ? installer_->errorString() : QString();
+        const QString start_error =
+            installer_->error() == QProcess::FailedToStart ? installer_->errorString() : QString();
         installer_.release()->deleteLater();  // this runs inside one of its signals
         package_.reset();
         const int status = exit_status == QProcess::NormalExit ? exit_code : -1;
@@ -96,11 +96,10 @@ void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_st
             finish_successful_update();
             break;
         case 1:
-            update_failed(QStringLiteral("File error!"), QStringLiteral("Please check your update file version!"), true);
+            update_failed(QStringLiteral("File error!"), QStringLiteral("Please check your update file version!"),
+                          true);
             break;
-        case 2:
-            update_failed(QStringLiteral("Error!"), errors, true);
-            break;
+        case 2: update_failed(QStringLiteral("Error!"), errors, true); break;
         default: {
             // Anything else (killed, not started, another status): the pendant keeps its old
             // version and says what happened rather than staying on the loading page.
@@ -138,9 +137,10 @@ void SettingPage::finish_successful_update() {
         if (stop.stop_requested()) return;
         post_to_gui([window] {
             if (MainWindow* shown = window.data()) {
-                shown->msgBox()->Popup_MsgBox(QStringLiteral("Success!"),
-                                              QStringLiteral("Teaching Pendant has been updated\nProgram will be shutdown\n"
-                                                             "(Controller must be rebooted after update)"));
+                shown->msgBox()->Popup_MsgBox(
+                    QStringLiteral("Success!"),
+                    QStringLiteral("Teaching Pendant has been updated\nProgram will be shutdown\n"
+                                   "(Controller must be rebooted after update)"));
             }
             // The box runs its own event loop: look again before closing.
             if (MainWindow* shown = window.data()) shown->close();

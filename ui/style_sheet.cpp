@@ -47,7 +47,6 @@ QString login_radio_style() {
 
 }  // namespace
 
-
 void Style_sheet::throw_missing(const QString& name, const char* kind) const {
     throw ui::FormError("Style_sheet: the main form has no " + std::string(kind) + " named " + name.toStdString());
 }
@@ -97,9 +96,7 @@ Style_sheet::~Style_sheet() {
     if (servo_watcher_.joinable()) servo_watcher_.join();
 }
 
-QString Style_sheet::now_text() const {
-    return setup_.clock ? setup_.clock() : pendant_clock_text();
-}
+QString Style_sheet::now_text() const { return setup_.clock ? setup_.clock() : pendant_clock_text(); }
 
 int Style_sheet::key_mode() const { return setup_.key_mode ? setup_.key_mode() : 3; }
 
@@ -166,7 +163,8 @@ ServoSetChange Style_sheet::update_tchBtnEnable(bool servo_on, int servo_flag, c
 
 void Style_sheet::thread_check_servo(std::stop_token stop) {
     try {
-        while (!stop.stop_requested() && session_.ServoFlag.load() != 0) sleep_for(std::chrono::milliseconds(300), stop);
+        while (!stop.stop_requested() && session_.ServoFlag.load() != 0)
+            sleep_for(std::chrono::milliseconds(300), stop);
         if (stop.stop_requested()) return;
         QPointer<QWidget> form = setup_.form;
         post_to_gui([form] {

@@ -38,22 +38,22 @@ class MsgBox;
 // What Style_sheet needs from the main window. The functions may be empty (their step is then
 // skipped and logged once).
 struct StyleSheetSetup {
-    QWidget* form = nullptr;        // the main window: every form widget is looked up under it
+    QWidget* form = nullptr;  // the main window: every form widget is looked up under it
     QLabel* statusLbl = nullptr;
     History* history = nullptr;
     ui::MsgBox* msgbox = nullptr;
     LoginSettings login;
-    std::function<int()> key_mode;                         // I_CPU_MODE21: 3 teach, 0 auto
+    std::function<int()> key_mode;  // I_CPU_MODE21: 3 teach, 0 auto
     std::function<void()> Action_home;
     std::function<void()> reset_toolbarStyle;
-    std::function<void(int)> set_blank_width;              // the top menu's blank label
-    std::function<void(const QString&)> set_io_model;      // I/O controller: its address map
-    std::function<void(const QString&)> set_robot_model;   // jog engine: its encoder-reset position
-    std::function<QString()> clock;                        // history time text (pendant clock)
+    std::function<void(int)> set_blank_width;             // the top menu's blank label
+    std::function<void(const QString&)> set_io_model;     // I/O controller: its address map
+    std::function<void(const QString&)> set_robot_model;  // jog engine: its encoder-reset position
+    std::function<QString()> clock;                       // history time text (pendant clock)
     // The event log: a login ("LOGIN"), a refused one ("LOGIN FAILED") or a logout ("LOGOUT"),
     // with the history line's text.
     std::function<void(const QString& code, const QString& text)> login_event;
-    QString forms_dir;                                     // "" = the run-time forms folder
+    QString forms_dir;  // "" = the run-time forms folder
 };
 
 // Gives the four servo overlay labels of `form` their look and opacity.

@@ -63,8 +63,7 @@ void Style_sheet::set_manipType(const QString& model_name) {
     Activate_JogBtn(code);
 }
 
-void Style_sheet::parsingHWVersion(const QString& bit0, const QString& bit1, const QString& bit2,
-                                   const QString& bit3) {
+void Style_sheet::parsingHWVersion(const QString& bit0, const QString& bit1, const QString& bit2, const QString& bit3) {
     find<QLabel>(QStringLiteral("HWVersion"))->setText(bit3 + bit2 + bit1 + bit0);
 }
 
@@ -81,7 +80,8 @@ void Style_sheet::check_Version(const QString& model_name, const QString& versio
     actionTeaching_->setEnabled(false);
     set_menu_entry(actionSetting_, true, QStringLiteral("button_icon_menu_setting.png"));
     session_.login_check.store(1);
-    if (setup_.msgbox != nullptr) setup_.msgbox->popup_msgbox_show.run(QStringLiteral("Version Error!"), result.notice_text);
+    if (setup_.msgbox != nullptr)
+        setup_.msgbox->popup_msgbox_show.run(QStringLiteral("Version Error!"), result.notice_text);
     if (setup_.statusLbl != nullptr) setup_.statusLbl->setText(QStringLiteral("Version Error!\n") + result.notice_text);
     LOG_WARNING("{}", result.history_line.toStdString());
     write_history(result.history_line, time);
@@ -162,7 +162,7 @@ void Style_sheet::apply_environment(const QString& code) {
         find<QAbstractButton>(QStringLiteral("tchOutBtn_%1").arg(i + 1))->setText(outputs[i]);
     }
     auto* inputs = find<QTableWidget>(QStringLiteral("DITable"));
-    const QStringList input_labels = {"C_H", "C_L+", "C_L-", "Jnt_H", "Jnt_L+", "Jnt_L-", "Grip1", "Grip2",
+    const QStringList input_labels = {"C_H", "C_L+", "C_L-", "Jnt_H", "Jnt_L+", "Jnt_L-", "Grip1",  "Grip2",
                                       "Up",  "D_A1", "D_A2", "D_A3",  "D_A4",   "Down",   "Resrv1", "Resrv2"};
     for (int k = 0; k < input_labels.size(); ++k) {
         // Two labels per column: rows 0 and 3.

@@ -57,25 +57,34 @@ RobotVersionCheck check_version_rule(const QString& model_name, const QString& v
 std::optional<Environment> environment_for(const QString& code) {
     using S = GroupState;
     if (code == "HXK") {
-        return Environment{"set_VARO_Environment", S::Enabled, S::Enabled, S::Enabled, S::Enabled, S::Enabled,
-                           S::Enabled, S::Untouched, S::Untouched, "Joint_6AXIS.png"};
+        return Environment{
+            "set_VARO_Environment", S::Enabled,   S::Enabled,       S::Enabled, S::Enabled, S::Enabled, S::Enabled,
+            S::Untouched,           S::Untouched, "Joint_6AXIS.png"};
     }
     if (code == "HXM" || code == "HXN") {
-        return Environment{"set_Scara_Delta_Environment", S::Enabled, S::Enabled, S::Disabled, S::Enabled,
-                           S::Enabled, S::Disabled, S::Untouched, S::Disabled,
+        return Environment{"set_Scara_Delta_Environment",
+                           S::Enabled,
+                           S::Enabled,
+                           S::Disabled,
+                           S::Enabled,
+                           S::Enabled,
+                           S::Disabled,
+                           S::Untouched,
+                           S::Disabled,
                            code == "HXM" ? "Joint_SCARA.png" : "Joint_DELTA.png"};
     }
     if (code == "TQW") {
-        return Environment{"set_TQW_Environment", S::Disabled, S::Disabled, S::Disabled, S::Enabled, S::Disabled,
-                           S::Disabled, S::Disabled, S::Disabled, "Joint_TQW.png"};
+        return Environment{"set_TQW_Environment", S::Disabled, S::Disabled, S::Disabled, S::Enabled,
+                           S::Disabled,           S::Disabled, S::Disabled, S::Disabled, "Joint_TQW.png"};
     }
     if (code == "HXR") {
-        return Environment{"set_HXR_Environment", S::Enabled, S::Enabled, S::Disabled, S::Enabled, S::Enabled,
-                           S::Disabled, S::Disabled, S::Disabled, "Joint_Mirel.png"};
+        return Environment{"set_HXR_Environment", S::Enabled,  S::Enabled,  S::Disabled,      S::Enabled, S::Enabled,
+                           S::Disabled,           S::Disabled, S::Disabled, "Joint_Mirel.png"};
     }
     if (code == "MVY") {
-        return Environment{"set_MVY_Environment", S::Enabled, S::Enabled, S::Enabled, S::Enabled, S::Enabled,
-                           S::Enabled, S::Untouched, S::Untouched, "Joint_MVY.png"};
+        return Environment{
+            "set_MVY_Environment", S::Enabled,   S::Enabled,     S::Enabled, S::Enabled, S::Enabled, S::Enabled,
+            S::Untouched,          S::Untouched, "Joint_MVY.png"};
     }
     return std::nullopt;
 }
@@ -111,8 +120,8 @@ QStringList servo_set(const QString& code) {
     }
     if (code == "TQW") return jog_group_widgets(JogGroup::J1J2) + moves + path;
     if (code == "HXR") {
-        return jog_group_widgets(JogGroup::Rz) + jog_group_widgets(JogGroup::J1J2) +
-               jog_group_widgets(JogGroup::J3J4) + moves + path;
+        return jog_group_widgets(JogGroup::Rz) + jog_group_widgets(JogGroup::J1J2) + jog_group_widgets(JogGroup::J3J4) +
+               moves + path;
     }
     return {};
 }

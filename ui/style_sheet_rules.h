@@ -18,11 +18,11 @@ inline constexpr int kLowestMcsVersion = 124;
 // One robot model of the main page's model display.
 struct ModelEntry {
     QString code;
-    QString page;        // page of modelWidget
-    QString name_label;  // label that shows the name
-    QString image_label; // label that shows the picture ("" for none)
-    QString image;       // under ../image/
-    QString axes;        // axisNum text
+    QString page;             // page of modelWidget
+    QString name_label;       // label that shows the name
+    QString image_label;      // label that shows the picture ("" for none)
+    QString image;            // under ../image/
+    QString axes;             // axisNum text
     bool fixed_name = false;  // MVY shows "MVY" whatever the model name says
 };
 // The entry for a model code; the "None" entry for a code the pendant does not know.
@@ -69,8 +69,8 @@ enum class ServoSetChange { None, ApplyOn, ApplyOff };
 
 // Login levels in the order of the dialog's radio buttons.
 enum class LoginLevel { User, Engineer, Expert };
-[[nodiscard]] QString authority_word(LoginLevel level);       // "USER", "ENGINEER", "EXPERT"
-[[nodiscard]] int setting_frame_height(LoginLevel level);     // 171, 171, 281
+[[nodiscard]] QString authority_word(LoginLevel level);    // "USER", "ENGINEER", "EXPERT"
+[[nodiscard]] int setting_frame_height(LoginLevel level);  // 171, 171, 281
 [[nodiscard]] const QString& password_hash_of(const LoginSettings& login, LoginLevel level);
 // True when `id` is the login identifier and `password` matches that level's stored hash.
 [[nodiscard]] bool login_matches(const LoginSettings& login, LoginLevel level, const QString& id,

@@ -17,8 +17,9 @@ namespace pendant {
 namespace {
 
 QString field_look(const char* colour) {
-    return QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; color: %1; "
-                          "background: transparent; border: none;")
+    return QStringLiteral(
+               "font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; color: %1; "
+               "background: transparent; border: none;")
         .arg(QLatin1String(colour));
 }
 
@@ -134,8 +135,6 @@ void TeachPanel::Teach_disable_tchfile_pos() {
     name->setStyleSheet(field_look("#A6A6A6"));
 }
 
-void TeachPanel::Teach_enable_tchfile_file() {
-    ui_.tchFileNameEdit->setStyleSheet(field_look("#000000"));
-}
+void TeachPanel::Teach_enable_tchfile_file() { ui_.tchFileNameEdit->setStyleSheet(field_look("#000000")); }
 
 }  // namespace pendant

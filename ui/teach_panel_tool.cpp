@@ -22,11 +22,14 @@ namespace {
 constexpr const char* kOffsetColumns[] = {"OfsX", "OfsY", "OfsZ", "OfsRz", "OfsRy", "OfsRx"};
 constexpr const char* kOffsetFields[] = {"TchToolX", "TchToolY", "TchToolZ", "TchToolRz", "TchToolRy", "TchToolRx"};
 
-
 }  // namespace
 
 TeachPanel::TeachPanel(MainWindow& window, JogPanelLink& jog, std::function<std::string()> teach_file_name)
-    : QObject(&window), window_(window), jog_(jog), ui_(TeachPanelWidgets::look_up(window)), teach_file_name_(std::move(teach_file_name)),
+    : QObject(&window),
+      window_(window),
+      jog_(jog),
+      ui_(TeachPanelWidgets::look_up(window)),
+      teach_file_name_(std::move(teach_file_name)),
       chooser_form_(ui::Form::load(QStringLiteral("setTool.ui"), &window)),
       tool_form_(ui::Form::load(QStringLiteral("Tool_Setting_Box.ui"), &window)) {
     chooser_ = qobject_cast<QDialog*>(chooser_form_.root());
@@ -67,7 +70,8 @@ void TeachPanel::copy_tool_table_to_offsets() {
     const teach::TeachTable& table = window_.td->get_dfTool();
     for (std::size_t row = 0; row < kTools && row < table.row_count(); ++row) {
         for (std::size_t k = 0; k < 6; ++k) {
-            const auto value = table.has_column(kOffsetColumns[k]) ? table.at(row, kOffsetColumns[k]).number() : std::nullopt;
+            const auto value =
+                table.has_column(kOffsetColumns[k]) ? table.at(row, kOffsetColumns[k]).number() : std::nullopt;
             offsets[row + 1][k] = value.value_or(0.0);
         }
     }

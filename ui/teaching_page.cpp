@@ -118,9 +118,9 @@ void TeachingPage::setup() {
     for (QTreeWidget* tree : {ui_.treeWidget, ui_.treeWidget_2}) {
         tree->setColumnCount(2);
         tree->setHeaderLabels({QStringLiteral("No"), QStringLiteral("File_Name")});
-        tree->setStyleSheet(QStringLiteral(
-            "QTreeWidget { font-family: \"esamanru\"; font-size: 20px; border-radius: 5px; }"
-            "QHeaderView::section { font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"));
+        tree->setStyleSheet(
+            QStringLiteral("QTreeWidget { font-family: \"esamanru\"; font-size: 20px; border-radius: 5px; }"
+                           "QHeaderView::section { font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"));
     }
 
     ui_.tchFileTblWgt->setDragEnabled(false);
@@ -145,27 +145,33 @@ void TeachingPage::setup() {
 
     // Beside Replace, in the gap the form leaves between the tool field and the button: the
     // operator who just taught a position finds the way back next to it.
-    add_changes_button(window_, ui_.tchReplacePage, QRect(288, 280, 104, 56), "tchChangesBtn", [this] { return getfname; });
+    add_changes_button(window_, ui_.tchReplacePage, QRect(288, 280, 104, 56), "tchChangesBtn",
+                       [this] { return getfname; });
 
     connect_signals();
 }
 
 void TeachingPage::connect_signals() {
-    connect(ui_.tchFileSelectBtn, &QAbstractButton::clicked, this, guarded("Teach_file_select", [this] { Teach_file_select(); }));
-    connect(ui_.tchAdvanceModeBtn, &QAbstractButton::clicked, this, guarded("tchAdvanceMode", [this] { tchAdvanceMode(); }));
-    connect(ui_.tchNormalModeBtn, &QAbstractButton::clicked, this, guarded("tchNormalMode", [this] { tchNormalMode(); }));
+    connect(ui_.tchFileSelectBtn, &QAbstractButton::clicked, this,
+            guarded("Teach_file_select", [this] { Teach_file_select(); }));
+    connect(ui_.tchAdvanceModeBtn, &QAbstractButton::clicked, this,
+            guarded("tchAdvanceMode", [this] { tchAdvanceMode(); }));
+    connect(ui_.tchNormalModeBtn, &QAbstractButton::clicked, this,
+            guarded("tchNormalMode", [this] { tchNormalMode(); }));
     connect(ui_.tchPosBox, &QStackedWidget::currentChanged, this,
             guarded("place_mode_buttons", [this] { place_mode_buttons(); }));
     connect(ui_.treeWidget, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel", [this] { Teach_FileNameSel(); }));
-    connect(ui_.treeWidget_2, &QTreeWidget::clicked, this, guarded("Teach_FileNameSel_2", [this] { Teach_FileNameSel_2(); }));
+    connect(ui_.treeWidget_2, &QTreeWidget::clicked, this,
+            guarded("Teach_FileNameSel_2", [this] { Teach_FileNameSel_2(); }));
     connect(ui_.tchNameEditBtn, &QAbstractButton::clicked, this,
             guarded("Teach_FileNameClicked", [this] { Teach_FileNameClicked(); }));
     connect(ui_.tchNameEditBtn_2, &QAbstractButton::clicked, this,
             guarded("Teach_FileNameClicked_2", [this] { Teach_FileNameClicked_2(); }));
     connect(ui_.tchPosSelectBtn, &QAbstractButton::clicked, this,
             guarded("Teach_position_select", [this] { Teach_position_select(); }));
-    connect(ui_.tchFileShowOpt, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int index) { guarded("Teach_FileShowOpt_changed", [this, index] { Teach_FileShowOpt_changed(index); })(); });
+    connect(ui_.tchFileShowOpt, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        guarded("Teach_FileShowOpt_changed", [this, index] { Teach_FileShowOpt_changed(index); })();
+    });
     connect(ui_.tchFileTblWgt, &QTableWidget::cellClicked, this, [this](int r, int c) {
         guarded("Teach_PositionNameClicked", [this, r, c] { Teach_PositionNameClicked(r, c); })();
     });
@@ -173,8 +179,10 @@ void TeachingPage::connect_signals() {
             guarded("Teach_PositionNameDoubleClicked", [this] { Teach_PositionNameDoubleClicked(); }));
     connect(ui_.tchPosEditBtn, &QAbstractButton::clicked, this,
             guarded("Teach_PositionNameDoubleClicked", [this] { Teach_PositionNameDoubleClicked(); }));
-    connect(ui_.tchPosReplaceBtn, &QAbstractButton::clicked, this, guarded("Replace_select", [this] { Replace_select(); }));
-    connect(ui_.tchAddTarget, &QAbstractButton::pressed, this, guarded("Teach_add_target", [this] { Teach_add_target(); }));
+    connect(ui_.tchPosReplaceBtn, &QAbstractButton::clicked, this,
+            guarded("Replace_select", [this] { Replace_select(); }));
+    connect(ui_.tchAddTarget, &QAbstractButton::pressed, this,
+            guarded("Teach_add_target", [this] { Teach_add_target(); }));
     for (QAbstractButton* button : {ui_.tchReplaceCurrentCoord_1, ui_.tchReplaceCurrentCoord_2}) {
         connect(button, &QAbstractButton::clicked, this,
                 guarded("Teach_coordinate_changed", [this] { Teach_coordinate_changed(false); }));
@@ -187,7 +195,8 @@ void TeachingPage::connect_signals() {
             guarded("Teach_coordinate_changed", [this] { Teach_coordinate_changed(true); }));
     for (const auto& fields : {ui_.cartesian_target_fields(), ui_.joint_target_fields()}) {
         for (QLineEdit* field : fields) {
-            connect(field, &QLineEdit::textEdited, this, guarded("Teach_change_title", [this] { Teach_change_title(); }));
+            connect(field, &QLineEdit::textEdited, this,
+                    guarded("Teach_change_title", [this] { Teach_change_title(); }));
         }
     }
 }
@@ -197,7 +206,8 @@ void TeachingPage::place_mode_buttons() {
     // they move to the page shown, at the same place, so the operator can always switch back.
     QWidget* shown = ui_.tchPosBox->currentWidget();
     if (shown != ui_.page && shown != ui_.tchPosPage) return;
-    for (QWidget* button : {static_cast<QWidget*>(ui_.tchAdvanceModeBtn), static_cast<QWidget*>(ui_.tchNormalModeBtn)}) {
+    for (QWidget* button :
+         {static_cast<QWidget*>(ui_.tchAdvanceModeBtn), static_cast<QWidget*>(ui_.tchNormalModeBtn)}) {
         if (button->parentWidget() == shown) continue;
         const QRect place = button->geometry();
         button->setParent(shown);

@@ -47,7 +47,7 @@ public:
     std::string getfname;  // teach file opened last
     // Display name of the position row clicked last; the add-target dialog shows it.
     std::atomic<std::shared_ptr<const std::string>> FILE_NAME{std::make_shared<const std::string>()};
-    int PreMsg = 0;        // preprocessor code of the last opening
+    int PreMsg = 0;  // preprocessor code of the last opening
     rapidjson::Document Tdata;
     bool posclickChk = false;
     int count = 0;

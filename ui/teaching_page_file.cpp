@@ -26,8 +26,9 @@ namespace pendant {
 namespace {
 
 QString grey_field_look() {
-    return QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; color: #A6A6A6; "
-                          "background: transparent; border: none;");
+    return QStringLiteral(
+        "font-family: \"esamanru\"; font-weight: bold; font-size: 14pt; color: #A6A6A6; "
+        "background: transparent; border: none;");
 }
 
 // A downloaded teach file is usable only with a "teach_data" list of records.
@@ -52,7 +53,8 @@ void TeachingPage::Teach_file_select() {
         for (const std::string& line : shell.run("ls").out_lines()) listing << QString::fromStdString(line);
     } catch (const SshError& e) {
         LOG_WARNING("Teach_file_select: {}", e.what());
-        window_.show_error_notice(QStringLiteral("The program list could not be read:\n%1").arg(QString::fromStdString(e.what())));
+        window_.show_error_notice(
+            QStringLiteral("The program list could not be read:\n%1").arg(QString::fromStdString(e.what())));
         return;
     }
     count = 0;
@@ -131,8 +133,8 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
         if (pre_msg == Teaching_data::PRE_OK) {
             rapidjson::Document document = exchange->Json_Store(file);
             if (!default_file) check_teach_document(document);
-            auto fresh = std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString(),
-                                                                pendant_clock_stamp);
+            auto fresh =
+                std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString(), pendant_clock_stamp);
             // The new data starts from the robot's live position, never from zeros until the
             // poller's next record.
             if (const auto live = window_.motion_status().health.live_position()) fresh->setCurPositionList(*live);

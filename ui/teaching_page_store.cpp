@@ -17,8 +17,9 @@ QString save_failed_text(const QString& reason) {
 }
 
 QString upload_failed_text(const QString& file_name) {
-    return QStringLiteral("Upload of %1 failed:\nthe controller's copy was not updated.\n"
-                          "The new values are kept in the pendant's copy.")
+    return QStringLiteral(
+               "Upload of %1 failed:\nthe controller's copy was not updated.\n"
+               "The new values are kept in the pendant's copy.")
         .arg(file_name);
 }
 
@@ -48,7 +49,8 @@ void record_outcome(MainWindow& window, const KeptVersion& kept, StoreOutcome ou
     teach::TeachVersions* versions = window.teach_versions();
     if (versions == nullptr || kept.file.empty() || !window.td) return;
     try {
-        versions->set_outcome(kept.file, kept.number, teach::teach_changes(kept.before, window.td->get_ztf().contents()),
+        versions->set_outcome(kept.file, kept.number,
+                              teach::teach_changes(kept.before, window.td->get_ztf().contents()),
                               upload_result(outcome));
     } catch (const std::exception& e) {
         LOG_WARNING("version {} of {}: {}", kept.number, kept.file, e.what());

@@ -22,7 +22,7 @@ enum class StoreOutcome { Stored, SaveFailed, UploadFailed, NoFile };
 
 // The previous content of a teach file, kept as a version before the file is written.
 struct KeptVersion {
-    std::string file;                 // empty: nothing was kept
+    std::string file;  // empty: nothing was kept
     std::int64_t number = 0;
     teach::TeachFileContents before;  // the teach data as it was, to tell what changed
 };

@@ -31,7 +31,8 @@ void TeachingPage::DispTchFileTblWgt() {
     const auto& labels = teach::tempTeachData::get_dispLabels();
     const auto& centering = teach::tempTeachData::get_centering();
     QStringList headers;
-    for (const std::string_view label : labels) headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+    for (const std::string_view label : labels)
+        headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
     headers << QStringLiteral("i");
     const auto rows = window_.td->get_dispDataFrameList();
 
@@ -72,11 +73,11 @@ void TeachingPage::_changeDisplayOrder() {
     const int option = ui_.tchFileShowOpt->currentIndex();
     // The table sorts only here, never from its headers.
     switch (option) {
-        case 0: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
-        case 1: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
-        case 2: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
-        case 3: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
-        default: break;
+    case 0: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
+    case 1: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
+    case 2: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
+    case 3: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
+    default: break;
     }
     ui_.tchFileTblWgt->setSortingEnabled(false);
 }

@@ -55,7 +55,8 @@ void TeachingPage::Teach_Set_TargetPosition() {
     const teach::TeachCell& multi = table.at(current, "PosMulti");
     ui_.Tch_Target_Posture_1->setText(
         QString::number(posture.is_integer() ? posture.integer() : static_cast<std::int64_t>(number("PosPosture"))));
-    ui_.Tch_Target_Mt_1->setText(multiturn_text(multi.is_integer() ? multi.integer() : static_cast<std::int64_t>(number("PosMulti"))));
+    ui_.Tch_Target_Mt_1->setText(
+        multiturn_text(multi.is_integer() ? multi.integer() : static_cast<std::int64_t>(number("PosMulti"))));
 }
 
 void TeachingPage::fill_target_fields(bool cartesian, bool joint) {
@@ -79,7 +80,8 @@ void TeachingPage::fill_target_fields(bool cartesian, bool joint) {
 
 void TeachingPage::updateTeachTargetWidget() {
     const bool cartesian = ui_.tchReplaceCurrentCoord_1->isChecked() || ui_.tchReplaceCurrentCoord_3->isChecked();
-    const bool joint = !cartesian && (ui_.tchReplaceCurrentCoord_2->isChecked() || ui_.tchReplaceCurrentCoord_4->isChecked());
+    const bool joint =
+        !cartesian && (ui_.tchReplaceCurrentCoord_2->isChecked() || ui_.tchReplaceCurrentCoord_4->isChecked());
     fill_target_fields(cartesian, joint);
 }
 
@@ -101,9 +103,9 @@ void TeachingPage::Teach_change_title() {
 
 void TeachingPage::Replace_select() {
     ui::MsgBox* box = window_.msgBox();
-    if (box == nullptr || box->Popup_MsgBox_Choice(QStringLiteral("Question"),
-                                                   QStringLiteral("Are you sure to save Current Position?")) !=
-                              QMessageBox::Yes) {
+    if (box == nullptr ||
+        box->Popup_MsgBox_Choice(QStringLiteral("Question"),
+                                 QStringLiteral("Are you sure to save Current Position?")) != QMessageBox::Yes) {
         return;
     }
     if (ui_.tchFileTblWgt->currentRow() < 0 || ui_.tchFileTblWgt->currentItem() == nullptr) {

@@ -20,20 +20,20 @@ std::vector<std::pair<QString, QString>> program_list_entries(const QStringList&
 
 std::optional<QString> preprocessor_message(int code, bool one_line) {
     switch (code) {
-        case 3001: return std::nullopt;
-        case 3002:
-            return one_line ? QStringLiteral("Python Teaching data size exceeded 10. Please change it.")
-                            : QStringLiteral("Python Teaching data size exceeded 10.\nPlease change it.");
-        case 3003:
-            return one_line ? QStringLiteral("The total size of Python teaching data exceeds 100. Please change it.")
-                            : QStringLiteral("The total size of\nPython teaching data exceeds 100.\nPlease change it.");
-        case 3004:
-            return one_line ? QStringLiteral("Python Teaching name is the same. Please change it.")
-                            : QStringLiteral("Python Teaching name is the same.\nPlease change it.");
-        default:
-            return (one_line ? QStringLiteral("Please check your Python Teaching Data.\nPreMsg=%1")
-                             : QStringLiteral("Please check your\nPython Teaching Data.\nPreMsg=%1"))
-                .arg(code);
+    case 3001: return std::nullopt;
+    case 3002:
+        return one_line ? QStringLiteral("Python Teaching data size exceeded 10. Please change it.")
+                        : QStringLiteral("Python Teaching data size exceeded 10.\nPlease change it.");
+    case 3003:
+        return one_line ? QStringLiteral("The total size of Python teaching data exceeds 100. Please change it.")
+                        : QStringLiteral("The total size of\nPython teaching data exceeds 100.\nPlease change it.");
+    case 3004:
+        return one_line ? QStringLiteral("Python Teaching name is the same. Please change it.")
+                        : QStringLiteral("Python Teaching name is the same.\nPlease change it.");
+    default:
+        return (one_line ? QStringLiteral("Please check your Python Teaching Data.\nPreMsg=%1")
+                         : QStringLiteral("Please check your\nPython Teaching Data.\nPreMsg=%1"))
+            .arg(code);
     }
 }
 
@@ -45,8 +45,8 @@ QString opening_failure_message(const QString& reason, bool one_line) {
 
 QString multiturn_text(std::int64_t value) {
     // A negative value keeps its sign in front of the digits, as "%06X" writes it.
-    const QString digits = QStringLiteral("%1").arg(static_cast<qulonglong>(std::llabs(value)), value < 0 ? 5 : 6, 16,
-                                                    QLatin1Char('0'));
+    const QString digits =
+        QStringLiteral("%1").arg(static_cast<qulonglong>(std::llabs(value)), value < 0 ? 5 : 6, 16, QLatin1Char('0'));
     return QStringLiteral("0x") + (value < 0 ? QStringLiteral("-") : QString()) + digits.toUpper();
 }
 
@@ -66,7 +66,7 @@ QString position_cell_text(std::string_view label, const teach::TeachCell& value
 
 QString viewer_cell_text(std::string_view label, const teach::TeachCell& value) {
     static constexpr std::string_view kCoordinates[] = {"PosX", "PosY", "PosZ", "PosRz", "PosRy", "PosRx",
-                                                        "Jnt1", "Jnt2", "Jnt3", "Jnt4", "Jnt5", "Jnt6"};
+                                                        "Jnt1", "Jnt2", "Jnt3", "Jnt4",  "Jnt5",  "Jnt6"};
     for (const std::string_view coordinate : kCoordinates) {
         if (label == coordinate) {
             if (const auto number = value.number()) return coordinate_text(*number);

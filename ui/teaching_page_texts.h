@@ -16,7 +16,8 @@
 namespace pendant {
 
 // Replace refused because the robot's position on screen is not live.
-inline constexpr const char* kNoLivePositionText = "No live robot position:\nthe controller status is not live,\nnothing was saved";
+inline constexpr const char* kNoLivePositionText =
+    "No live robot position:\nthe controller status is not live,\nnothing was saved";
 
 // The program names of a home-folder listing: a line is kept only when the first ".py" in it
 // ends the line; the name is the line without ".py". Each gets its running number text

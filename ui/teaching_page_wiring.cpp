@@ -40,16 +40,15 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     };
     hooks.io_page_setup = [this] { io_page_->IO_init(); };
     hooks.redraw_position_table = guarded("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });
-    hooks.refresh_target_position = guarded("Teach_Set_TargetPosition", [this] { teaching_->Teach_Set_TargetPosition(); });
+    hooks.refresh_target_position =
+        guarded("Teach_Set_TargetPosition", [this] { teaching_->Teach_Set_TargetPosition(); });
     hooks.fill_viewer_table = guarded("PosList", [this] { viewer_->PosList_fill(); });
     hooks.open_tool_chooser = guarded("open_tool_chooser", [this](QWidget*) { panel_->open_tool_chooser(); });
 }
 
 TeachingPages::~TeachingPages() = default;
 
-TeachingPages& install_teaching_pages(MainWindow& window, JogPanelLink* jog) {
-    return *new TeachingPages(window, jog);
-}
+TeachingPages& install_teaching_pages(MainWindow& window, JogPanelLink* jog) { return *new TeachingPages(window, jog); }
 
 TeachingPages* teaching_pages_of(const MainWindow& window) {
     return window.findChild<TeachingPages*>(QStringLiteral("teachingPages"), Qt::FindDirectChildrenOnly);

@@ -32,7 +32,6 @@ constexpr int kMultiturn = 12;
 bool is_coordinate_place(int place) { return (place >= 5 && place <= 10) || (place >= 13 && place <= 18); }
 bool is_fixed_place(int place) { return place == 0 || place == 1 || place == 3 || place == 4; }
 
-
 bool same_value(const teach::TeachCell& stored, const teach::TeachCell& fresh) {
     const auto a = stored.number();
     const auto b = fresh.number();
@@ -43,8 +42,7 @@ bool same_value(const teach::TeachCell& stored, const teach::TeachCell& fresh) {
 }  // namespace
 
 ViewerPage::ViewerPage(MainWindow& window, std::function<std::string()> teach_file_name)
-    : QObject(&window), clock(pendant_clock_stamp), window_(window),
-      teach_file_name_(std::move(teach_file_name)) {
+    : QObject(&window), clock(pendant_clock_stamp), window_(window), teach_file_name_(std::move(teach_file_name)) {
     table_ = window_.widget<QTableWidget>(QStringLiteral("tchFileTblWgt_View"));
     edit_btn_ = window_.widget<QPushButton>(QStringLiteral("viewerEditBtn"));
 }
@@ -54,15 +52,18 @@ ViewerPage::~ViewerPage() = default;
 void ViewerPage::setup() {
     connect(table_, &QTableWidget::currentCellChanged, this,
             guarded("ViewerCellClicked", [this](int row, int column, int, int) { ViewerCellClicked(row, column); }));
-    connect(edit_btn_, &QPushButton::clicked, this, guarded("ViewerEditBtnClicked", [this](bool) { ViewerEditBtnClicked(); }));
+    connect(edit_btn_, &QPushButton::clicked, this,
+            guarded("ViewerEditBtnClicked", [this](bool) { ViewerEditBtnClicked(); }));
     connect(table_, &QTableWidget::cellChanged, this,
             guarded("ViewerCellSaved", [this](int row, int column) { ViewerCellSaved(row, column); }));
     edit_btn_->setEnabled(false);
     // Between the file name and the edit button.
-    add_changes_button(window_, edit_btn_->parentWidget(), QRect(846, 6, 160, 56), "viewerChangesBtn", teach_file_name_);
+    add_changes_button(window_, edit_btn_->parentWidget(), QRect(846, 6, 160, 56), "viewerChangesBtn",
+                       teach_file_name_);
     window_.widget<QAction>(QStringLiteral("actionViewer"))->setEnabled(false);
     table_->setDragEnabled(false);
-    window_.widget<QStackedWidget>(QStringLiteral("viewBox"))->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("view")));
+    window_.widget<QStackedWidget>(QStringLiteral("viewBox"))
+        ->setCurrentWidget(window_.widget<QWidget>(QStringLiteral("view")));
 }
 
 void ViewerPage::PosList_fill() {

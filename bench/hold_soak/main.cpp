@@ -73,8 +73,8 @@ public:
     void cycle() {
         const Kind kind = pendant::test::kHoldKinds[pick(std::size(pendant::test::kHoldKinds))];
         prepare(kind);
-        QPushButton* button = rig_.get<QPushButton>(QString::fromLatin1(
-            kind == Kind::Jog ? kJogButtons[pick(kJogButtons.size())] : button_of(kind)));
+        QPushButton* button = rig_.get<QPushButton>(
+            QString::fromLatin1(kind == Kind::Jog ? kJogButtons[pick(kJogButtons.size())] : button_of(kind)));
         const Disturbance disturbance = pick_disturbance();
         const double hold_s = std::uniform_real_distribution<double>(0.0, 2.0)(random_);
         const double disturb_at = std::uniform_real_distribution<double>(0.0, hold_s)(random_);
@@ -115,9 +115,9 @@ private:
 
     Disturbance pick_disturbance() {
         static constexpr std::array<Disturbance, 12> kChoices{
-            Disturbance::None,     Disturbance::None,       Disturbance::None,      Disturbance::None,
-            Disturbance::None,     Disturbance::ModalBox,   Disturbance::PageSwitch, Disturbance::FocusLost,
-            Disturbance::Refusal,  Disturbance::Delay,      Disturbance::StaleReply, Disturbance::EmergencyStop};
+            Disturbance::None,    Disturbance::None,     Disturbance::None,       Disturbance::None,
+            Disturbance::None,    Disturbance::ModalBox, Disturbance::PageSwitch, Disturbance::FocusLost,
+            Disturbance::Refusal, Disturbance::Delay,    Disturbance::StaleReply, Disturbance::EmergencyStop};
         return kChoices[pick(kChoices.size())];
     }
 
@@ -149,7 +149,7 @@ private:
         const pendant::PositionReading here = pendant::read_position(rig_.robot());
         if (!here.curpos || !here.curjnt) return;
         rig_.engine().state().moveto_mode = pick(2) == 0 ? pendant::MOVETO_LIN : pendant::MOVETO_PTP;
-        static const char* const cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
+        static const char* const cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
                                                 "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
         const double dx = pick(2) == 0 ? 30.0 : -30.0;
         for (std::size_t i = 0; i < 6; ++i) {
@@ -187,51 +187,51 @@ private:
     // building the box is not counted as the stop's delay.
     double disturb(Disturbance disturbance, QPushButton* button) {
         switch (disturbance) {
-            case Disturbance::ModalBox: {
-                // The box closer shuts it within 20 ms, as an operator's tap would.
-                auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Soak"), QStringLiteral("a box"));
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->setWindowModality(Qt::ApplicationModal);
-                const double at = now_seconds();
-                box->show();
-                QApplication::processEvents();
-                return at;
-            }
-            case Disturbance::PageSwitch:
-                for (QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
-                    if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
-                        switched_ = stack;
-                        switched_from_ = stack->currentIndex();
-                        const double at = now_seconds();
-                        stack->setCurrentIndex(switched_from_ == 0 ? 1 : 0);
-                        QApplication::processEvents();
-                        return at;
-                    }
+        case Disturbance::ModalBox: {
+            // The box closer shuts it within 20 ms, as an operator's tap would.
+            auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Soak"), QStringLiteral("a box"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            const double at = now_seconds();
+            box->show();
+            QApplication::processEvents();
+            return at;
+        }
+        case Disturbance::PageSwitch:
+            for (QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+                    switched_ = stack;
+                    switched_from_ = stack->currentIndex();
+                    const double at = now_seconds();
+                    stack->setCurrentIndex(switched_from_ == 0 ? 1 : 0);
+                    QApplication::processEvents();
+                    return at;
                 }
-                break;
-            case Disturbance::FocusLost: {
-                QEvent deactivate(QEvent::WindowDeactivate);
-                const double at = now_seconds();
-                QApplication::sendEvent(rig_.root(), &deactivate);
-                return at;
             }
-            case Disturbance::Refusal:
-                ++counts_.faults;
-                rig_.sim.request({{"op", "fail"}, {"category", 3}, {"code", 12}, {"count", 1}});
-                break;
-            case Disturbance::Delay:
-                ++counts_.faults;
-                rig_.sim.request({{"op", "delay"}, {"ms", 300}, {"count", 1}});
-                break;
-            case Disturbance::StaleReply:
-                ++counts_.faults;
-                rig_.sim.request({{"op", "stale_reply"}, {"count", 1}});
-                break;
-            case Disturbance::EmergencyStop:
-                ++counts_.faults;
-                rig_.sim.request({{"op", "set"}, {"estop", true}});
-                break;
-            case Disturbance::None: break;
+            break;
+        case Disturbance::FocusLost: {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            const double at = now_seconds();
+            QApplication::sendEvent(rig_.root(), &deactivate);
+            return at;
+        }
+        case Disturbance::Refusal:
+            ++counts_.faults;
+            rig_.sim.request({{"op", "fail"}, {"category", 3}, {"code", 12}, {"count", 1}});
+            break;
+        case Disturbance::Delay:
+            ++counts_.faults;
+            rig_.sim.request({{"op", "delay"}, {"ms", 300}, {"count", 1}});
+            break;
+        case Disturbance::StaleReply:
+            ++counts_.faults;
+            rig_.sim.request({{"op", "stale_reply"}, {"count", 1}});
+            break;
+        case Disturbance::EmergencyStop:
+            ++counts_.faults;
+            rig_.sim.request({{"op", "set"}, {"estop", true}});
+            break;
+        case Disturbance::None: break;
         }
         return now_seconds();
     }
@@ -269,7 +269,8 @@ private:
                              button_of(kind), (*stop - released) * 1000.0);
                 for (const auto& entry : log) {
                     const QJsonObject e = entry.toObject();
-                    std::fprintf(stderr, "   %+8.1f ms cmd %d\n", (e.value(QStringLiteral("t")).toDouble() - released) * 1000.0,
+                    std::fprintf(stderr, "   %+8.1f ms cmd %d\n",
+                                 (e.value(QStringLiteral("t")).toDouble() - released) * 1000.0,
                                  e.value(QStringLiteral("request")).toObject().value(QStringLiteral("cmd")).toInt());
                 }
             } else {
@@ -310,7 +311,8 @@ int main(int argc, char** argv) {
         while (now_seconds() < end) soak.cycle();
         const Counts& c = soak.counts();
         std::printf("hold soak: %d s, seed %u\n", seconds, seed);
-        std::printf("  presses %d, releases %d (lost %d), faults %d\n", c.presses, c.releases, c.lost_releases, c.faults);
+        std::printf("  presses %d, releases %d (lost %d), faults %d\n", c.presses, c.releases, c.lost_releases,
+                    c.faults);
         std::printf("  violations %d (motion after a release's stop %d, stop missing or later than 20 ms %d)\n",
                     soak.violations(), c.motion_after_stop, c.late_stops);
         return soak.violations() == 0 ? 0 : 1;

@@ -37,7 +37,9 @@ struct Summary {
 
 Summary summarise(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))]; };
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
+    };
     return {at(0.5), at(0.99)};
 }
 
@@ -56,8 +58,8 @@ std::vector<double> measure(int calls, const std::function<void()>& call) {
 bool run_fixture(const QString& action, const QString& folder) {
     QProcess fixture;
     fixture.setProcessChannelMode(QProcess::ForwardedChannels);
-    fixture.start(QStringLiteral(PENDANT_PYTHON),
-                  {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"), action, QStringLiteral("--dir"), folder});
+    fixture.start(QStringLiteral(PENDANT_PYTHON), {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"), action,
+                                                   QStringLiteral("--dir"), folder});
     return fixture.waitForFinished(120000) && fixture.exitStatus() == QProcess::NormalExit && fixture.exitCode() == 0;
 }
 

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
         std::printf("resident memory        %.1f MiB             (goal below 150 MB)\n", rss);
         std::printf("status script          %.1f ms median\n", script);
         std::printf("poll period            %.1f ms median\n", period);
-        std::printf("period / (200 ms + script)  %.3f         (goal at most 1.10)\n", baseline > 0 ? period / baseline : 0);
+        std::printf("period / (200 ms + script)  %.3f         (goal at most 1.10)\n",
+                    baseline > 0 ? period / baseline : 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "supervision_idle_bench: %s\n", e.what());
         result = 1;

@@ -24,7 +24,8 @@ inline std::string synthetic_teach_file(int records) {
         table.set(row, LBLDataType, 1 + i % 2);
         table.set(row, LBLReplace, i % 3 == 0 ? 1 : 0);
         table.set(row, LBLDateTime, "2024-03-05 09:07:30");
-        for (std::size_t k = 0; k < 6; ++k) table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
+        for (std::size_t k = 0; k < 6; ++k)
+            table.set(row, POSITION_LABELS[k], f * static_cast<double>(k + 1) - 250.125);
         table.set(row, LBLPosPosture, i % 8);
         table.set(row, LBLPosMulti, 0x1F0);
         for (std::size_t k = 0; k < 6; ++k) table.set(row, JOINT_LABELS[k], f / static_cast<double>(k + 3));

@@ -73,9 +73,10 @@ private:
     bool run(const QString& action) {
         QProcess fixture;
         fixture.setProcessChannelMode(QProcess::ForwardedChannels);
-        fixture.start(QStringLiteral(PENDANT_PYTHON),
-                      {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"), action, QStringLiteral("--dir"), dir_.path()});
-        return fixture.waitForFinished(120000) && fixture.exitStatus() == QProcess::NormalExit && fixture.exitCode() == 0;
+        fixture.start(QStringLiteral(PENDANT_PYTHON), {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"),
+                                                       action, QStringLiteral("--dir"), dir_.path()});
+        return fixture.waitForFinished(120000) && fixture.exitStatus() == QProcess::NormalExit &&
+               fixture.exitCode() == 0;
     }
     QTemporaryDir dir_;
 };
@@ -89,7 +90,8 @@ public:
         form_.root()->show();
         link_.rb.store(robot_);
         dialogs_ = std::make_unique<ui::JogDialogBoxes>(form_.root(), &box_);
-        engine_ = std::make_unique<jog>(form_.root(), &status_, [] {}, *dialogs_, nullptr, link_, motion_);
+        engine_ = std::make_unique<jog>(
+            form_.root(), &status_, [] {}, *dialogs_, nullptr, link_, motion_);
         engine_->JOG_init();
     }
     ~TeachingRig() {
@@ -108,7 +110,11 @@ public:
     [[nodiscard]] QWidget* root() { return form_.root(); }
     [[nodiscard]] QLabel& status() { return status_; }
     [[nodiscard]] int queue_depth() {
-        return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("queue_depth")).toInt();
+        return sim.request({{"op", "state"}})
+            .value(QStringLiteral("state"))
+            .toObject()
+            .value(QStringLiteral("queue_depth"))
+            .toInt();
     }
 
     test::SimControl sim;

@@ -51,7 +51,8 @@ void write_plain(const QString& path, const char* data, std::size_t size) {
 }
 
 // Best time of `runs` runs of `timed`; `untimed` runs after each, outside the timing.
-double best_seconds(int runs, const std::function<void()>& timed, const std::function<void()>& untimed = [] {}) {
+double best_seconds(
+    int runs, const std::function<void()>& timed, const std::function<void()>& untimed = [] {}) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
@@ -65,23 +66,24 @@ double best_seconds(int runs, const std::function<void()>& timed, const std::fun
 // Python's best times for load + dump: {plain write, synced atomic save}.
 std::pair<double, double> python_seconds(const QString& input, const QString& output, int runs) {
     const QString script = QStringLiteral(
-        "import json, os, sys, time\n"
-        "def load_dump(synced):\n"
-        "    with open(sys.argv[1]) as f: d = json.load(f)\n"
-        "    target = sys.argv[2] + ('.tmp' if synced else '')\n"
-        "    with open(target, 'w') as f:\n"
-        "        json.dump(d, f, indent=4)\n"
-        "        if synced:\n"
-        "            f.flush()\n"
-        "            os.fsync(f.fileno())\n"
-        "    if synced: os.replace(target, sys.argv[2])\n"
-        "for synced in (False, True):\n"
-        "    best = 1e9\n"
-        "    for _ in range(%1):\n"
-        "        t = time.perf_counter()\n"
-        "        load_dump(synced)\n"
-        "        best = min(best, time.perf_counter() - t)\n"
-        "    print(best)\n").arg(runs);
+                               "import json, os, sys, time\n"
+                               "def load_dump(synced):\n"
+                               "    with open(sys.argv[1]) as f: d = json.load(f)\n"
+                               "    target = sys.argv[2] + ('.tmp' if synced else '')\n"
+                               "    with open(target, 'w') as f:\n"
+                               "        json.dump(d, f, indent=4)\n"
+                               "        if synced:\n"
+                               "            f.flush()\n"
+                               "            os.fsync(f.fileno())\n"
+                               "    if synced: os.replace(target, sys.argv[2])\n"
+                               "for synced in (False, True):\n"
+                               "    best = 1e9\n"
+                               "    for _ in range(%1):\n"
+                               "        t = time.perf_counter()\n"
+                               "        load_dump(synced)\n"
+                               "        best = min(best, time.perf_counter() - t)\n"
+                               "    print(best)\n")
+                               .arg(runs);
     QProcess python;
     python.start(QStringLiteral(PENDANT_PYTHON), {QStringLiteral("-c"), script, input, output});
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
@@ -105,8 +107,8 @@ void bare_rapidjson(const QString& input, const QString& output, bool synced) {
     writer.SetIndent(' ', 4);
     document.Accept(writer);
     if (synced) {
-        pendant::write_file_atomically(output, QByteArray::fromRawData(buffer.GetString(),
-                                                                       static_cast<qsizetype>(buffer.GetSize())));
+        pendant::write_file_atomically(
+            output, QByteArray::fromRawData(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize())));
     } else {
         write_plain(output, buffer.GetString(), buffer.GetSize());
     }
@@ -128,8 +130,8 @@ void print_row(int records, const char* round, const Times& t) {
 int main() {
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    std::printf("%-8s %-11s %11s %11s %13s %16s %19s\n", "records", "round", "pendant ms", "python ms",
-                "rapidjson ms", "python/pendant", "pendant/rapidjson");
+    std::printf("%-8s %-11s %11s %11s %13s %16s %19s\n", "records", "round", "pendant ms", "python ms", "rapidjson ms",
+                "python/pendant", "pendant/rapidjson");
     for (const int records : {1000, 10000}) {
         const int runs = runs_for(records);
         const QString input = folder.filePath(QStringLiteral("teach_%1").arg(records));

@@ -31,5 +31,4 @@ __attribute__((visibility("default"))) long k730shm_read_state(char* buffer, lon
     buffer[read] = '\0';
     return static_cast<long>(read);
 }
-
 }

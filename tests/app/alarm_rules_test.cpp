@@ -15,8 +15,7 @@ TEST(AlarmRules, SingularOnlyForACartesianMotionWithTheServoOn) {
         SingularCheck expected;
     };
     const std::vector<Case> cases = {
-        {false, true, true, false, {true, true, false}},
-        {true, true, true, false, {false, false, true}},
+        {false, true, true, false, {true, true, false}},  {true, true, true, false, {false, false, true}},
         {true, true, true, true, {true, false, false}},    // joint motion: no alert
         {true, false, true, false, {true, false, false}},  // servo off
         {true, true, false, false, {true, false, false}},  // idle
@@ -38,9 +37,7 @@ TEST(AlarmRules, LimitsOnlyWhileMovingWithTheServoOn) {
 
 class AlarmCycle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        poller.svon.store(1);
-    }
+    void SetUp() override { poller.svon.store(1); }
     VaroShared poller;
     ControllerLink link;
     MotionStatus motion;
@@ -93,7 +90,8 @@ TEST_F(AlarmCycle, EmptyQueueClearsBothMovingFlags) {
 }
 
 TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
-    Alarm_Checker failing(poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
+    Alarm_Checker failing(
+        poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
     failing.start();
     for (int i = 0; i < 100 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(failing.running());

@@ -72,7 +72,8 @@ public:
     std::optional<T> gui(std::function<T()> work) {
         auto promise = std::make_shared<std::promise<T>>();
         std::future<T> done = promise->get_future();
-        QMetaObject::invokeMethod(qApp, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
         if (done.wait_for(15s) != std::future_status::ready) return std::nullopt;
         return done.get();
     }
@@ -135,7 +136,8 @@ public:
     void request_end() {
         ended_asked_ = Clock::now();
         Startup* s = &startup_;
-        QMetaObject::invokeMethod(qApp, [s] { s->request_end(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [s] { s->request_end(); }, Qt::QueuedConnection);
     }
     [[nodiscard]] std::optional<Clock::time_point> end_asked_at() const { return ended_asked_; }
 
@@ -152,8 +154,8 @@ private:
 
 std::string describe(const Screen& s) {
     return "status line \"" + s.status_line.toStdString() + "\", controller status \"" +
-           s.controller_status.toStdString() + "\", X \"" + s.position_x.toStdString() +
-           "\", jog panel " + (s.jog_panel_enabled ? "enabled" : "disabled");
+           s.controller_status.toStdString() + "\", X \"" + s.position_x.toStdString() + "\", jog panel " +
+           (s.jog_panel_enabled ? "enabled" : "disabled");
 }
 
 bool live(const Screen& s) {
@@ -227,8 +229,8 @@ protected:
                     SimControl control(sim_dir);
                     // The first live record before any fault.
                     const auto first = pendant->wait_for(live, 10s);
-                    EXPECT_TRUE(first.has_value()) << "the pendant never showed a live status: "
-                                                   << describe(pendant->last_seen());
+                    EXPECT_TRUE(first.has_value())
+                        << "the pendant never showed a live status: " << describe(pendant->last_seen());
                     // Start-up ends with the link watchdog started on the controller.
                     const bool watchdog = wait_for_watchdog(control);
                     EXPECT_TRUE(watchdog) << "the link watchdog was never started";
@@ -315,14 +317,20 @@ TEST_P(ControllerFaultRecovery, TheOperatorSeesItAndThePendantRecovers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ControllerFaultRecovery,
-    ::testing::Values(
-        RecoveryCase{"bad_status_record",
-                     {{"op", "set"}, {"status_line", "1,2,3"}}, status_lost,
-                     {{"op", "set"}, {"status_line", QJsonValue::Null}}},
-        RecoveryCase{"one_refused_queue_query", {{"op", "fail"}, {"cmd", 19}, {"count", 1}, {"category", 3}, {"code", 18}}, {}, {}},
-        RecoveryCase{"three_stale_replies", {{"op", "stale_reply"}, {"count", 3}}, {}, {}},
-        RecoveryCase{"silent_controller", {{"op", "silent"}}, refusing_for_no_status, {{"op", "silent"}, {"on", false}}},
-        RecoveryCase{"status_shell_dropped", {{"op", "drop_ssh"}}, status_lost, {}}),
+    ::testing::Values(RecoveryCase{"bad_status_record",
+                                   {{"op", "set"}, {"status_line", "1,2,3"}},
+                                   status_lost,
+                                   {{"op", "set"}, {"status_line", QJsonValue::Null}}},
+                      RecoveryCase{"one_refused_queue_query",
+                                   {{"op", "fail"}, {"cmd", 19}, {"count", 1}, {"category", 3}, {"code", 18}},
+                                   {},
+                                   {}},
+                      RecoveryCase{"three_stale_replies", {{"op", "stale_reply"}, {"count", 3}}, {}, {}},
+                      RecoveryCase{"silent_controller",
+                                   {{"op", "silent"}},
+                                   refusing_for_no_status,
+                                   {{"op", "silent"}, {"on", false}}},
+                      RecoveryCase{"status_shell_dropped", {{"op", "drop_ssh"}}, status_lost, {}}),
     [](const ::testing::TestParamInfo<RecoveryCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ControllerFaults, AnAlarmWatcherThatKeepsFailingLeavesALastingWarningAndRefusesMotion) {
@@ -376,7 +384,10 @@ TEST_F(ControllerFaults, AHeldJogStopsWhenTheControllerFallsSilentAndNothingMove
         // The disabled panel released the button; its stop reached the controller: the robot
         // comes to rest (a step queued before the silence may finish) and stays there.
         const auto joints = [&sim] {
-            return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("joints"));
+            return sim.request({{"op", "state"}})
+                .value(QStringLiteral("state"))
+                .toObject()
+                .value(QStringLiteral("joints"));
         };
         QJsonValue settled = joints();
         for (int i = 0; i < 20; ++i) {
@@ -426,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ControllerFaultEnd,
 TEST_F(ControllerFaults, AKilledControllerEndsOnTheTerminateScreenNamingTheLostLink) {
     PrivateSim controller;
     {
-        QFile version(controller.folder() + QStringLiteral("/root") + QString::fromLatin1(VersionUpdate::kControllerVersionFile));
+        QFile version(controller.folder() + QStringLiteral("/root") +
+                      QString::fromLatin1(VersionUpdate::kControllerVersionFile));
         ASSERT_TRUE(version.open(QIODevice::WriteOnly | QIODevice::Truncate));
         version.write(kPendantVersion);
     }

@@ -30,8 +30,9 @@ TEST(LinkProbe, ASudoThatWantsAPasswordHandsOverToTheFallbackAndIsAskedOnce) {
     test::TempDir dir;
     const QString calls = dir.file(QStringLiteral("calls"));
     const QString sudo = write_script(dir, QStringLiteral("sudo"),
-                                      "echo x >> '" + calls.toLocal8Bit() + "'\n"
-                                      "echo 'sudo: a password is required' >&2\nexit 1\n");
+                                      "echo x >> '" + calls.toLocal8Bit() +
+                                          "'\n"
+                                          "echo 'sudo: a password is required' >&2\nexit 1\n");
     std::atomic<int> fallback_calls{0};
     const LinkProbe probe = ping_probe(
         QStringLiteral("127.0.0.1"),
@@ -51,8 +52,8 @@ TEST(LinkProbe, ASudoThatWantsAPasswordHandsOverToTheFallbackAndIsAskedOnce) {
 TEST(LinkProbe, AQuickAnswerIsPacedAndAFailureIsAFailure) {
     test::TempDir dir;
     const std::stop_source stop;
-    const LinkProbe answering = ping_probe(QStringLiteral("127.0.0.1"), {},
-                                           PingProbeOptions{write_script(dir, QStringLiteral("ok"), "exit 0\n"), 300ms});
+    const LinkProbe answering = ping_probe(
+        QStringLiteral("127.0.0.1"), {}, PingProbeOptions{write_script(dir, QStringLiteral("ok"), "exit 0\n"), 300ms});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(answering(stop.get_token()));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);

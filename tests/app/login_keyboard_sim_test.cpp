@@ -35,7 +35,8 @@ public:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    Script(std::vector<Step> steps, std::function<void()> give_up) : steps_(std::move(steps)), give_up_(std::move(give_up)) {
+    Script(std::vector<Step> steps, std::function<void()> give_up)
+        : steps_(std::move(steps)), give_up_(std::move(give_up)) {
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
         step_clock_.start();
         timer_.start(20);

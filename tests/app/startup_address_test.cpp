@@ -10,7 +10,9 @@ using std::chrono::milliseconds;
 
 TEST(AddressCheck, WaitsUntilTheAddressComesUp) {
     int asked = 0;
-    const auto source = [&asked] { return ++asked < 50 ? QStringLiteral("10.0.0.7") : QStringLiteral("192.168.0.123"); };
+    const auto source = [&asked] {
+        return ++asked < 50 ? QStringLiteral("10.0.0.7") : QStringLiteral("192.168.0.123");
+    };
     EXPECT_EQ(wait_for_pendant_address(QStringLiteral("192.168.0.123"), source, milliseconds(0)), 49);
     EXPECT_EQ(asked, 50);
 }

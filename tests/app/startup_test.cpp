@@ -186,7 +186,8 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
     QStringList puts;
     for (const auto& entry : sim_.log(QStringLiteral("sftp"))) {
         const QJsonObject e = entry.toObject();
-        if (e.value(QStringLiteral("op")).toString() == QLatin1String("put")) puts << e.value(QStringLiteral("path")).toString();
+        if (e.value(QStringLiteral("op")).toString() == QLatin1String("put"))
+            puts << e.value(QStringLiteral("path")).toString();
     }
     QStringList expected_puts;
     for (const ToolFile& file : tool_files(UpdatePaths::for_platform(false, tree_->working_folder()))) {
@@ -219,7 +220,8 @@ TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {
     tree_->remove_org();
     const RunRecord record = run();
     EXPECT_FALSE(record.main_window_shown);
-    EXPECT_TRUE(record.terminate_text.startsWith(QStringLiteral("Exception : "))) << record.terminate_text.toStdString();
+    EXPECT_TRUE(record.terminate_text.startsWith(QStringLiteral("Exception : ")))
+        << record.terminate_text.toStdString();
     EXPECT_TRUE(record.terminate_text.contains(QStringLiteral("org"))) << record.terminate_text.toStdString();
 }
 

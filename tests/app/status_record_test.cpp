@@ -18,10 +18,11 @@ namespace {
 
 // A record as the controller's status script prints it; `fields` replaces single fields.
 std::string record_line(const std::map<int, std::string>& fields = {}) {
-    std::vector<std::string> f = {"558.7012", "-0.5", "717.9", "180", "-5.25", "179.9999", "5", "65809",
-                                  "0", "10", "95", "0", "75.0004", "-0.0001", "0", "1", "0",
-                                  "1", "1344", "196609", "HXK0605P", "SIM-000001", "V1.5.3-sim", "20240501",
-                                  "3", "104", "1", "201", "13", "2147549184", "", "7", "-2"};
+    std::vector<std::string> f = {"558.7012",   "-0.5",       "717.9",    "180", "-5.25", "179.9999", "5",
+                                  "65809",      "0",          "10",       "95",  "0",     "75.0004",  "-0.0001",
+                                  "0",          "1",          "0",        "1",   "1344",  "196609",   "HXK0605P",
+                                  "SIM-000001", "V1.5.3-sim", "20240501", "3",   "104",   "1",        "201",
+                                  "13",         "2147549184", "",         "7",   "-2"};
     for (const auto& [index, text] : fields) f[std::size_t(index)] = text;
     std::string line;
     for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
@@ -77,7 +78,7 @@ TEST(StatusRecord, ServoEmergencyStatusAndHardwareBitsFromTheirWords) {
         std::string hw;  // bit3 bit2 bit1 bit0 as HWVersion shows them
     };
     const std::vector<Case> cases = {
-        {"2", "176", "0", "0", "0", 0, 1, 11, 0, "0000"},     // emergency bit alone; status 11
+        {"2", "176", "0", "0", "0", 0, 1, 11, 0, "0000"},      // emergency bit alone; status 11
         {"3", "65535", "1", "0", "1", 1, 1, 15, 255, "1001"},  // bits 0-3 of field 18 are not read
         {"0", "2720", "2", "1", "0", 0, 0, 10, 10, "0110"},
     };
@@ -147,8 +148,8 @@ TEST(StatusDisplay, PositionTexts) {
     p.pose.multi_turn = 0x10011;
     p.joints = {0, 10, 95, -0.5, 75.0004, 359.9999};
     const std::array<QString, 14> t = position_texts(p);
-    const QStringList expected = {"558.701", "-0.000", "1.000", "180.000", "-5.250", "180.000", "5", "0x010011",
-                                  "0.000",   "10.000", "95.000", "-0.500", "75.000", "360.000"};
+    const QStringList expected = {"558.701",  "-0.000", "1.000",  "180.000", "-5.250", "180.000", "5",
+                                  "0x010011", "0.000",  "10.000", "95.000",  "-0.500", "75.000",  "360.000"};
     for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], expected[int(i)]) << kPositionWidgets[i];
     EXPECT_EQ(multi_turn_text(0), "0x000000");
     EXPECT_EQ(multi_turn_text(0xFF000000), "0xFF000000");

@@ -112,9 +112,7 @@ private:
 
 class SupervisionSim : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sim.request({{"op", "reset"}});
-    }
+    void SetUp() override { sim.request({{"op", "reset"}}); }
     void TearDown() override {
         sim.clear_faults();
         sim.request({{"op", "reset"}});
@@ -160,7 +158,8 @@ TEST_F(SupervisionSim, ShowsTheSimulatorsRobotModelAndStartUpActions) {
     // The position follows the robot.
     set({{"joints", QJsonArray{10, 10, 95, 0, 75, 0}}});
     const QJsonArray moved = sim.request({{"op", "state"}}).value("state").toObject().value("position").toArray();
-    EXPECT_TRUE(test::wait_until([&] { return std::abs(sink.position().pose.coords[1] - moved[1].toDouble()) < 1e-3; }));
+    EXPECT_TRUE(
+        test::wait_until([&] { return std::abs(sink.position().pose.coords[1] - moved[1].toDouble()) < 1e-3; }));
     EXPECT_TRUE(test::wait_until([&] { return std::abs(sink.position().joints[0] - 10.0) < 1e-3; }));
 }
 
@@ -254,7 +253,8 @@ TEST_F(SupervisionSim, LinkWatcherStartsTheWatchdogAndEndsTheRunWhenTheProbeFail
     sim.clear_log();
     link.rb.store(std::make_shared<Robot>("127.0.0.1", 1));
     std::atomic<int> lost{0};
-    Socket_Checker checker(sim.settings(), link, [&lost] { ++lost; }, [](const std::stop_token&) { return false; });
+    Socket_Checker checker(
+        sim.settings(), link, [&lost] { ++lost; }, [](const std::stop_token&) { return false; });
     checker.connect();
     checker.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
@@ -263,7 +263,6 @@ TEST_F(SupervisionSim, LinkWatcherStartsTheWatchdogAndEndsTheRunWhenTheProbeFail
     EXPECT_TRUE(commands.contains("chmod 755 /opt/k730/tools/socket_checker.sh")) << commands.join(" | ").toStdString();
     EXPECT_FALSE(commands.filter(QRegularExpression("^/opt/k730/tools/socket_checker.sh '[0-9.]+'$")).isEmpty());
 }
-
 
 TEST(SupervisionPrivateSim, LinkWatcherNoticesAStoppedController) {
     test::PrivateSim sim;

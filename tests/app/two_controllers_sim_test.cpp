@@ -81,8 +81,10 @@ TEST_F(TwoControllers, EachAlarmWatcherWritesOnlyItsOwnMotionStatus) {
     }
     first->poller.check_list.store({true, false, false});  // singular on the first robot only
     std::atomic<int> first_alerts{0}, second_alerts{0};
-    Alarm_Checker first_watcher(first->poller, first->link, first->motion, [&] { ++first_alerts; }, [] { return 1; });
-    Alarm_Checker second_watcher(second->poller, second->link, second->motion, [&] { ++second_alerts; }, [] { return 1; });
+    Alarm_Checker first_watcher(
+        first->poller, first->link, first->motion, [&] { ++first_alerts; }, [] { return 1; });
+    Alarm_Checker second_watcher(
+        second->poller, second->link, second->motion, [&] { ++second_alerts; }, [] { return 1; });
     first_watcher.check_once();
     second_watcher.check_once();
     EXPECT_FALSE(first->motion.ret_singular.load());
@@ -95,8 +97,9 @@ TEST_F(TwoControllers, EachAlarmWatcherWritesOnlyItsOwnMotionStatus) {
 
 TEST_F(TwoControllers, ALostLinkEmptiesOnlyItsOwnLink) {
     std::atomic<int> lost{0};
-    Socket_Checker watcher(first_sim.settings(), first->link, [&lost] { ++lost; },
-                           [](const std::stop_token&) { return false; });  // the first controller stops answering
+    Socket_Checker watcher(
+        first_sim.settings(), first->link, [&lost] { ++lost; },
+        [](const std::stop_token&) { return false; });  // the first controller stops answering
     watcher.connect();
     watcher.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));

@@ -25,9 +25,10 @@ TEST(AppLog, RecordLayoutIsTimeFileLineLevelMessage) {
     LOG_WARNING("main-run {}", "boom");
     const QStringList lines = read_all(dir.file("Infolog")).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    const QRegularExpression info(QStringLiteral(
-        R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}\]\[app_log_test\.cpp:%1\]\[INFO\]\[robot permission released well\.\]$)")
-                                      .arg(line));
+    const QRegularExpression info(
+        QStringLiteral(
+            R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}\]\[app_log_test\.cpp:%1\]\[INFO\]\[robot permission released well\.\]$)")
+            .arg(line));
     EXPECT_TRUE(info.match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("[WARNING][main-run boom]")) << lines[1].toStdString();
 }

@@ -19,9 +19,9 @@ namespace {
 using pendant::test::TempDir;
 
 TEST(ShellQuote, HostileValuesReachTheCommandAsOneUnchangedArgument) {
-    const std::vector<std::string> values = {"plain",           "with blank",     "it's",        "a;rm -rf x",
-                                             "$(touch /tmp/p)", "`id`",           "line\nbreak", "",
-                                             "'''",             "back\\slash\"q", "*?[a]",       "-n"};
+    const std::vector<std::string> values = {"plain", "with blank",  "it's", "a;rm -rf x", "$(touch /tmp/p)",
+                                             "`id`",  "line\nbreak", "",     "'''",        "back\\slash\"q",
+                                             "*?[a]", "-n"};
     for (const auto& value : values) {
         QProcess sh;
         // printf %s prints its argument verbatim; anything the shell interpreted would differ.
@@ -67,8 +67,7 @@ TEST(PasswordHash, MatchesOnlyTheSamePassword) {
     EXPECT_FALSE(pendant::password_matches("s3cret Pass", stored));
     EXPECT_FALSE(pendant::password_matches("", stored));
     EXPECT_NE(stored, pendant::hash_password("s3cret pass"));  // salted
-    for (const QString& bad : {QString(), QString("plain"), QString("pbkdf2-sha256$x$00$00"),
-                               QString("md5$1$00$00")}) {
+    for (const QString& bad : {QString(), QString("plain"), QString("pbkdf2-sha256$x$00$00"), QString("md5$1$00$00")}) {
         EXPECT_FALSE(pendant::password_matches("", bad)) << bad.toStdString();
     }
 }

@@ -82,14 +82,11 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
 
 TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
     TempDir dir;
-    for (const QByteArray& text : {QByteArray("[controller]\ncommand_port=abc\n"),
-                                   QByteArray("[controller]\nssh_port=70000\n"),
-                                   QByteArray("[pendant]\nplatform=toaster\n"),
-                                   QByteArray("[pendant]\nteach_versions=0\n"),
-                                   QByteArray("[pendant]\nteach_versions=10001\n"),
-                                   QByteArray("[pendant]\nteach_versions=many\n"),
-                                   QByteArray("[event_log]\nmax_events=0\n"),
-                                   QByteArray("[event_log]\nmax_events=many\n")}) {
+    for (const QByteArray& text :
+         {QByteArray("[controller]\ncommand_port=abc\n"), QByteArray("[controller]\nssh_port=70000\n"),
+          QByteArray("[pendant]\nplatform=toaster\n"), QByteArray("[pendant]\nteach_versions=0\n"),
+          QByteArray("[pendant]\nteach_versions=10001\n"), QByteArray("[pendant]\nteach_versions=many\n"),
+          QByteArray("[event_log]\nmax_events=0\n"), QByteArray("[event_log]\nmax_events=many\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
     }

@@ -66,7 +66,8 @@ TEST(Ds1307, RegistersAreBcdWithTheClockRunningAndWeekdayOne) {
         Ds1307 rtc(bus);
         rtc.write(c.time);
         for (std::size_t i = 0; i < 7; ++i) {
-            EXPECT_EQ(bus.registers[Ds1307::kAddress][i], c.registers[i]) << c.time.clock_text().toStdString() << " register " << i;
+            EXPECT_EQ(bus.registers[Ds1307::kAddress][i], c.registers[i])
+                << c.time.clock_text().toStdString() << " register " << i;
         }
         EXPECT_EQ(rtc.read(), c.time);
     }
@@ -80,7 +81,7 @@ TEST(Ds1307, ReadsTwelveHourModeAndIgnoresTheHaltBit) {
 }
 
 TEST(Ds1307, RefusesTimesTheChipCannotHold) {
-    const ClockTime bad[] = {{1999, 1, 1, 0, 0, 0}, {2100, 1, 1, 0, 0, 0}, {2023, 2, 29, 0, 0, 0},
+    const ClockTime bad[] = {{1999, 1, 1, 0, 0, 0},  {2100, 1, 1, 0, 0, 0},  {2023, 2, 29, 0, 0, 0},
                              {2024, 13, 1, 0, 0, 0}, {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}};
     for (const ClockTime& t : bad) EXPECT_THROW((void)ds1307_registers(t), std::invalid_argument);
 }
@@ -114,7 +115,8 @@ TEST(PendantDevice, TheTimeSetIsThePendantClockOnTheDesktopToo) {
     TempDir dir;
     Device desktop(settings_for(Platform::Desktop), DeviceParts{}, dir.path());
     EXPECT_TRUE(desktop.RTC1307_TimeWrite(2031, 2, 3, 4, 5, 6));
-    EXPECT_TRUE(desktop.RTC1307_TimeRead().startsWith(QStringLiteral("2031-02-03 04:0"))) << desktop.RTC1307_TimeRead().toStdString();
+    EXPECT_TRUE(desktop.RTC1307_TimeRead().startsWith(QStringLiteral("2031-02-03 04:0")))
+        << desktop.RTC1307_TimeRead().toStdString();
     EXPECT_THROW(desktop.RTC1307_TimeWrite(2024, 2, 30, 0, 0, 0), std::invalid_argument);
 
     DeviceParts parts;
@@ -128,8 +130,11 @@ TEST(PendantLoad, TemperatureTextFromTheThermalFile) {
     const struct {
         QByteArray content;
         std::optional<QString> text;
-    } cases[] = {{"48312\n", QStringLiteral("48.31")}, {"48316", QStringLiteral("48.32")},
-                 {"-5000\n", QStringLiteral("-5.00")}, {"warm\n", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"48312\n", QStringLiteral("48.31")},
+                 {"48316", QStringLiteral("48.32")},
+                 {"-5000\n", QStringLiteral("-5.00")},
+                 {"warm\n", std::nullopt},
+                 {"", std::nullopt}};
     for (const auto& c : cases) {
         write_file(dir.file("temp"), c.content);
         EXPECT_EQ(temperature_text(dir.file("temp")), c.text) << c.content.toStdString();
@@ -146,8 +151,10 @@ TEST(PendantDevice, LoadFiguresOnThePendantAndZerosOnTheDesktop) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_EQ(figures[0], "48.31");
     EXPECT_EQ(figures[1], figures[2]);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d$")).match(figures[1]).hasMatch()) << figures[1].toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(figures[3]).hasMatch()) << figures[3].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d$")).match(figures[1]).hasMatch())
+        << figures[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(figures[3]).hasMatch())
+        << figures[3].toStdString();
 
     Device desktop(settings_for(Platform::Desktop), DeviceParts{}, dir.path(), dir.file("temp"));
     EXPECT_EQ(desktop.TP_information(), (std::array<QString, 4>{"0", "0", "0", "0"}));

@@ -24,8 +24,11 @@ protected:
         IoFormTest::TearDown();
     }
     [[nodiscard]] qint64 word(int number) {
-        const QJsonObject words =
-            sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("io_words")).toObject();
+        const QJsonObject words = sim.request({{"op", "state"}})
+                                      .value(QStringLiteral("state"))
+                                      .toObject()
+                                      .value(QStringLiteral("io_words"))
+                                      .toObject();
         return words.value(QString::number(number)).toVariant().toLongLong();
     }
     [[nodiscard]] int ioctrl_requests() {
@@ -82,7 +85,8 @@ TEST_F(IoSim, PatternWritesAndReads) {
     EXPECT_EQ(word(0) & 0x70000, 0);
 
     const int before = ioctrl_requests();
-    for (const std::string& pattern : std::vector<std::string>{"0x01", "0b01", std::string(33, '1')}) EXPECT_FALSE(io->dout(0, pattern)) << pattern;
+    for (const std::string& pattern : std::vector<std::string>{"0x01", "0b01", std::string(33, '1')})
+        EXPECT_FALSE(io->dout(0, pattern)) << pattern;
     EXPECT_EQ(ioctrl_requests(), before);  // nothing reached the controller
 
     sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0x8001}, {"mask", 0xFFFF}});

@@ -27,8 +27,8 @@ TEST(ErrTables, KeysAreUniqueAndEveryEntryHasAText) {
 }
 
 TEST(ErrTables, SeveritiesFollowTheKindOfFault) {
-    const std::map<std::pair<int, int>, int> not_four = {
-        {{3, 0}, 0}, {{3, 15}, 1}, {{3, 16}, 1}, {{3, 24}, 1}, {{3, 19}, 3}, {{3, 99}, 5}, {{4, 99}, 5}};
+    const std::map<std::pair<int, int>, int> not_four = {{{3, 0}, 0},  {{3, 15}, 1}, {{3, 16}, 1}, {{3, 24}, 1},
+                                                         {{3, 19}, 3}, {{3, 99}, 5}, {{4, 99}, 5}};
     for (const auto& e : _errcode) {
         const auto it = not_four.find({e.category, e.code});
         EXPECT_EQ(e.severity, it == not_four.end() ? 4 : it->second) << e.category << ", " << e.code;

@@ -98,13 +98,9 @@ bool FakeController::answer(int client, const std::string& request) {
     for (const auto& step : steps) {
         if (step.pause.count() > 0) std::this_thread::sleep_for(step.pause);
         switch (step.kind) {
-        case ReplyStep::Kind::Send:
-            ::send(client, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL);
-            break;
-        case ReplyStep::Kind::Close:
-            return false;
-        case ReplyStep::Kind::Silent:
-            break;
+        case ReplyStep::Kind::Send: ::send(client, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL); break;
+        case ReplyStep::Kind::Close: return false;
+        case ReplyStep::Kind::Silent: break;
         }
     }
     return true;

@@ -17,8 +17,8 @@ namespace pendant::test {
 
 struct ReplyStep {
     enum class Kind { Send, Close, Silent } kind = Kind::Send;
-    std::string bytes;                       // for Send
-    std::chrono::milliseconds pause{0};      // waited before this step
+    std::string bytes;                   // for Send
+    std::chrono::milliseconds pause{0};  // waited before this step
 };
 
 // The reply text {"cmd": id, "results": [...]}.

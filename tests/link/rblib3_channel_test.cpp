@@ -65,8 +65,10 @@ TEST_F(Rblib3Channel, ReplyCheckSkipsOneStaleReplyAndReadsAcrossSegments) {
         {"one stale reply is skipped", {send_step(stale), send_step(real, 30ms)}, "[true, 4]"},
         {"stale and real reply in one segment", {send_step(stale + real)}, "[true, 4]"},
         {"two stale replies give the channel failure",
-         {send_step(stale), send_step(reply_text(_JMARK, "[true]"), 30ms)}, "[false, 99, 1]"},
-        {"a reply split in two segments", {send_step(real.substr(0, 11)), send_step(real.substr(11), 30ms)},
+         {send_step(stale), send_step(reply_text(_JMARK, "[true]"), 30ms)},
+         "[false, 99, 1]"},
+        {"a reply split in two segments",
+         {send_step(real.substr(0, 11)), send_step(real.substr(11), 30ms)},
          "[true, 4]"},
         {"white space before the reply", {send_step("\r\n " + real)}, "[true, 4]"},
         {"connection closed by the controller", {kClose}, "[false, 99, 1]"},
@@ -110,7 +112,7 @@ TEST_F(Rblib3Channel, OpenDecidesLinearJointSupportFromTheVersion) {
         bool linear;
     };
     const std::vector<VersionCase> cases = {
-        {"[true, 0, 7]", false}, {"[true, 0, 8]", true}, {"[true, 1, 0]", true},
+        {"[true, 0, 7]", false},   {"[true, 0, 8]", true},     {"[true, 1, 0]", true},
         {"[true, 0, 9, 2]", true}, {"[true, 1.0, 7.0]", true}, {"[true, 0, 0]", false},
     };
     for (const auto& c : cases) {
@@ -228,9 +230,7 @@ TEST_F(Rblib3Channel, JntrmoveStopsResendingWhenRepliesStayEmpty) {
 }
 
 // Values 1, 2, 3, ... in argument order, shaped as each method takes them.
-Pose pose_from(int k) {
-    return {double(k), k + 1.0, k + 2.0, k + 3.0, k + 4.0, k + 5.0, k + 6, k + 7};
-}
+Pose pose_from(int k) { return {double(k), k + 1.0, k + 2.0, k + 3.0, k + 4.0, k + 5.0, k + 6, k + 7}; }
 PoseMt pose_mt_from(int k) { return {pose_from(k), k + 8, k + 9}; }
 Joints six_from(int k) { return {double(k), k + 1.0, k + 2.0, k + 3.0, k + 4.0, k + 5.0}; }
 Pulses pulses_from(int k) { return {k, k + 1, k + 2, k + 3, k + 4, k + 5}; }
@@ -290,8 +290,7 @@ TEST_F(Rblib3Channel, EveryMethodSendsItsCommandWithItsArgumentsInOrder) {
         {_J2R_MT, [](Robot& r) { return r.j2r_mt(six_from(1), 7); }},
         {_R2J_MT, [](Robot& r) { return r.r2j_mt(pose_mt_from(1)); }},
         {_PTPPLAN_MT, [](Robot& r) { return r.ptpplan_mt(pose_mt_from(1), 11, 12, 13); }},
-        {_PTPPLAN_W_SP_MT,
-         [](Robot& r) { return r.ptpplan_w_sp_mt(pose_mt_from(1), pose_mt_from(11), 21, 22, 23); }},
+        {_PTPPLAN_W_SP_MT, [](Robot& r) { return r.ptpplan_w_sp_mt(pose_mt_from(1), pose_mt_from(11), 21, 22, 23); }},
         {_JNTRMOVE, [](Robot& r) { return r.jntrmove(six_from(1), 7, 8, 9); }},
         {_JNTRMOVE_WO_CHK, [](Robot& r) { return r.jntrmove_wo_chk(six_from(1), 7, 8, 9); }},
         {_CPRMOVE, [](Robot& r) { return r.cprmove(delta_from(1), 7, 8, 9); }},
@@ -313,8 +312,8 @@ TEST_F(Rblib3Channel, EveryMethodSendsItsCommandWithItsArgumentsInOrder) {
         for (const auto& group : spec.groups) {
             for (const auto& slot : group.args) {
                 const auto value = static_cast<std::int64_t>(expected_args.size() + 1);
-                const bool integer = slot.kind == ArgKind::Integer || slot.kind == ArgKind::Multiturn ||
-                                     slot.kind == ArgKind::IkOption;
+                const bool integer =
+                    slot.kind == ArgKind::Integer || slot.kind == ArgKind::Multiturn || slot.kind == ArgKind::IkOption;
                 expected_args.push_back(integer ? CommandArg(value) : CommandArg(static_cast<double>(value)));
             }
         }

@@ -16,8 +16,14 @@ namespace {
 using namespace std::chrono_literals;
 
 Pose pose_of(const CommandResult& mark) {
-    return {mark.real(1), mark.real(2), mark.real(3), mark.real(4), mark.real(5), mark.real(6),
-            static_cast<int>(mark.integer(7)), 0};
+    return {mark.real(1),
+            mark.real(2),
+            mark.real(3),
+            mark.real(4),
+            mark.real(5),
+            mark.real(6),
+            static_cast<int>(mark.integer(7)),
+            0};
 }
 
 // Waits until the controller's motion queue is empty.

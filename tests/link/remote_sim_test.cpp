@@ -29,9 +29,9 @@ using pendant::test::message_of;
 using pendant::test::mtime_of;
 using pendant::test::read_file;
 using pendant::test::set_old_time;
-using pendant::test::write_file;
 using pendant::test::SimControl;
 using pendant::test::TempDir;
+using pendant::test::write_file;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kBinaryText[] = "line\r\nzero\0byte\xff\xfe end";
@@ -60,7 +60,8 @@ protected:
 TEST_F(RemoteSim, ShellRunsCommandsWithOutputErrorOutputAndExitStatus) {
     const auto shell = user_shell();
     std::vector<std::string> streamed;
-    const ExecResult tools = shell->run("ls /opt/k730/tools", [&](std::string_view line) { streamed.emplace_back(line); });
+    const ExecResult tools =
+        shell->run("ls /opt/k730/tools", [&](std::string_view line) { streamed.emplace_back(line); });
     EXPECT_EQ(tools.exit_status, 0);
     EXPECT_EQ(tools.err, "");
     EXPECT_EQ(streamed, tools.out_lines());
@@ -74,15 +75,23 @@ TEST_F(RemoteSim, ShellRunsCommandsWithOutputErrorOutputAndExitStatus) {
     EXPECT_EQ(shell->run("no_such_program").exit_status, 127);
     EXPECT_EQ(shell->first_line("ls /opt/k730/tools"), streamed.front());
     // One connection, the commands one after another in the order given.
-    EXPECT_EQ(sim.ssh_commands(), (QStringList{"ls /opt/k730/tools", "ls /no/such/folder", "no_such_program",
-                                               "ls /opt/k730/tools"}));
+    EXPECT_EQ(sim.ssh_commands(),
+              (QStringList{"ls /opt/k730/tools", "ls /no/such/folder", "no_such_program", "ls /opt/k730/tools"}));
 }
 
 TEST_F(RemoteSim, QuotedValuesReachTheControllerAsOneUnchangedArgument) {
     const auto shell = user_shell();
     // Injections would create "injected" in the home folder, the shell's working folder.
-    const std::string values[] = {"with blank", "it's", "a;touch injected", "$(touch injected)", "`touch injected`",
-                                  "a && touch injected", "line\nbreak", "-n", "*", "\"double\" \\ back"};
+    const std::string values[] = {"with blank",
+                                  "it's",
+                                  "a;touch injected",
+                                  "$(touch injected)",
+                                  "`touch injected`",
+                                  "a && touch injected",
+                                  "line\nbreak",
+                                  "-n",
+                                  "*",
+                                  "\"double\" \\ back"};
     for (const std::string& value : values) {
         const ExecResult echoed = shell->run("echo " + shell_quote(value));
         EXPECT_EQ(echoed.out, value + "\n");

@@ -119,14 +119,13 @@ TEST(RemoteClients, AbortWakesAConnectBlockedOnASilentServer) {
     const SilentServer server;
     Clock::duration took{};
     SshSession ssh(login_at(server.port()));
-    const std::string ssh_text =
-        aborted_after_a_while<SshError>([&] { ssh.connect(); }, [&] { ssh.abort(); }, took);
+    const std::string ssh_text = aborted_after_a_while<SshError>([&] { ssh.connect(); }, [&] { ssh.abort(); }, took);
     EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_NE(ssh_text.find("interrupted"), std::string::npos) << ssh_text;
 
     FtpClient ftp(login_at(server.port()));
-    const std::string ftp_text = aborted_after_a_while<FtpError>(
-        [&] { ftp.change_directory("/home/k730usr"); }, [&] { ftp.abort(); }, took);
+    const std::string ftp_text =
+        aborted_after_a_while<FtpError>([&] { ftp.change_directory("/home/k730usr"); }, [&] { ftp.abort(); }, took);
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_NE(ftp_text.find("interrupted"), std::string::npos) << ftp_text;
 }

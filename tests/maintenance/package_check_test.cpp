@@ -103,7 +103,8 @@ TEST_F(PackageCheck, RefusesWhatIsNotTheSignedPendantPackage) {
              return stick_file(QStringLiteral("link.deb"));
          },
          "is a link"},
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              QDir().mkpath(stick_file(QStringLiteral("folder.deb")));
              return stick_file(QStringLiteral("folder.deb"));
          },

@@ -49,17 +49,18 @@ inline void make_deb(const QString& deb_path, const QString& package) {
                    .toUtf8());
     write_text(tree.filePath(QStringLiteral("opt/test/readme")), "test\n");
     QDir().mkpath(QFileInfo(deb_path).absolutePath());
-    run_ok(QStringLiteral("dpkg-deb"), {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), tree.path(), deb_path});
+    run_ok(QStringLiteral("dpkg-deb"),
+           {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), tree.path(), deb_path});
 }
 
 // A signing key in a private gpg home; its public part exported as a keyring file.
 class TestKey {
 public:
     explicit TestKey(const QString& name) {
-        run_ok(QStringLiteral("gpg"), {QStringLiteral("--batch"), QStringLiteral("--homedir"), home_.path(),
-                                       QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"),
-                                       name + QStringLiteral(" <pendant-test@example.org>"), QStringLiteral("ed25519"),
-                                       QStringLiteral("sign"), QStringLiteral("never")});
+        run_ok(QStringLiteral("gpg"),
+               {QStringLiteral("--batch"), QStringLiteral("--homedir"), home_.path(), QStringLiteral("--passphrase"),
+                QString(), QStringLiteral("--quick-gen-key"), name + QStringLiteral(" <pendant-test@example.org>"),
+                QStringLiteral("ed25519"), QStringLiteral("sign"), QStringLiteral("never")});
         keyring_ = home_.filePath(QStringLiteral("public.gpg"));
         QProcess exporter;
         exporter.setStandardOutputFile(keyring_);
@@ -68,8 +69,8 @@ public:
         exporter.waitForFinished(30000);
     }
     ~TestKey() {
-        QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), home_.path(), QStringLiteral("--kill"),
-                                                       QStringLiteral("gpg-agent")});
+        QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), home_.path(),
+                                                      QStringLiteral("--kill"), QStringLiteral("gpg-agent")});
     }
     TestKey(const TestKey&) = delete;
     TestKey& operator=(const TestKey&) = delete;
@@ -78,7 +79,8 @@ public:
 
     // Writes <deb>.sig with the project's signing script.
     void sign(const QString& deb_path) const {
-        const QString script = QString::fromLocal8Bit(qgetenv("PENDANT_SOURCE_DIR")) + QStringLiteral("/scripts/sign_package");
+        const QString script =
+            QString::fromLocal8Bit(qgetenv("PENDANT_SOURCE_DIR")) + QStringLiteral("/scripts/sign_package");
         run_ok(script, {QStringLiteral("--homedir"), home_.path(), deb_path});
     }
 
@@ -95,10 +97,12 @@ public:
     FakeInstaller() {
         args_file_ = bin_.filePath(QStringLiteral("args.txt"));
         const QString script = bin_.filePath(QStringLiteral("sudo"));
-        write_text(script, QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '%1'; done\n"
-                                          "echo 'dpkg: error processing archive' >&2\nexit \"${FAKE_INSTALLER_STATUS:-0}\"\n")
-                               .arg(args_file_)
-                               .toUtf8());
+        write_text(
+            script,
+            QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '%1'; done\n"
+                           "echo 'dpkg: error processing archive' >&2\nexit \"${FAKE_INSTALLER_STATUS:-0}\"\n")
+                .arg(args_file_)
+                .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         old_path_ = qgetenv("PATH");
         qputenv("PATH", bin_.path().toLocal8Bit() + ':' + old_path_);

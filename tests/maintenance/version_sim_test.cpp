@@ -57,7 +57,8 @@ protected:
         QStringList lines;
         for (const auto& entry : sim.log(QStringLiteral("sftp"))) {
             const QJsonObject e = entry.toObject();
-            lines << e.value(QStringLiteral("op")).toString() + QLatin1Char(' ') + e.value(QStringLiteral("path")).toString();
+            lines << e.value(QStringLiteral("op")).toString() + QLatin1Char(' ') +
+                         e.value(QStringLiteral("path")).toString();
         }
         return lines;
     }
@@ -88,10 +89,14 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
     // The version file goes last, after every tool file is copied and prepared.
     const QStringList expected_puts = {
         "/opt/k730/lib/libk730shm.so",
-        "/opt/k730/tools/preprocessor.py",      "/opt/k730/tools/read_position.py",
-        "/opt/k730/tools/socket_checker.py",    "/opt/k730/tools/socket_checker.sh",
-        "/usr/lib/python2.7/site-packages/k730sys.py", "/usr/lib/python2.7/site-packages/kovateach.py",
-        "/opt/k730/tools/mode_checker.py",      "/etc/init.d/S99-mode_checker",
+        "/opt/k730/tools/preprocessor.py",
+        "/opt/k730/tools/read_position.py",
+        "/opt/k730/tools/socket_checker.py",
+        "/opt/k730/tools/socket_checker.sh",
+        "/usr/lib/python2.7/site-packages/k730sys.py",
+        "/usr/lib/python2.7/site-packages/kovateach.py",
+        "/opt/k730/tools/mode_checker.py",
+        "/etc/init.d/S99-mode_checker",
     };
     QStringList expected_transfers{"get /opt/k730/tools/TP_version"};
     QStringList expected_commands{"ls /opt/k730/tools/TP_version"};

@@ -10,7 +10,9 @@ namespace {
 using Clock = ControllerHealth::Clock;
 using namespace std::chrono_literals;
 
-teach::RobotPosition position_at(double x) { return teach::RobotPosition{{{x, 2, 3, 4, 5, 6}, 1, 0}, {7, 8, 9, 10, 11, 12}}; }
+teach::RobotPosition position_at(double x) {
+    return teach::RobotPosition{{{x, 2, 3, 4, 5, 6}, 1, 0}, {7, 8, 9, 10, 11, 12}};
+}
 
 TEST(ControllerHealth, MotionNeedsAStatusYoungerThanThreeSecondsOnceSupervised) {
     const Clock::time_point now = Clock::now();

@@ -77,12 +77,13 @@ protected:
         const PositionReading here = read_position(*robot);
         ASSERT_TRUE(here.curpos && here.curjnt);
         jog_engine->state().moveto_mode = MOVETO_LIN;
-        const char* cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz", "Tch_Target_Ry",
-                                   "Tch_Target_Rx"};
+        const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                                   "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
         for (std::size_t i = 0; i < 6; ++i) {
             get<QLineEdit>(QString::fromLatin1(cartesian[i]))
                 ->setText(QString::number(here.curpos->coords[i] + (i == 0 ? dx : 0.0), 'f', 3));
-            get<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))->setText(QString::number((*here.curjnt)[i], 'f', 3));
+            get<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
+                ->setText(QString::number((*here.curjnt)[i], 'f', 3));
         }
         get<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(here.curpos->posture));
         get<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
@@ -91,25 +92,30 @@ protected:
     void add_far_joint_row() {
         auto* table = get<QTableWidget>(QStringLiteral("tchRecordTable"));
         table->setRowCount(1);
-        std::array<QString, RECORD_COLUMNS> cells{QStringLiteral("far"), QStringLiteral("Joint"), QStringLiteral("PTP")};
+        std::array<QString, RECORD_COLUMNS> cells{QStringLiteral("far"), QStringLiteral("Joint"),
+                                                  QStringLiteral("PTP")};
         for (std::size_t i = 0; i < 6; ++i) {
             cells[RECORD_X_J1_IDX + i] = QString::number(start_joints[i] + (i == 0 ? 30.0 : 0.0), 'f', 3);
         }
         cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
         cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
-        for (int c = 0; c < RECORD_COLUMNS; ++c) table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
+        for (int c = 0; c < RECORD_COLUMNS; ++c)
+            table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
     }
 
     // Presses `kind`'s button and waits until its motion command reached the controller.
     void press_until_moving(Kind kind) {
         Q_EMIT button(button_of(kind))->pressed();
-        ASSERT_TRUE(wait_until([&] {
-            QApplication::processEvents();
-            for (const auto& r : received()) {
-                if (is_motion(r.cmd)) return true;
-            }
-            return false;
-        }, 3s)) << button_of(kind) << ": no motion command after the press";
+        ASSERT_TRUE(wait_until(
+            [&] {
+                QApplication::processEvents();
+                for (const auto& r : received()) {
+                    if (is_motion(r.cmd)) return true;
+                }
+                return false;
+            },
+            3s))
+            << button_of(kind) << ": no motion command after the press";
     }
 
     // Nothing moves after the stop: no motion command after the first abortm that follows
@@ -162,31 +168,31 @@ TEST_F(HoldSafety, TheArmingTimerFiringDuringAPressCannotTakeTheReleasesStop) {
 
 void apply(Cause cause, QPushButton* held, QWidget* root) {
     switch (cause) {
-        case Cause::ModalBox: {
-            auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("modal"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::ApplicationModal);
-            box->show();
-            break;
+    case Cause::ModalBox: {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("modal"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+        break;
+    }
+    case Cause::FocusLost: {
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(root, &deactivate);
+        break;
+    }
+    case Cause::Disabled: held->setEnabled(false); break;
+    case Cause::Hidden: held->hide(); break;
+    case Cause::PageSwitched: {
+        QWidget* page = held;
+        QStackedWidget* stack = nullptr;
+        for (QWidget* w = held->parentWidget(); w != nullptr && stack == nullptr; page = w, w = w->parentWidget()) {
+            stack = qobject_cast<QStackedWidget*>(w);
         }
-        case Cause::FocusLost: {
-            QEvent deactivate(QEvent::WindowDeactivate);
-            QApplication::sendEvent(root, &deactivate);
-            break;
-        }
-        case Cause::Disabled: held->setEnabled(false); break;
-        case Cause::Hidden: held->hide(); break;
-        case Cause::PageSwitched: {
-            QWidget* page = held;
-            QStackedWidget* stack = nullptr;
-            for (QWidget* w = held->parentWidget(); w != nullptr && stack == nullptr; page = w, w = w->parentWidget()) {
-                stack = qobject_cast<QStackedWidget*>(w);
-            }
-            ASSERT_NE(stack, nullptr) << "no page stack above " << held->objectName().toStdString();
-            stack->setCurrentIndex(stack->indexOf(page) == 0 ? 1 : 0);
-            break;
-        }
-        case Cause::WindowClosed: root->close(); break;
+        ASSERT_NE(stack, nullptr) << "no page stack above " << held->objectName().toStdString();
+        stack->setCurrentIndex(stack->indexOf(page) == 0 ? 1 : 0);
+        break;
+    }
+    case Cause::WindowClosed: root->close(); break;
     }
     QApplication::processEvents();
 }
@@ -210,12 +216,12 @@ void undo(Cause cause, QPushButton* held, QWidget* root) {
 
 const char* name_of(Cause cause) {
     switch (cause) {
-        case Cause::ModalBox: return "a modal box opened";
-        case Cause::FocusLost: return "focus lost";
-        case Cause::Disabled: return "button disabled";
-        case Cause::Hidden: return "button hidden";
-        case Cause::PageSwitched: return "page switched";
-        case Cause::WindowClosed: return "window closed";
+    case Cause::ModalBox: return "a modal box opened";
+    case Cause::FocusLost: return "focus lost";
+    case Cause::Disabled: return "button disabled";
+    case Cause::Hidden: return "button hidden";
+    case Cause::PageSwitched: return "page switched";
+    case Cause::WindowClosed: return "window closed";
     }
     return "";
 }
@@ -250,7 +256,8 @@ TEST_F(HoldSafety, ARefusedPathRowIsNeverFollowedByTargetArrived) {
     for (std::size_t i = 0; i < 6; ++i) cells[RECORD_X_J1_IDX + i] = QString::number(start_joints[i], 'f', 3);
     cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
     cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
-    for (int c = 0; c < RECORD_COLUMNS; ++c) table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
+    for (int c = 0; c < RECORD_COLUMNS; ++c)
+        table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
     jog_engine->arming().arm(HoldButton::Cycle);
     fail_next(_JNTMOVE, 3, 12);
     Q_EMIT button("tchRunTarget_Cycle")->pressed();
@@ -302,8 +309,8 @@ TEST_F(HoldSafety, AnArmedEncoderResetPressedAtItsPositionOnlyShowsTheBox) {
 // A click toggles a checkable button; the hold buttons' checked state must keep saying
 // whether they are armed, as their caption does.
 TEST_F(HoldSafety, AClickNeverTogglesAHoldButtonsLookAwayFromItsCaption) {
-    for (const char* name : {"tchMoveToHome", "tchMoveToEncReset", "tchMoveToHandAlign", "tchRunTarget_Cycle",
-                             "tchRunTarget_Step"}) {
+    for (const char* name :
+         {"tchMoveToHome", "tchMoveToEncReset", "tchMoveToHandAlign", "tchRunTarget_Cycle", "tchRunTarget_Step"}) {
         SCOPED_TRACE(name);
         QPushButton* b = button(name);
         for (int i = 0; i < 2; ++i) {

@@ -29,7 +29,8 @@ protected:
         engine.reset();
         link.rb.store(robot);
         dialogs = std::make_unique<ui::JogDialogBoxes>(form->root(), &box);
-        jog_engine = std::make_unique<jog>(form->root(), &status, [] {}, *dialogs, history_.get(), link, motion_status);
+        jog_engine = std::make_unique<jog>(
+            form->root(), &status, [] {}, *dialogs, history_.get(), link, motion_status);
         jog_engine->JOG_init();
         QApplication::processEvents();
         sim.clear_log();

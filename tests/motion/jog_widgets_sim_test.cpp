@@ -71,8 +71,8 @@ TEST_F(JogWidgets, MoveToHeldWhileTheButtonIsDisabledStops) {
     ASSERT_TRUE(here.curpos && here.curjnt);
     jog_engine->state().moveto_mode = MOVETO_LIN;
     jog_engine->state().set_speed_percent(10);
-    const char* cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz", "Tch_Target_Ry",
-                               "Tch_Target_Rx"};
+    const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                               "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
     for (std::size_t i = 0; i < 6; ++i) {
         form->get<QLineEdit>(QString::fromLatin1(cartesian[i]))
             ->setText(QString::number(here.curpos->coords[i] + (i == 0 ? 40.0 : 0.0), 'f', 3));

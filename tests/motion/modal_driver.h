@@ -57,7 +57,8 @@ inline QStringList checked_buttons(QWidget& dialog, const QStringList& names) {
 inline QStringList all_multiturn_buttons() {
     QStringList names;
     for (int joint = 1; joint <= 6; ++joint) {
-        for (const char* digit : {"F", "0", "1"}) names << QStringLiteral("J%1_%2").arg(joint).arg(QLatin1String(digit));
+        for (const char* digit : {"F", "0", "1"})
+            names << QStringLiteral("J%1_%2").arg(joint).arg(QLatin1String(digit));
     }
     return names;
 }

@@ -58,12 +58,13 @@ protected:
         ASSERT_TRUE(here.curpos && here.curjnt);
         if (kind == Kind::MoveTo) {
             jog_engine->state().moveto_mode = MOVETO_LIN;
-            const char* cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz", "Tch_Target_Ry",
-                                       "Tch_Target_Rx"};
+            const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                                       "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
             for (std::size_t i = 0; i < 6; ++i) {
                 get<QLineEdit>(QString::fromLatin1(cartesian[i]))
                     ->setText(QString::number(here.curpos->coords[i] + (i == 0 ? 40.0 : 0.0), 'f', 3));
-                get<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))->setText(QString::number((*here.curjnt)[i], 'f', 3));
+                get<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
+                    ->setText(QString::number((*here.curjnt)[i], 'f', 3));
             }
             get<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(here.curpos->posture));
             get<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
@@ -71,13 +72,15 @@ protected:
         if (kind == Kind::Cycle || kind == Kind::Step) {
             auto* table = get<QTableWidget>(QStringLiteral("tchRecordTable"));
             table->setRowCount(1);
-            std::array<QString, RECORD_COLUMNS> cells{QStringLiteral("far"), QStringLiteral("Joint"), QStringLiteral("PTP")};
+            std::array<QString, RECORD_COLUMNS> cells{QStringLiteral("far"), QStringLiteral("Joint"),
+                                                      QStringLiteral("PTP")};
             for (std::size_t i = 0; i < 6; ++i) {
                 cells[RECORD_X_J1_IDX + i] = QString::number((*here.curjnt)[i] + (i == 0 ? 30.0 : 0.0), 'f', 3);
             }
             cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
             cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
-            for (int c = 0; c < RECORD_COLUMNS; ++c) table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
+            for (int c = 0; c < RECORD_COLUMNS; ++c)
+                table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
             jog_engine->arming().arm(kind == Kind::Cycle ? HoldButton::Cycle : HoldButton::Step);
         }
         QApplication::processEvents();
@@ -101,26 +104,35 @@ protected:
         if (c.fault == Fault::RefusedMotion) fail_next(motion_cmd, 3, 12);
         Q_EMIT button(button_of(c.kind))->pressed();
         // The motion has reached the controller (or been refused by it) before the fault.
-        ASSERT_TRUE(wait_until([&] {
-            QApplication::processEvents();
-            for (const auto& r : received()) {
-                if (is_motion(r.cmd)) return true;
-            }
-            return false;
-        }, 3s));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                QApplication::processEvents();
+                for (const auto& r : received()) {
+                    if (is_motion(r.cmd)) return true;
+                }
+                return false;
+            },
+            3s));
         pump(100ms);
         if (c.fault == Fault::EmergencyStop) sim.request({{"op", "set"}, {"estop", true}});
         if (c.fault == Fault::DelayedReply) sim.request({{"op", "delay"}, {"ms", 2000}, {"count", 1}});
         if (c.fault == Fault::ChannelClosed) sim.request({{"op", "close_command"}, {"when", "now"}});
         pump(300ms);
-        if (!c.seen.empty()) wait_until([&] { QApplication::processEvents(); return operator_saw(c.seen); }, 2s);
-        const double released = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (!c.seen.empty())
+            wait_until(
+                [&] {
+                    QApplication::processEvents();
+                    return operator_saw(c.seen);
+                },
+                2s);
+        const double released =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         Q_EMIT button(button_of(c.kind))->released();
         pump(c.fault == Fault::DelayedReply ? 2500ms : 300ms);
 
         if (!c.seen.empty()) {
-            EXPECT_TRUE(operator_saw(c.seen)) << "expected \"" << c.seen << "\", the status label says \""
-                                              << status.text().toStdString() << "\"";
+            EXPECT_TRUE(operator_saw(c.seen))
+                << "expected \"" << c.seen << "\", the status label says \"" << status.text().toStdString() << "\"";
         }
         if (c.fault == Fault::ChannelClosed && c.kind != Kind::Jog) {
             // Without a channel the stop cannot arrive: the controller ends the move it has

@@ -99,7 +99,8 @@ protected:
             const QJsonObject request = e.value(QStringLiteral("request")).toObject();
             const int id = request.value(QStringLiteral("cmd")).toInt();
             if (cmd == 0 || id == cmd) {
-                out.push_back({id, request.value(QStringLiteral("params")).toArray(), e.value(QStringLiteral("t")).toDouble()});
+                out.push_back(
+                    {id, request.value(QStringLiteral("params")).toArray(), e.value(QStringLiteral("t")).toDouble()});
             }
         }
         return out;
@@ -109,7 +110,7 @@ protected:
     }
 
     SimControl sim;
-    ControllerLink link;  // the jog engine's link (JogForm)
+    ControllerLink link;         // the jog engine's link (JogForm)
     MotionStatus motion_status;  // the jog engine's motion status (JogForm)
     std::shared_ptr<Robot> robot;
     std::unique_ptr<MotionEngine> engine;

@@ -375,10 +375,12 @@ TEST_F(PathCheckSim, StepRunsOneRowPerHoldAndFollowsATappedRow) {
     ASSERT_TRUE(engine->arming.armed(HoldButton::Step));
     engine->path.Teach_run_target_Step_pressed(0);
     // Row A runs, then the next pass selects B and waits at the gate.
-    ASSERT_TRUE(wait_until([&] {
-        const auto rows = engine->view.read(&RecordingView::selected_rows);
-        return !rows.empty() && rows.back() == 1;
-    }, 20s));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto rows = engine->view.read(&RecordingView::selected_rows);
+            return !rows.empty() && rows.back() == 1;
+        },
+        20s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(motion_commands(), std::vector<int>{_CPMOVE});
     engine->path.Teach_run_target_Step_released();

@@ -19,9 +19,9 @@ TEST(MotionValues, RoundsHalvesToEvenFromTheExactBinaryValue) {
         int decimals;
         double expected;
     };
-    for (const Case& c : {Case{0.25, 1, 0.2}, Case{0.35, 1, 0.3}, Case{0.45, 1, 0.5}, Case{-0.25, 1, -0.2},
-                          Case{100.04, 1, 100.0}, Case{100.06, 1, 100.1}, Case{1.005, 2, 1.0},
-                          Case{2.675, 2, 2.67}, Case{12.345, 2, 12.35}}) {
+    for (const Case& c :
+         {Case{0.25, 1, 0.2}, Case{0.35, 1, 0.3}, Case{0.45, 1, 0.5}, Case{-0.25, 1, -0.2}, Case{100.04, 1, 100.0},
+          Case{100.06, 1, 100.1}, Case{1.005, 2, 1.0}, Case{2.675, 2, 2.67}, Case{12.345, 2, 12.35}}) {
         EXPECT_EQ(round_half_even(c.value, c.decimals), c.expected) << c.value;
     }
 }
@@ -40,8 +40,8 @@ TEST(MotionValues, ArrivalMatchesOneDecimalAndAnglesAFullTurnApart) {
 }
 
 TEST(MotionValues, AlignValTurnsToTheNearestMultipleOf90) {
-    const std::pair<double, int> cases[] = {{44.2, 0},   {45.0, 0},    {45.01, 90},   {134.5, 90}, {135.2, 180},
-                                            {-45.5, -90}, {-179.3, -180}, {0.0, 0},   {-135.3, -180}};
+    const std::pair<double, int> cases[] = {{44.2, 0},    {45.0, 0},      {45.01, 90}, {134.5, 90},   {135.2, 180},
+                                            {-45.5, -90}, {-179.3, -180}, {0.0, 0},    {-135.3, -180}};
     for (const auto& [angle, aligned] : cases) EXPECT_EQ(align_val(angle), aligned) << angle;
 }
 
@@ -69,7 +69,8 @@ TEST(MotionValues, FieldsReadAsNumbersOrRaise) {
     EXPECT_EQ(parse_whole("7"), 7);
     EXPECT_EQ(parse_hex("0x00F010"), 0xF010);
     EXPECT_EQ(parse_hex("ff"), 0xFF);
-    for (const char* bad : {"", "abc", "1.2.3", "--1", "1,5"}) EXPECT_THROW((void)parse_real(bad), FieldParseError) << bad;
+    for (const char* bad : {"", "abc", "1.2.3", "--1", "1,5"})
+        EXPECT_THROW((void)parse_real(bad), FieldParseError) << bad;
     for (const char* bad : {"3.0", "x", ""}) EXPECT_THROW((void)parse_whole(bad), FieldParseError) << bad;
     for (const char* bad : {"0x", "0xZZ", "0x1 2"}) EXPECT_THROW((void)parse_hex(bad), FieldParseError) << bad;
 }

@@ -42,7 +42,7 @@ protected:
 
     // Fills the target fields of the present mode and adds them as the teaching page does.
     void add(const TargetFields& fields) {
-        static const char* const cartesian[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z",
+        static const char* const cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
                                                 "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
         const bool joint = jog_engine->state().mode == MODE_JNTMOVE;
         for (std::size_t i = 0; i < 6; ++i) {
@@ -84,7 +84,7 @@ protected:
     static Cells abc(const char* name, int data_of) {
         const QString v = QString::number(data_of) + QStringLiteral(".000");
         return {QString::fromLatin1(name), QStringLiteral("Position"), QStringLiteral("Linear"), v, v, v, v, v, v,
-                QString::number(data_of), QStringLiteral("0x000000")};
+                QString::number(data_of),  QStringLiteral("0x000000")};
     }
 };
 
@@ -98,21 +98,27 @@ struct AddCase {
 
 TEST_F(RecordList, AddingWritesTheElevenCellsOfTheTargetFields) {
     const std::vector<AddCase> cases = {
-        {"cartesian, edited name, linear", MODE_CPMOVE, PathChoice::Linear,
+        {"cartesian, edited name, linear",
+         MODE_CPMOVE,
+         PathChoice::Linear,
          {QStringLiteral("Position Data Name*"),
           {QStringLiteral("12.5"), QStringLiteral(" -3 "), QStringLiteral("1e3"), QStringLiteral("0"),
            QStringLiteral("-179.9996"), QStringLiteral("0.0004")}},
          {QStringLiteral("Target1"), QStringLiteral("Position"), QStringLiteral("Linear"), QStringLiteral("12.500"),
           QStringLiteral("-3.000"), QStringLiteral("1000.000"), QStringLiteral("0.000"), QStringLiteral("-180.000"),
           QStringLiteral("0.000"), QStringLiteral("5"), QStringLiteral("0x00F010")}},
-        {"cartesian, second edited name counts rows", MODE_CPMOVE, PathChoice::PTP,
+        {"cartesian, second edited name counts rows",
+         MODE_CPMOVE,
+         PathChoice::PTP,
          {QStringLiteral("pick [0]*"),
           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
            QStringLiteral("6")}},
          {QStringLiteral("Target2"), QStringLiteral("Position"), QStringLiteral("PTP"), QStringLiteral("1.000"),
           QStringLiteral("2.000"), QStringLiteral("3.000"), QStringLiteral("4.000"), QStringLiteral("5.000"),
           QStringLiteral("6.000"), QStringLiteral("5"), QStringLiteral("0x00F010")}},
-        {"joint, taught name, texts of posture and multi-turn unchanged", MODE_JNTMOVE, PathChoice::PTP,
+        {"joint, taught name, texts of posture and multi-turn unchanged",
+         MODE_JNTMOVE,
+         PathChoice::PTP,
          {QStringLiteral("pick [2]"),
           {QStringLiteral("0.1"), QStringLiteral("2"), QStringLiteral("-45.5"), QStringLiteral("90.0006"),
            QStringLiteral("-0.25"), QStringLiteral("360")},
@@ -121,9 +127,12 @@ TEST_F(RecordList, AddingWritesTheElevenCellsOfTheTargetFields) {
          {QStringLiteral("pick [2]"), QStringLiteral("Joint"), QStringLiteral("PTP"), QStringLiteral("0.100"),
           QStringLiteral("2.000"), QStringLiteral("-45.500"), QStringLiteral("90.001"), QStringLiteral("-0.250"),
           QStringLiteral("360.000"), QStringLiteral("07"), QStringLiteral("0x0f0F1x")}},
-        {"no name and no path choice", MODE_CPMOVE, PathChoice::Neither,
-         {QString(), {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                      QStringLiteral("0"), QStringLiteral("0")}},
+        {"no name and no path choice",
+         MODE_CPMOVE,
+         PathChoice::Neither,
+         {QString(),
+          {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+           QStringLiteral("0")}},
          {QStringLiteral("Target4"), QStringLiteral("Position"), QString(), QStringLiteral("0.000"),
           QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"),
           QStringLiteral("0.000"), QStringLiteral("5"), QStringLiteral("0x00F010")}},
@@ -166,7 +175,7 @@ TEST_F(RecordList, AFieldThatIsNoNumberAddsNothingAndSaysSo) {
 struct MoveCase {
     const char* what;
     const char* button;
-    int current_row;  // -1: no current cell
+    int current_row;               // -1: no current cell
     std::vector<int> order_after;  // data (and names) of A=1, B=2, C=3
     int current_after;
 };
@@ -232,8 +241,9 @@ TEST_F(RecordList, RemoveKeepsTheNamesInPlaceAndStartsThePathOver) {
 
     // The one row left goes.
     jog_engine->Teach_target_list_clear();
-    add({QStringLiteral("only"), {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                  QStringLiteral("1"), QStringLiteral("1")}});
+    add({QStringLiteral("only"),
+         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+          QStringLiteral("1")}});
     table()->setCurrentCell(0, 0);
     button("tchRemoveTarget")->click();
     EXPECT_EQ(table()->rowCount(), 0);

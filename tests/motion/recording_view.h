@@ -19,7 +19,9 @@ public:
         bool operator==(const Box&) const = default;
     };
 
-    void show_status(const std::string& text) override { with_lock([&] { statuses.push_back(text); }); }
+    void show_status(const std::string& text) override {
+        with_lock([&] { statuses.push_back(text); });
+    }
     void notice(const std::string& title, const std::string& text) override {
         with_lock([&] { boxes.push_back({title, text}); });
     }
@@ -27,19 +29,27 @@ public:
         with_lock([&] { questions.push_back({title, text}); });
         return answer_yes;
     }
-    void alert() override { with_lock([&] { ++alerts; }); }
+    void alert() override {
+        with_lock([&] { ++alerts; });
+    }
     void history(const std::string& w1, const std::string& w2, const std::string& w3) override {
         with_lock([&] { histories.push_back(w1 + " " + w2 + " " + w3); });
     }
-    void rollback_target_fields() override { with_lock([&] { ++rollbacks; }); }
+    void rollback_target_fields() override {
+        with_lock([&] { ++rollbacks; });
+    }
     void show_target_joints(const std::array<double, 6>& joints) override {
         with_lock([&] { shown_joints.push_back(joints); });
     }
     void show_target_cartesian(const std::array<double, 6>& coords) override {
         with_lock([&] { shown_cartesian.push_back(coords); });
     }
-    void select_record_row(int row) override { with_lock([&] { selected_rows.push_back(row); }); }
-    void show_record_page() override { with_lock([&] { ++record_page_shown; }); }
+    void select_record_row(int row) override {
+        with_lock([&] { selected_rows.push_back(row); });
+    }
+    void show_record_page() override {
+        with_lock([&] { ++record_page_shown; });
+    }
     void set_hold_look(HoldButton button, bool armed) override {
         with_lock([&] { looks.emplace_back(button, armed); });
     }

@@ -115,7 +115,8 @@ TEST_F(TargetPosture, ChoicesGiveTheTextWithJ1InTheLowestDigit) {
         });
         EXPECT_EQ(multiturn_field()->text(), QString::fromLatin1(c.result));
         EXPECT_TRUE(text_form.match(multiturn_field()->text()).hasMatch());
-        EXPECT_EQ(history_entries().last(), QStringLiteral("crossover counter Changed to %1").arg(QLatin1String(c.result)));
+        EXPECT_EQ(history_entries().last(),
+                  QStringLiteral("crossover counter Changed to %1").arg(QLatin1String(c.result)));
     }
 }
 

@@ -37,8 +37,8 @@ using pendant::test::message_of;
 using pendant::test::mtime_of;
 using pendant::test::read_file;
 using pendant::test::set_old_time;
-using pendant::test::write_file;
 using pendant::test::TempDir;
+using pendant::test::write_file;
 
 const std::string kOldTimeText = std::to_string(kOldTime);
 

@@ -62,7 +62,8 @@ void RunTree::link_tool_files() const {
     for (QString UpdatePaths::*folder : {&UpdatePaths::tools_folder, &UpdatePaths::library_folder,
                                          &UpdatePaths::package_folder, &UpdatePaths::start_script_folder}) {
         const QString from = QDir::cleanPath(staged.*folder);
-        if (!QFile::link(from, QDir::cleanPath(working.*folder))) throw std::runtime_error("cannot link " + from.toStdString());
+        if (!QFile::link(from, QDir::cleanPath(working.*folder)))
+            throw std::runtime_error("cannot link " + from.toStdString());
     }
 }
 
@@ -90,7 +91,8 @@ CommandChannel::~CommandChannel() {
 
 std::unique_ptr<MainWindow> build_main_window(const PendantSettings& settings, const RunTree& tree,
                                               CommandChannel& channel) {
-    auto window = std::make_unique<MainWindow>(MainWindowSetup{channel.state(), settings, tree.working_folder(), {}, {}});
+    auto window =
+        std::make_unique<MainWindow>(MainWindowSetup{channel.state(), settings, tree.working_folder(), {}, {}});
     window->show();
     return window;
 }

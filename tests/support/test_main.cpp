@@ -10,9 +10,7 @@
 #include <sanitizer/lsan_interface.h>
 
 // Fontconfig keeps allocations for the life of the process on purpose; they are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 int main(int argc, char** argv) {

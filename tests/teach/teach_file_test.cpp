@@ -50,11 +50,23 @@ TEST(TeachFileText, TrickyCellsAreWrittenExactlyAsPythonWritesThem) {
     TeachFileContents contents;
     contents.version = 100;
     TeachTable& table = contents.teach_data;
-    const std::vector<TeachCell> cells = {
-        2.0, 0.04, 1e-05, 1e16, 1e22, 123456789.123, -0.0, 5e-324, 1.7976931348623157e308,
-        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-        -std::numeric_limits<double>::infinity(), std::int64_t{-42}, std::numeric_limits<std::int64_t>::max(),
-        std::string("caf\xC3\xA9 \xF0\x9F\xA4\x96 \x7F \x01 \"q\" \\ / \t\n"), std::string(""), TeachCell()};
+    const std::vector<TeachCell> cells = {2.0,
+                                          0.04,
+                                          1e-05,
+                                          1e16,
+                                          1e22,
+                                          123456789.123,
+                                          -0.0,
+                                          5e-324,
+                                          1.7976931348623157e308,
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity(),
+                                          std::int64_t{-42},
+                                          std::numeric_limits<std::int64_t>::max(),
+                                          std::string("caf\xC3\xA9 \xF0\x9F\xA4\x96 \x7F \x01 \"q\" \\ / \t\n"),
+                                          std::string(""),
+                                          TeachCell()};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::size_t row = table.append_row();
         table.set(row, "value", cells[i]);
@@ -314,7 +326,8 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
         std::string text;
         const char* expected;
     };
-    const std::string old_head = R"({"version": 1, "baseoffset": [], "tooloffset": [], "teachdata": [{"index": 1, "name": "p", "data": [)";
+    const std::string old_head =
+        R"({"version": 1, "baseoffset": [], "tooloffset": [], "teachdata": [{"index": 1, "name": "p", "data": [)";
     const std::vector<Case> cases = {
         {"empty file", "", "empty"},
         {"truncated", R"({"version": 100, "teach_data": [{"idx": 1,)", "line 1"},
@@ -327,7 +340,8 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
          "item 0"},
         {"text not UTF-8", "{\"version\": 100, \"teach_data\": [{\"a\": \"\xFF\"}]}", "encoding"},
         // The parser would stop at the NUL and take the rest for nothing.
-        {"NUL byte", std::string("{\"version\": 100, \"teach_data\": [], \"frame_offset\": [], \"tool_offset\": []}\0{", 75),
+        {"NUL byte",
+         std::string("{\"version\": 100, \"teach_data\": [], \"frame_offset\": [], \"tool_offset\": []}\0{", 75),
          "NUL byte"},
         // The parser and every walk of the document recurse once per level.
         {"nested too deep", std::string(200000, '['), "levels deep"},
@@ -341,8 +355,8 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
          old_head + R"({"comment": "", "tool": 0, "coord": 1, "hand": 0, "mt": "XYZ", "base": 0, "ax": []}]}]})",
          "hexadecimal"},
         {"ax too short", old_head + R"({"comment": "", "coord": -1, "hand": 0, "ax": ["1.0"]}]}]})", "value 1"},
-        {"ax not a number",
-         old_head + R"({"comment": "", "coord": -2, "hand": 0, "ax": ["abc"]}]}]})", "not a decimal number"},
+        {"ax not a number", old_head + R"({"comment": "", "coord": -2, "hand": 0, "ax": ["abc"]}]}]})",
+         "not a decimal number"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -373,8 +387,7 @@ TEST(TeachFileErrors, FilesReadAsTheControllerReadsThem) {
         const char* refusal;  // nullptr: read
     };
     const std::vector<Case> cases = {
-        {"repeated teach_data",
-         R"({"version": 100, "teach_data": [)" + record + R"(], "teach_data": [])" + tail,
+        {"repeated teach_data", R"({"version": 100, "teach_data": [)" + record + R"(], "teach_data": [])" + tail,
          "the document has the key \"teach_data\" more than once"},
         {"repeated version", R"({"version": 100, "version": 10, "teach_data": [])" + tail,
          "the document has the key \"version\" more than once"},

@@ -52,8 +52,8 @@ QByteArray run_controller_python(const QString& folder, const QStringList& argum
 }
 
 QByteArray run_probe(const QString& folder, const QStringList& arguments) {
-    return run_controller_python(folder, QStringList{source_path(QStringLiteral("tests/teach/teach_library_probe.py"))} +
-                                             arguments);
+    return run_controller_python(
+        folder, QStringList{source_path(QStringLiteral("tests/teach/teach_library_probe.py"))} + arguments);
 }
 
 // The version and the teach records as the library reads the file.
@@ -114,8 +114,9 @@ std::vector<double> numbers_of(const rapidjson::Value& list) {
 // and prints their values as JSON lists.
 rapidjson::Document run_robot_program(const QString& folder, const QString& teach_name, const QString& body) {
     const QString program = teach_name + QStringLiteral(".py");
-    write_bytes(QDir(folder).filePath(program).toStdString(),
-                (QStringLiteral("import json\nfrom kovateach_KVP import KovaTeach\ntv = KovaTeach()\n") + body).toUtf8());
+    write_bytes(
+        QDir(folder).filePath(program).toStdString(),
+        (QStringLiteral("import json\nfrom kovateach_KVP import KovaTeach\ntv = KovaTeach()\n") + body).toUtf8());
     return parse_teach_json(run_controller_python(folder, {program}).toStdString(), "robot program output");
 }
 
@@ -199,10 +200,10 @@ TEST(TeachLibraryCrossCheck, PendantFilesOfBothLayoutsReadTheSameInTheLibrary) {
         // A robot program declaring its variables gets the values the pendant holds. In the
         // older layout a single variable is the only element of its entry.
         const std::int64_t single = old_layout ? 0 : -1;
-        const rapidjson::Document values = run_robot_program(
-            dir.path(), "pick",
-            "home = tv.TPosition()\ngrid = tv.TPosition(3)\npark = tv.TJoint()\n"
-            "print(json.dumps([home.pos, [g.pos for g in grid], park.jnt]))\n");
+        const rapidjson::Document values =
+            run_robot_program(dir.path(), "pick",
+                              "home = tv.TPosition()\ngrid = tv.TPosition(3)\npark = tv.TJoint()\n"
+                              "print(json.dumps([home.pos, [g.pos for g in grid], park.jnt]))\n");
         const TeachTable& table = mine.teach_data;
         EXPECT_EQ(numbers_of(values[0]), position_of(table, row_of(table, "home", single)));
         for (rapidjson::SizeType i = 0; i < 3; ++i) {
@@ -214,8 +215,8 @@ TEST(TeachLibraryCrossCheck, PendantFilesOfBothLayoutsReadTheSameInTheLibrary) {
 
 TEST(TeachLibraryCrossCheck, LibraryFilesOfBothLayoutsReadTheSameInThePendant) {
     TempDir dir;
-    run_probe(dir.path(), {QStringLiteral("write-current"), QStringLiteral("current"), QStringLiteral("7"),
-                           QStringLiteral("200")});
+    run_probe(dir.path(),
+              {QStringLiteral("write-current"), QStringLiteral("current"), QStringLiteral("7"), QStringLiteral("200")});
     run_probe(dir.path(), {QStringLiteral("write-old"), QStringLiteral("old")});
     for (const char* name : {"current", "old"}) {
         SCOPED_TRACE(name);
@@ -257,8 +258,8 @@ private:
 TEST(TeachLibraryCrossCheck, PositionTaughtOnThePendantReachesTheRobotProgram) {
     TempDir dir;
     const WorkingFolder working_folder(dir.path());
-    run_probe(dir.path(), {QStringLiteral("write-current"), QStringLiteral("current"), QStringLiteral("11"),
-                           QStringLiteral("8")});
+    run_probe(dir.path(),
+              {QStringLiteral("write-current"), QStringLiteral("current"), QStringLiteral("11"), QStringLiteral("8")});
     run_probe(dir.path(), {QStringLiteral("write-old"), QStringLiteral("old")});
     RobotPosition robot;
     robot.pose = CartesianPose{{123.456, -0.1, 1e-05, 179.999, -45.5, 90.0}, 5, 0x1F0};

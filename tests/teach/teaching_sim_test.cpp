@@ -42,7 +42,8 @@ protected:
     }
     // A robot program in the controller's home folder, removed after the test.
     void program(const QString& name, const QByteArray& declarations) {
-        write_file(sim.sandbox("/home/k730usr/" + name + ".py"), "from kovateach import KovaTeach\ntv = KovaTeach()\n" + declarations);
+        write_file(sim.sandbox("/home/k730usr/" + name + ".py"),
+                   "from kovateach import KovaTeach\ntv = KovaTeach()\n" + declarations);
         created << name + ".py" << name;
     }
 
@@ -64,8 +65,8 @@ TEST_F(TeachingSim, PreprocessorCodesOfTheDemoAndTestPrograms) {
     const struct {
         const char* name;
         int code;
-    } cases[] = {{"pick", 3001},       {"place", 3001},       {"weld", 3001},          {"size_over", 3002},
-                 {"total_over", 3003}, {"same_name", 3004},   {"no_such_program", 3005}};
+    } cases[] = {{"pick", 3001},       {"place", 3001},     {"weld", 3001},           {"size_over", 3002},
+                 {"total_over", 3003}, {"same_name", 3004}, {"no_such_program", 3005}};
     QStringList expected_commands;
     for (const auto& c : cases) {
         EXPECT_EQ(teaching.pre_processor(c.name), c.code) << c.name;
@@ -81,7 +82,8 @@ TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
     const auto start = Clock::now();
     EXPECT_EQ(teaching.pre_processor(name), 3005);  // no program of exactly that name
     EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
-    EXPECT_EQ(sim.ssh_commands(), QStringList{QString::fromStdString("python /opt/k730/tools/preprocessor.py " + shell_quote(name))});
+    EXPECT_EQ(sim.ssh_commands(),
+              QStringList{QString::fromStdString("python /opt/k730/tools/preprocessor.py " + shell_quote(name))});
     EXPECT_FALSE(QFile::exists(sim.sandbox("/home/k730usr/injected")));
     EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/pick")));
 }
@@ -89,10 +91,11 @@ TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
 TEST_F(TeachingSim, APreprocessorThatFailsShowsItsErrorOutput) {
     const QString script = sim.sandbox("/opt/k730/tools/preprocessor.py");
     const QByteArray original = read_file(script);
-    write_file(script, "import sys\n"
-                       "sys.stderr.write('Traceback (most recent call last):\\n  File \"preprocessor.py\", line 3\\n"
-                       "ImportError: No module named k730sys\\n')\n"
-                       "sys.exit(1)\n");
+    write_file(script,
+               "import sys\n"
+               "sys.stderr.write('Traceback (most recent call last):\\n  File \"preprocessor.py\", line 3\\n"
+               "ImportError: No module named k730sys\\n')\n"
+               "sys.exit(1)\n");
     std::string message;
     try {
         Teaching_data teaching(settings, dir.path(), kNoSettle);
@@ -160,7 +163,8 @@ TEST_F(TeachingSim, ControllerFileNamesNeverReachThePendantsOwnFiles) {
     // Robot programs named like the files the pendant keeps for itself in its working folder.
     const QByteArray pick = read_file(sim.sandbox("/home/k730usr/pick"));
     Teaching_data teaching(settings, dir.path(), kNoSettle);
-    for (const QString own : {"pendant.ini", "known_hosts", "Infolog", "credentials.ini", "org", "TP_version", "history.txt"}) {
+    for (const QString own :
+         {"pendant.ini", "known_hosts", "Infolog", "credentials.ini", "org", "TP_version", "history.txt"}) {
         SCOPED_TRACE(own.toStdString());
         write_file(dir.file(own), "the pendant's own " + own.toUtf8());
         write_file(sim.sandbox("/home/k730usr/" + own), pick);

@@ -13,9 +13,9 @@ TEST(Teaching, PreprocessorCodeIsTheFirstFieldOfTheFirstLine) {
     const struct {
         std::string line;
         int code;
-    } cases[] = {{"3001,4 teach variables, total size 8", 3001}, {"3004\t\r", 3004}, {"3004\t", 3004},
-                 {"3002", 3002}, {" 3003 ,total size 120 exceeds 100", 3003}, {"\t3007,bad file", 3007},
-                 {"-1,odd", -1}};
+    } cases[] = {
+        {"3001,4 teach variables, total size 8", 3001}, {"3004\t\r", 3004},        {"3004\t", 3004}, {"3002", 3002},
+        {" 3003 ,total size 120 exceeds 100", 3003},    {"\t3007,bad file", 3007}, {"-1,odd", -1}};
     for (const auto& c : cases) EXPECT_EQ(Teaching_data::preprocessor_code(c.line), c.code) << c.line;
 }
 

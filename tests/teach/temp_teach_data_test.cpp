@@ -131,14 +131,18 @@ TEST(TeachDisplay, CellTextsAndDisplayNames) {
         const char* text;
     };
     const Case cases[] = {
-        {LBLDataType, 1, "Position"},   {LBLDataType, 6, "Frame"},     {LBLDataType, 9, "?"},
-        {LBLDataType, "Joint", "Joint"}, {LBLDataType, 0, "-"},        {LBLReplace, 0, "-"},
-        {LBLReplace, 1, "Finish"},      {LBLReplace, 2, "?"},          {LBLArrayIndex, -1, ""},
-        {LBLArrayIndex, 2, "[2]"},      {LBLDateTime, TeachCell(), ""}, {LBLDateTime, "2024-01-02 03:04:05", "2024-01-02 03:04:05"},
-        {LBLPosX, 3.0, "3.0"},          {LBLPosX, 12.5, "12.5"},      {LBLPosMulti, 496, "496"},
+        {LBLDataType, 1, "Position"},   {LBLDataType, 6, "Frame"},
+        {LBLDataType, 9, "?"},          {LBLDataType, "Joint", "Joint"},
+        {LBLDataType, 0, "-"},          {LBLReplace, 0, "-"},
+        {LBLReplace, 1, "Finish"},      {LBLReplace, 2, "?"},
+        {LBLArrayIndex, -1, ""},        {LBLArrayIndex, 2, "[2]"},
+        {LBLDateTime, TeachCell(), ""}, {LBLDateTime, "2024-01-02 03:04:05", "2024-01-02 03:04:05"},
+        {LBLPosX, 3.0, "3.0"},          {LBLPosX, 12.5, "12.5"},
+        {LBLPosMulti, 496, "496"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tempTeachData::_getDataFrameStrings(c.label, c.value), c.text) << c.label << " " << c.value.describe();
+        EXPECT_EQ(tempTeachData::_getDataFrameStrings(c.label, c.value), c.text)
+            << c.label << " " << c.value.describe();
     }
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", 2), "pick [2]");
     EXPECT_EQ(tempTeachData::_fn_PositionName("pick", 0), "pick [0]");
@@ -152,7 +156,8 @@ TEST(TeachDisplay, CellTextsAndDisplayNames) {
 // refuse, naming itself and the column.
 TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
     const auto record_with = [](const TeachCell& x) {
-        TeachRecord record{{std::string(LBLPositionName), TeachCell("pick")}, {std::string(LBLArrayIndex), TeachCell(2)}};
+        TeachRecord record{{std::string(LBLPositionName), TeachCell("pick")},
+                           {std::string(LBLArrayIndex), TeachCell(2)}};
         for (const auto column : POSITION_LABELS) record[std::string(column)] = TeachCell(1.5);
         for (const auto column : JOINT_LABELS) record[std::string(column)] = TeachCell(std::int64_t{-3});
         record[std::string(LBLPosX)] = x;
@@ -166,8 +171,8 @@ TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
         SCOPED_TRACE(cell.describe());
         const auto refusal = target_refusal(record_with(cell));
         ASSERT_TRUE(refusal.has_value());
-        EXPECT_EQ(*refusal, "Record \"pick [2]\" cannot be a motion target: PosX holds " + cell.describe() +
-                                ", not a number.");
+        EXPECT_EQ(*refusal,
+                  "Record \"pick [2]\" cannot be a motion target: PosX holds " + cell.describe() + ", not a number.");
     }
 }
 

@@ -26,7 +26,8 @@ protected:
         for (const char* name : {"pendant.ini", "known_hosts", "credentials.ini"}) {
             ASSERT_TRUE(QFile::copy(fixture + QLatin1Char('/') + QLatin1String(name), dir.file(QLatin1String(name))));
         }
-        QFile::setPermissions(dir.file(QStringLiteral("credentials.ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(dir.file(QStringLiteral("credentials.ini")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     ToolRun controllerctl(QStringList arguments) {
         arguments.prepend(dir.file(QStringLiteral("pendant.ini")));

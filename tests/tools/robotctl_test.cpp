@@ -22,7 +22,8 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun robotctl(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+ToolRun robotctl(const QStringList& arguments,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ROBOTCTL_PATH), arguments);
@@ -32,18 +33,19 @@ ToolRun robotctl(const QStringList& arguments, const QProcessEnvironment& env = 
 }
 
 TEST(Robotctl, PrintsTheExactRequestWithoutConnecting) {
-    const ToolRun run = robotctl({"--print-request", "cpmove", "100", "200", "300", "90", "0", "180", "7", "1", "40",
-                              "0.4", "0.4"});
+    const ToolRun run =
+        robotctl({"--print-request", "cpmove", "100", "200", "300", "90", "0", "180", "7", "1", "40", "0.4", "0.4"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"cmd\": 7, \"params\": [[0.1, 0.2, 0.3, 1.5707963267948966, 0.0, 3.141592653589793, 7, 1], "
               "0.04, 0.4, 0.4]}\n");
-    const ToolRun linear = robotctl({"--print-request", "--linear-joints", "jntmove", "90", "0", "0", "0", "0", "-45",
-                                 "10", "0.4", "0.4"});
+    const ToolRun linear = robotctl(
+        {"--print-request", "--linear-joints", "jntmove", "90", "0", "0", "0", "0", "-45", "10", "0.4", "0.4"});
     EXPECT_EQ(linear.out, "{\"cmd\": 5, \"params\": [[90.0, 0.0, 0.0, 0.0, 0.0, -45.0], 10.0, 0.4, 0.4]}\n");
     const ToolRun chained = robotctl({"--print-request", "acq_permission", "+", "asyncm", "1", "+", "mark"});
     EXPECT_EQ(chained.exit_code, 0) << chained.err;
-    EXPECT_EQ(chained.out, "{\"cmd\": 24, \"params\": []}\n{\"cmd\": 10, \"params\": [1]}\n{\"cmd\": 13, \"params\": []}\n");
+    EXPECT_EQ(chained.out,
+              "{\"cmd\": 24, \"params\": []}\n{\"cmd\": 10, \"params\": [1]}\n{\"cmd\": 13, \"params\": []}\n");
 }
 
 TEST(Robotctl, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
@@ -101,8 +103,11 @@ TEST(Robotctl, PrintsResultsAndTheControllersTextForAFailure) {
     EXPECT_NE(refused.err.find("Emergency Stop \n(or Enable Switch disabled) "), std::string::npos) << refused.err;
 
     // Chained commands share one channel and stop at the first failure.
-    const ToolRun chained = robotctl({"--host", "127.0.0.1", "--port", port, "acq_permission", "+", "mark", "+",
-                                      "cpmove", "0", "0", "0", "0", "0", "0", "0", "0", "10", "1", "1", "+", "nop"});
+    const ToolRun chained = robotctl({"--host", "127.0.0.1", "--port", port,     "acq_permission",
+                                      "+",      "mark",      "+",      "cpmove", "0",
+                                      "0",      "0",         "0",      "0",      "0",
+                                      "0",      "0",         "10",     "1",      "1",
+                                      "+",      "nop"});
     EXPECT_EQ(chained.exit_code, 1);
     EXPECT_EQ(chained.out, "[true]\n[true, 500.0, 0.0, 0.0, 180.0, 0.0, 0.0, 7]\n[false, 3, 15]\n");
 

@@ -126,7 +126,8 @@ TEST(Teachfile, DumpShowsTheDisplayColumns) {
     ASSERT_EQ(named.status, EXIT_DONE) << named.err;
     EXPECT_NE(named.out.find("two\\nlines"), std::string::npos) << named.out;
     const ToolRun plain = teachfile({"dump", teach_fixture("current_layout_pick")});
-    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'), std::count(plain.out.begin(), plain.out.end(), '\n'));
+    EXPECT_EQ(std::count(named.out.begin(), named.out.end(), '\n'),
+              std::count(plain.out.begin(), plain.out.end(), '\n'));
 }
 
 // The versions the pendant kept: listed, compared with each other or with a file, and one
@@ -160,9 +161,10 @@ TEST(Teachfile, HistoryDiffAndRestoreReadThePendantsVersions) {
         << listed.out;
     EXPECT_NE(teachfile({"history", working, "place"}).out.find("no versions kept"), std::string::npos);
 
-    for (const auto& args : {std::vector<std::string>{"diff", "--store", working, "pick", "@1", "@2"},
-                             std::vector<std::string>{"diff", "--store", working + "/teach_versions", "pick", "@1", moved_file},
-                             std::vector<std::string>{"diff", teach_fixture("current_layout_pick"), moved_file}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"diff", "--store", working, "pick", "@1", "@2"},
+          std::vector<std::string>{"diff", "--store", working + "/teach_versions", "pick", "@1", moved_file},
+          std::vector<std::string>{"diff", teach_fixture("current_layout_pick"), moved_file}}) {
         const ToolRun diff = teachfile(args);
         ASSERT_EQ(diff.status, EXIT_DONE) << diff.err;
         EXPECT_EQ(diff.out, "pick [0]  PosX: 123.456 -> 777.125\n");

@@ -164,11 +164,11 @@ TEST_F(AddTarget, OpensOnTheRecordTheOperatorSeesWithItsValues) {
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("AT_PosName"))->text(), QStringLiteral("shown name"));
-        const char* labels[] = {"AT_Target_X", "AT_Target_Y", "AT_Target_Z", "AT_Target_Rz", "AT_Target_Ry",
-                                "AT_Target_Rx", "AT_Target_J1", "AT_Target_J2", "AT_Target_J3", "AT_Target_J4",
-                                "AT_Target_J5", "AT_Target_J6"};
-        const char* shown[] = {"123.456", "-0.000", "0.000", "90.500", "-180.000", "45.250",
-                               "10.500",  "-20.250", "30.000", "0.000", "45.125", "-90.000"};
+        const char* labels[] = {"AT_Target_X",  "AT_Target_Y",  "AT_Target_Z",  "AT_Target_Rz",
+                                "AT_Target_Ry", "AT_Target_Rx", "AT_Target_J1", "AT_Target_J2",
+                                "AT_Target_J3", "AT_Target_J4", "AT_Target_J5", "AT_Target_J6"};
+        const char* shown[] = {"123.456", "-0.000",  "0.000",  "90.500", "-180.000", "45.250",
+                               "10.500",  "-20.250", "30.000", "0.000",  "45.125",   "-90.000"};
         for (std::size_t i = 0; i < 12; ++i) {
             EXPECT_EQ(dialog.findChild<QLabel*>(QString::fromLatin1(labels[i]))->text(), QLatin1String(shown[i]))
                 << labels[i];
@@ -191,20 +191,41 @@ struct RadioCase {
 TEST_F(AddTarget, TheTypeAndPathChoicesFollowTheirRules) {
     //                    Pos    Jnt    Linear PTP    Linear choosable
     const std::vector<RadioCase> cases = {
-        {"a joint record opens as Joint and PTP; Position brings PTP back", 1, {false, true, false, true, false},
-         {"AT_Radiobtn_Pos"}, {true, false, false, true, true}},
-        {"linear cannot be chosen while Joint is", 1, {false, true, false, true, false},
-         {"AT_Radiobtn_Linear"}, {false, true, false, true, false}},
-        {"linear, Joint, Position brings linear back", 0, {true, false, false, true, true},
-         {"AT_Radiobtn_Linear", "AT_Radiobtn_Jnt"}, {false, true, false, true, false}},
-        {"linear, Joint, Position brings linear back", 0, {true, false, false, true, true},
-         {"AT_Radiobtn_Linear", "AT_Radiobtn_Jnt", "AT_Radiobtn_Pos"}, {true, false, true, false, true}},
-        {"the two choices of a pair exclude each other", 0, {true, false, false, true, true},
-         {"AT_Radiobtn_Linear", "AT_Radiobtn_PTP", "AT_Radiobtn_Linear"}, {true, false, true, false, true}},
-        {"tapping the chosen one keeps it", 0, {true, false, false, true, true},
-         {"AT_Radiobtn_PTP"}, {true, false, false, true, true}},
-        {"another type keeps the form's choices", 2, {true, false, false, true, true},
-         {"AT_Radiobtn_Jnt", "AT_Radiobtn_Jnt"}, {false, true, false, true, false}},
+        {"a joint record opens as Joint and PTP; Position brings PTP back",
+         1,
+         {false, true, false, true, false},
+         {"AT_Radiobtn_Pos"},
+         {true, false, false, true, true}},
+        {"linear cannot be chosen while Joint is",
+         1,
+         {false, true, false, true, false},
+         {"AT_Radiobtn_Linear"},
+         {false, true, false, true, false}},
+        {"linear, Joint, Position brings linear back",
+         0,
+         {true, false, false, true, true},
+         {"AT_Radiobtn_Linear", "AT_Radiobtn_Jnt"},
+         {false, true, false, true, false}},
+        {"linear, Joint, Position brings linear back",
+         0,
+         {true, false, false, true, true},
+         {"AT_Radiobtn_Linear", "AT_Radiobtn_Jnt", "AT_Radiobtn_Pos"},
+         {true, false, true, false, true}},
+        {"the two choices of a pair exclude each other",
+         0,
+         {true, false, false, true, true},
+         {"AT_Radiobtn_Linear", "AT_Radiobtn_PTP", "AT_Radiobtn_Linear"},
+         {true, false, true, false, true}},
+        {"tapping the chosen one keeps it",
+         0,
+         {true, false, false, true, true},
+         {"AT_Radiobtn_PTP"},
+         {true, false, false, true, true}},
+        {"another type keeps the form's choices",
+         2,
+         {true, false, false, true, true},
+         {"AT_Radiobtn_Jnt", "AT_Radiobtn_Jnt"},
+         {false, true, false, true, false}},
     };
     for (const RadioCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,16 +247,26 @@ struct AddCase {
 
 TEST_F(AddTarget, OkAddsTheRecordAsTheChosenTypeAndPath) {
     const std::vector<AddCase> cases = {
-        {"an array element as Position, PTP", 0, {},
+        {"an array element as Position, PTP",
+         0,
+         {},
          {"pick [0]", "Position", "PTP", "123.456", "-0.000", "0.000", "90.500", "-180.000", "45.250", "5",
           "0x0F0F0F"}},
-        {"a Position record as Joint takes its joint values", 0, {"AT_Radiobtn_Jnt"},
+        {"a Position record as Joint takes its joint values",
+         0,
+         {"AT_Radiobtn_Jnt"},
          {"pick [0]", "Joint", "PTP", "10.500", "-20.250", "30.000", "0.000", "45.125", "-90.000", "5", "0x0F0F0F"}},
-        {"a single variable, linear", 1, {"AT_Radiobtn_Pos", "AT_Radiobtn_Linear"},
+        {"a single variable, linear",
+         1,
+         {"AT_Radiobtn_Pos", "AT_Radiobtn_Linear"},
          {"home", "Position", "Linear", "1.000", "2.000", "3.000", "4.000", "5.000", "6.000", "0", "0x000000"}},
-        {"a joint record", 1, {},
+        {"a joint record",
+         1,
+         {},
          {"home", "Joint", "PTP", "0.100", "2.000", "-45.500", "0.000", "90.000", "180.000", "0", "0x000000"}},
-        {"another type", 2, {},
+        {"another type",
+         2,
+         {},
          {"grid [3]", "Position", "PTP", "7.000", "8.000", "9.000", "10.000", "11.000", "12.000", "7", "0xF00001"}},
     };
     int r = 0;
@@ -274,7 +305,8 @@ TEST_F(AddTarget, OkWithAValueThatIsNotANumberAddsNoRow) {
         });
         tap(dialog, QStringLiteral("AT_Btn_OK"));
     });
-    EXPECT_EQ(refusal, QStringLiteral("Record \"pick [0]\" cannot be a motion target: Jnt2 holds text \"x\", not a number."));
+    EXPECT_EQ(refusal,
+              QStringLiteral("Record \"pick [0]\" cannot be a motion target: Jnt2 holds text \"x\", not a number."));
     EXPECT_EQ(records()->rowCount(), 0);
 }
 

@@ -31,7 +31,7 @@ TEST(ClockFields, FirstFailingFieldInOrderGivesTheMessage) {
         {{"2024", "3", "5", "9", "", "30"}, "Please check the Date/Time!"},
         {{"2024", "3", "x", "9", "7", "30"}, "Please check the Date/Time!"},
         {{"2024", "3", "5", "9", "7", "3.5"}, "Please check the Date/Time!"},
-        {{"2024", "13", "", "9", "7", "30"}, "Please check the Month!"},   // out of range first
+        {{"2024", "13", "", "9", "7", "30"}, "Please check the Month!"},        // out of range first
         {{"2024", "012", "x", "9", "7", "30"}, "Please check the Date/Time!"},  // a non-number reached
     };
     for (const Case& c : cases) {
@@ -40,7 +40,8 @@ TEST(ClockFields, FirstFailingFieldInOrderGivesTheMessage) {
         EXPECT_EQ(check.ok, QString::fromLatin1(c.error).isEmpty());
         EXPECT_EQ(check.error_text, QString::fromLatin1(c.error));
     }
-    EXPECT_EQ(check_clock_fields({"2024", "02", "31", "00", "00", "00"}).values, (std::array<int, 6>{2024, 2, 31, 0, 0, 0}));
+    EXPECT_EQ(check_clock_fields({"2024", "02", "31", "00", "00", "00"}).values,
+              (std::array<int, 6>{2024, 2, 31, 0, 0, 0}));
 }
 
 }  // namespace

@@ -61,11 +61,13 @@ protected:
         EXPECT_EQ(label->text(), text);
         EXPECT_TRUE(label->isVisible());
         EXPECT_TRUE(frame->rect().contains(label->geometry()))
-            << "label at y " << label->y() << ".." << label->geometry().bottom() << ", frame height " << frame->height();
+            << "label at y " << label->y() << ".." << label->geometry().bottom() << ", frame height "
+            << frame->height();
         EXPECT_TRUE(wizard->dialog()->rect().contains(frame->geometry()));
         for (const QWidget* other : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (other != label && other->isVisible()) {
-                EXPECT_FALSE(other->geometry().intersects(label->geometry())) << "covered by " << other->objectName().toStdString();
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << "covered by " << other->objectName().toStdString();
             }
         }
     }
@@ -82,7 +84,8 @@ protected:
         QList<QJsonArray> found;
         for (const auto& entry : sim.log(QStringLiteral("command"))) {
             const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
-            if (request.value(QStringLiteral("cmd")).toInt() == cmd) found << request.value(QStringLiteral("params")).toArray();
+            if (request.value(QStringLiteral("cmd")).toInt() == cmd)
+                found << request.value(QStringLiteral("params")).toArray();
         }
         return found;
     }
@@ -165,7 +168,9 @@ TEST_F(EncoderWizard, ServoThatStaysOnFailsAfterElevenReads) {
     show();
     // Hold the servo word on whatever the servo-off command does.
     QTimer hold;
-    QObject::connect(&hold, &QTimer::timeout, [&] { sim.request({{"op", "set_io"}, {"word", 128}, {"value", 1}, {"mask", 1}}); });
+    QObject::connect(&hold, &QTimer::timeout, [&] {
+        sim.request({{"op", "set_io"}, {"word", 128}, {"value", 1}, {"mask", 1}});
+    });
     hold.start(20);
     click("targetJ1Btn");
     {
@@ -198,7 +203,9 @@ TEST_F(EncoderWizard, RefusedPermissionIsToldAndTheStartIsSpent) {
 
 TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
     const QJsonObject no_fault;
-    auto refuse = [](int cmd) { return QJsonObject{{"op", "fail"}, {"count", 1}, {"cmd", cmd}, {"category", 3}, {"code", 2}}; };
+    auto refuse = [](int cmd) {
+        return QJsonObject{{"op", "fail"}, {"count", 1}, {"cmd", cmd}, {"category", 3}, {"code", 2}};
+    };
     struct Case {
         const char* what;
         QJsonObject fault_before_start;
@@ -210,7 +217,8 @@ TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
     const Case cases[] = {
         {"servo off refused", refuse(_SVSW), no_fault, false, "svoffLbl", "Unable to turn servo off."},
         {"encoder reset refused", refuse(_ENCRST), no_fault, false, nullptr, "Unable to reset encoder."},
-        {"servo unreadable while waiting for servo on", no_fault, refuse(_IOCTRL), false, nullptr, "Unable to check svon."},
+        {"servo unreadable while waiting for servo on", no_fault, refuse(_IOCTRL), false, nullptr,
+         "Unable to check svon."},
         {"second servo off refused", no_fault, refuse(_SVSW), true, "svoffLbl2", "Unable to turn servo off."},
     };
     for (const Case& c : cases) {
@@ -228,7 +236,8 @@ TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
             sim.request(c.fault_while_waiting);
             if (c.servo_switched_on) sim.request({{"op", "set"}, {"servo", true}});
         }
-        ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !get<QLabel>("resultLbl2")->text().isEmpty(); }, 10000));
+        ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !get<QLabel>("resultLbl2")->text().isEmpty(); },
+                              10000));
         EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", c.cause}));
         if (c.step_label != nullptr) expect_on_screen(c.step_label, "Servo Off : Failed");
         expect_failure_on_screen(c.cause);
@@ -239,16 +248,18 @@ TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
 TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
     struct Case {
         const char* what;
-        bool reset_first;        // encrst done, so calcplsoffset itself is accepted
-        QJsonObject fault;       // control-port fault, or empty
+        bool reset_first;   // encrst done, so calcplsoffset itself is accepted
+        QJsonObject fault;  // control-port fault, or empty
         const char* result;
     };
     const Case cases[] = {
         {"joint without encoder reset (3, 22)", false, {}, "Encoder Reset Failed (Invalid HWDEF parameter)"},
-        {"calcplsoffset refused otherwise", true,
+        {"calcplsoffset refused otherwise",
+         true,
          {{"op", "fail"}, {"count", 1}, {"cmd", _CALCPLSOFFSET}, {"category", 3}, {"code", 2}},
          "Encoder Reset Failed (Unable to call calcplsoffset)"},
-        {"saveparams refused", true,
+        {"saveparams refused",
+         true,
          {{"op", "fail"}, {"count", 1}, {"cmd", _SAVEPARAMS}, {"category", 3}, {"code", 20}},
          "Encoder Reset Failed (Unable to call saveparams)"},
     };

@@ -57,12 +57,14 @@ TEST_P(EveryForm, EveryLabelShowsMarkupAsPlainText) {
     Form form = Form::load(GetParam().file);
     for (QLabel* label : form.root()->findChildren<QLabel*>()) {
         label->setText(QStringLiteral("<b>x</b><img src=\"/etc/passwd\">"));
-        EXPECT_EQ(label->textFormat(), Qt::PlainText) << GetParam().file.toStdString() << ": " << label->objectName().toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText)
+            << GetParam().file.toStdString() << ": " << label->objectName().toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EveryForm, ::testing::ValuesIn(form_catalog()),
-                         [](const auto& test_case) { return QString(test_case.param.file).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryForm, ::testing::ValuesIn(form_catalog()), [](const auto& test_case) {
+    return QString(test_case.param.file).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+});
 
 TEST_F(StageTest, FormsFolderHoldsExactlyTheCatalogForms) {
     QSet<QString> on_disk;
@@ -110,7 +112,8 @@ TEST_F(BrokenForm, WidgetOfAnotherKindNamesTheKindFound) {
 
 TEST_F(BrokenForm, UnreadableFileNamesThePath) {
     const std::string error = load_error(dir_.path());  // the folder holds no keypad.ui
-    EXPECT_NE(error.find("form keypad.ui cannot be read from " + dir_.file_std(QStringLiteral("keypad.ui"))), std::string::npos)
+    EXPECT_NE(error.find("form keypad.ui cannot be read from " + dir_.file_std(QStringLiteral("keypad.ui"))),
+              std::string::npos)
         << error;
 }
 
@@ -129,15 +132,24 @@ TEST_F(StageTest, FormsKeepTheirFixedSizesAndPlaces) {
         QRect rect;          // x, y ignored for a top widget
     };
     const Expect table[] = {
-        {"TP_9.ui", nullptr, {0, 0, 1280, 800}},          {"init.ui", nullptr, {0, 0, 1280, 800}},
-        {"init.ui", "textEdit", {780, 100, 480, 260}},     {"Terminate.ui", nullptr, {0, 0, 1280, 800}},
-        {"Login.ui", nullptr, {0, 0, 446, 400}},           {"Tool_Setting_Box.ui", nullptr, {0, 0, 260, 320}},
-        {"setTool.ui", nullptr, {0, 0, 252, 278}},         {"setPosture.ui", nullptr, {0, 0, 249, 217}},
-        {"setCrossoverCounter.ui", nullptr, {0, 0, 521, 373}}, {"setCrossoverCounter_View.ui", nullptr, {0, 0, 521, 373}},
-        {"Add_Target.ui", nullptr, {0, 0, 414, 620}},      {"Help.ui", nullptr, {0, 0, 1280, 800}},
-        {"keypad.ui", nullptr, {0, 0, 480, 440}},          {"keyboard.ui", nullptr, {0, 0, 1110, 410}},
-        {"keyboard_qline.ui", nullptr, {0, 0, 1120, 450}}, {"keyboard_memo.ui", nullptr, {0, 0, 1010, 720}},
-        {"encoder_resetter.ui", nullptr, {0, 0, 1280, 800}}, {"encoder_resetter.ui", "frame", {100, 96, 1080, 181}},
+        {"TP_9.ui", nullptr, {0, 0, 1280, 800}},
+        {"init.ui", nullptr, {0, 0, 1280, 800}},
+        {"init.ui", "textEdit", {780, 100, 480, 260}},
+        {"Terminate.ui", nullptr, {0, 0, 1280, 800}},
+        {"Login.ui", nullptr, {0, 0, 446, 400}},
+        {"Tool_Setting_Box.ui", nullptr, {0, 0, 260, 320}},
+        {"setTool.ui", nullptr, {0, 0, 252, 278}},
+        {"setPosture.ui", nullptr, {0, 0, 249, 217}},
+        {"setCrossoverCounter.ui", nullptr, {0, 0, 521, 373}},
+        {"setCrossoverCounter_View.ui", nullptr, {0, 0, 521, 373}},
+        {"Add_Target.ui", nullptr, {0, 0, 414, 620}},
+        {"Help.ui", nullptr, {0, 0, 1280, 800}},
+        {"keypad.ui", nullptr, {0, 0, 480, 440}},
+        {"keyboard.ui", nullptr, {0, 0, 1110, 410}},
+        {"keyboard_qline.ui", nullptr, {0, 0, 1120, 450}},
+        {"keyboard_memo.ui", nullptr, {0, 0, 1010, 720}},
+        {"encoder_resetter.ui", nullptr, {0, 0, 1280, 800}},
+        {"encoder_resetter.ui", "frame", {100, 96, 1080, 181}},
     };
     for (const Expect& e : table) {
         SCOPED_TRACE(std::string(e.form) + " " + (e.widget ? e.widget : "top"));
@@ -176,19 +188,55 @@ TEST_F(StageTest, EveryPictureNamedIsShipped) {
         const QString xml = QString::fromUtf8(file.readAll());
         for (auto it = in_form.globalMatch(xml); it.hasNext();) named << it.next().captured(0).mid(9);
     }
-    QStringList code = {
-        "Main/TP_GUI_BG.png", "Main/logo.png", "Main/home_loading.png", "Main/menubar.png", "Main/Varo.png",
-        "Main/Scara.png", "Main/Delta.png", "Main/Cartesian.png", "Main/TQW.png", "Main/img_Mirel.png", "Main/MVY.png",
-        "Joint/Joint_6AXIS.png", "Joint/Joint_SCARA.png", "Joint/Joint_DELTA.png", "Joint/Joint_TQW.png",
-        "Joint/Joint_Mirel.png", "Joint/Joint_MVY.png", "IO/IO_On.png", "IO/IO_Off.png", "IO/IO_Toggle_On.png",
-        "IO/IO_Toggle_Off.png", "IO/IO_tch_On.png", "IO/IO_tch_Off.png", "IO/TQW_DIO_img.png",
-        "Button_general/button_slider.png", "Button_general/button_slider_click.png",
-        "Button_general/button_checkBox_on.png", "Button_general/button_checkBox_off.png",
-        "Button_general/button_teaching_out_up.png", "Button_general/button_teaching_out_down.png",
-        "XYZ/GrayPlusBtn.png", "XYZ/GrayMinusBtn.png", "XYZ/GrayRzBG.png", "XYZ/GrayRyBG.png", "XYZ/GrayRxBG.png",
-        "Help/help_home.png", "Help/mainPage1.png", "Help/mainPage2.png", "Help/login.png", "Help/tchPage1.png",
-        "Help/tchPage2.png", "Help/tchFile.png", "Help/tchTab.png", "Help/toolOffset.png", "Help/IOPage1.png",
-        "Help/IOPage2.png", "Help/viewerPage.png", "Help/settingPage.png", "Help/license.png"};
+    QStringList code = {"Main/TP_GUI_BG.png",
+                        "Main/logo.png",
+                        "Main/home_loading.png",
+                        "Main/menubar.png",
+                        "Main/Varo.png",
+                        "Main/Scara.png",
+                        "Main/Delta.png",
+                        "Main/Cartesian.png",
+                        "Main/TQW.png",
+                        "Main/img_Mirel.png",
+                        "Main/MVY.png",
+                        "Joint/Joint_6AXIS.png",
+                        "Joint/Joint_SCARA.png",
+                        "Joint/Joint_DELTA.png",
+                        "Joint/Joint_TQW.png",
+                        "Joint/Joint_Mirel.png",
+                        "Joint/Joint_MVY.png",
+                        "IO/IO_On.png",
+                        "IO/IO_Off.png",
+                        "IO/IO_Toggle_On.png",
+                        "IO/IO_Toggle_Off.png",
+                        "IO/IO_tch_On.png",
+                        "IO/IO_tch_Off.png",
+                        "IO/TQW_DIO_img.png",
+                        "Button_general/button_slider.png",
+                        "Button_general/button_slider_click.png",
+                        "Button_general/button_checkBox_on.png",
+                        "Button_general/button_checkBox_off.png",
+                        "Button_general/button_teaching_out_up.png",
+                        "Button_general/button_teaching_out_down.png",
+                        "XYZ/GrayPlusBtn.png",
+                        "XYZ/GrayMinusBtn.png",
+                        "XYZ/GrayRzBG.png",
+                        "XYZ/GrayRyBG.png",
+                        "XYZ/GrayRxBG.png",
+                        "Help/help_home.png",
+                        "Help/mainPage1.png",
+                        "Help/mainPage2.png",
+                        "Help/login.png",
+                        "Help/tchPage1.png",
+                        "Help/tchPage2.png",
+                        "Help/tchFile.png",
+                        "Help/tchTab.png",
+                        "Help/toolOffset.png",
+                        "Help/IOPage1.png",
+                        "Help/IOPage2.png",
+                        "Help/viewerPage.png",
+                        "Help/settingPage.png",
+                        "Help/license.png"};
     for (const char* menu : {"home", "teaching", "setting", "teaching_jog", "teaching_IO", "teaching_viewer"}) {
         code << QStringLiteral("Button_icon/button_icon_menu_%1.png").arg(QLatin1String(menu))
              << QStringLiteral("Button_icon/button_icon_menu_%1_sel.png").arg(QLatin1String(menu));
@@ -196,7 +244,8 @@ TEST_F(StageTest, EveryPictureNamedIsShipped) {
     for (const char* disabled : {"teaching", "setting", "teaching_viewer"}) {
         code << QStringLiteral("Button_icon/button_icon_menu_%1_disable.png").arg(QLatin1String(disabled));
     }
-    code << "Button_icon/button_icon_menu_home_login.png" << "Button_icon/button_icon_menu_home_logout.png"
+    code << "Button_icon/button_icon_menu_home_login.png"
+         << "Button_icon/button_icon_menu_home_logout.png"
          << "Button_icon/button_icon_menu_home_help.png";
     for (const char* big : {"homePostion", "encoderReset", "handAlignment"}) {
         code << QStringLiteral("Button_icon/button_icon_big_%1.png").arg(QLatin1String(big))
@@ -204,16 +253,21 @@ TEST_F(StageTest, EveryPictureNamedIsShipped) {
     }
     for (const char* axis : {"X", "Y", "Z"}) {
         for (const char* dir : {"p", "m"}) {
-            for (const char* look : {"", "Click", "Disable"}) code << QStringLiteral("XYZ/%1%2%3.png").arg(QLatin1String(axis), QLatin1String(dir), QLatin1String(look));
+            for (const char* look : {"", "Click", "Disable"})
+                code << QStringLiteral("XYZ/%1%2%3.png")
+                            .arg(QLatin1String(axis), QLatin1String(dir), QLatin1String(look));
         }
     }
     for (const char* axis : {"Rz", "Ry", "Rx"}) {
         code << QStringLiteral("XYZ/%1Backgrnd.png").arg(QLatin1String(axis));
         for (const char* dir : {"p", "m"}) {
-            for (const char* look : {"", "Click"}) code << QStringLiteral("XYZ/%1%2Btn%3.png").arg(QLatin1String(axis), QLatin1String(dir), QLatin1String(look));
+            for (const char* look : {"", "Click"})
+                code << QStringLiteral("XYZ/%1%2Btn%3.png")
+                            .arg(QLatin1String(axis), QLatin1String(dir), QLatin1String(look));
         }
     }
-    for (const char* state : {"checked", "unchecked", "checked_hover", "unchecked_hover", "checked_pressed", "unchecked_pressed"}) {
+    for (const char* state :
+         {"checked", "unchecked", "checked_hover", "unchecked_hover", "checked_pressed", "unchecked_pressed"}) {
         code << QStringLiteral("QRadioButton/QRadiobutton_%1.png").arg(QLatin1String(state));
     }
     named << code;

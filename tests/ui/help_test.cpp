@@ -22,7 +22,9 @@ protected:
         help_->open_help();
     }
     void press(const char* name) { help_->form().get<QPushButton>(QString::fromLatin1(name))->click(); }
-    QString shown_page() const { return help_->form().get<QStackedWidget>(QStringLiteral("helpPageList"))->currentWidget()->objectName(); }
+    QString shown_page() const {
+        return help_->form().get<QStackedWidget>(QStringLiteral("helpPageList"))->currentWidget()->objectName();
+    }
     QString page_label() const { return help_->form().get<QLabel>(QStringLiteral("helpNowPage"))->text(); }
     QTreeWidget* tree() const { return help_->form().get<QTreeWidget>(QStringLiteral("userGuideTreeView")); }
 
@@ -87,7 +89,8 @@ TEST_F(HelpViewer, EventCodesButtonOpensTheHelpOfEveryCode) {
     ASSERT_NE(codes, nullptr);
     EXPECT_TRUE(codes->isVisible());
     help_->open_codes(QStringLiteral("C13"));
-    EXPECT_TRUE(codes->shown_text().startsWith(QStringLiteral("C13  (Joint) Torque over"))) << codes->shown_text().toStdString();
+    EXPECT_TRUE(codes->shown_text().startsWith(QStringLiteral("C13  (Joint) Torque over")))
+        << codes->shown_text().toStdString();
     EXPECT_TRUE(codes->shown_text().contains(QStringLiteral("What to do:")));
     codes->findChild<QPushButton*>(QStringLiteral("codeHelpCloseBtn"))->click();
     EXPECT_FALSE(codes->isVisible());

@@ -241,8 +241,8 @@ TEST_F(Keyboards, KeyboardFollowsTheDialogOfItsField) {
 
 TEST(SymbolLayer, EveryLetterHasItsSymbol) {
     const QString letters = QStringLiteral("qwertyuiopasdfghjklzxcvbnm");
-    const QStringList symbols = {"!", "@", "#", "$", "%", "^", "&&", "*", "(", ")", "~", "`", "+",
-                                 "-", "=", ":", ";", "\"", "'", "|", "_", "\\", "<", ">", "?", "/"};
+    const QStringList symbols = {"!", "@", "#", "$", "%",  "^", "&&", "*", "(",  ")", "~", "`", "+",
+                                 "-", "=", ":", ";", "\"", "'", "|",  "_", "\\", "<", ">", "?", "/"};
     for (int i = 0; i < letters.size(); ++i) {
         EXPECT_EQ(symbol_label(letters[i].toLatin1()), symbols[i]) << letters[i].toLatin1();
     }

@@ -67,8 +67,12 @@ void InputRoutingTest::check(const RoutingCase& c) {
 
     QWidget* chooser_field = nullptr;
     Opens chooser = Opens::Keypad;
-    const auto record = [&](Opens kind) { return [&, kind](QWidget* f) { chooser = kind;
-            chooser_field = f; }; };
+    const auto record = [&](Opens kind) {
+        return [&, kind](QWidget* f) {
+            chooser = kind;
+            chooser_field = f;
+        };
+    };
     w.hooks().open_posture_chooser = record(Opens::Posture);
     w.hooks().open_multiturn_editor = record(Opens::MultiTurn);
     w.hooks().open_tool_chooser = record(Opens::Tool);
@@ -76,7 +80,8 @@ void InputRoutingTest::check(const RoutingCase& c) {
     QWidget* opened = nullptr;
     QPoint opened_at;
     QString start_text;
-    const bool dialog_expected = c.opens == Opens::Keypad || c.opens == Opens::LineKeyboard || c.opens == Opens::Keyboard;
+    const bool dialog_expected =
+        c.opens == Opens::Keypad || c.opens == Opens::LineKeyboard || c.opens == Opens::Keyboard;
     if (dialog_expected) {
         when_modal_opens([&](QWidget& modal) {
             opened = &modal;
@@ -99,9 +104,7 @@ void InputRoutingTest::check(const RoutingCase& c) {
         EXPECT_EQ(opened, w.keyboard_qline()->dialog());
         EXPECT_EQ(start_text, QStringLiteral("12.5"));
         break;
-    case Opens::Keyboard:
-        EXPECT_EQ(opened, w.keyboard()->dialog());
-        break;
+    case Opens::Keyboard: EXPECT_EQ(opened, w.keyboard()->dialog()); break;
     case Opens::Posture:
     case Opens::MultiTurn:
     case Opens::Tool:

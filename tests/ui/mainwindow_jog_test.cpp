@@ -64,7 +64,8 @@ TEST_F(MainWindowJogTest, AddTargetOnTheRecordPageAppendsTheTargetFields) {
     auto* table = window().widget<QTableWidget>(QStringLiteral("tchRecordTable"));
     table->setRowCount(0);
     const char* values[] = {"500", "10", "600", "180", "0", "180"};
-    const char* fields[] = {"Tch_Target_X", "Tch_Target_Y", "Tch_Target_Z", "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
+    const char* fields[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                            "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
     for (int i = 0; i < 6; ++i) {
         window().widget<QLineEdit>(QString::fromLatin1(fields[i]))->setText(QString::fromLatin1(values[i]));
     }

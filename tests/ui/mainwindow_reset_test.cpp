@@ -19,7 +19,11 @@ TEST_F(ControllerResetTest, RunsTheResetToolOverTheShell) {
     ASSERT_TRUE(wait_until([this] { return sim_->ssh_commands().contains(QStringLiteral("/opt/k730/tools/reset")); }));
     // The tool cleared the controller's error.
     ASSERT_TRUE(wait_until([this] {
-        return sim_->request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("system_status")).toInt() != 10;
+        return sim_->request({{"op", "state"}})
+                   .value(QStringLiteral("state"))
+                   .toObject()
+                   .value(QStringLiteral("system_status"))
+                   .toInt() != 10;
     }));
     EXPECT_FALSE(w.error_notice()->isVisible());
 }

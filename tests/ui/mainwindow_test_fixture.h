@@ -26,7 +26,8 @@ protected:
         settings_ = sim_settings();
         tree_ = std::make_unique<RunTree>();
         channel_ = std::make_unique<CommandChannel>(settings_);
-        window_ = std::make_unique<MainWindow>(MainWindowSetup{channel_->state(), settings_, tree_->working_folder(), {}, std::move(make_jog)});
+        window_ = std::make_unique<MainWindow>(
+            MainWindowSetup{channel_->state(), settings_, tree_->working_folder(), {}, std::move(make_jog)});
         window_->show();
     }
 

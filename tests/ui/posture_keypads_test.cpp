@@ -58,7 +58,9 @@ struct MultiturnCase {
 TEST_F(PostureKeypads, TheMultiturnKeypadReadsTheCellAndWritesTheChoice) {
     const std::vector<MultiturnCase> cases = {
         {"0x00F010", {"J1_0", "J2_1", "J3_0", "J4_F", "J5_0", "J6_0"}, {"J1_1"}, QStringLiteral("0x00F011")},
-        {"0x000000", {"J1_0", "J2_0", "J3_0", "J4_0", "J5_0", "J6_0"}, {"J6_1", "J3_F", "J3_1"},
+        {"0x000000",
+         {"J1_0", "J2_0", "J3_0", "J4_0", "J5_0", "J6_0"},
+         {"J6_1", "J3_F", "J3_1"},
          QStringLiteral("0x100100")},
         {"0x000200", {"J1_0", "J2_0", "J4_0", "J5_0", "J6_0"}, {}, std::nullopt},
         {"pick", {}, {"J1_F", "J2_F", "J3_F", "J4_F", "J5_F"}, std::nullopt},

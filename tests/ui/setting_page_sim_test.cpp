@@ -222,9 +222,14 @@ TEST_F(SettingPageTest, AClockThatWasNotSetIsNamedAndNoSuccessIsShown) {
         const char* failure;
     };
     const Case cases[] = {
-        {"the DS1307 refuses the date", {"2024", "2", "31", "23", "59", "59"}, [] {}, "The pendant clock was not set:\n"},
-        {"the controller cannot be reached", {"2024", "2", "29", "23", "59", "59"},
-         [this] { sim.refuse(QStringLiteral("ssh"), QStringLiteral("login")); }, "The controller clock was not set:\n"},
+        {"the DS1307 refuses the date",
+         {"2024", "2", "31", "23", "59", "59"},
+         [] {},
+         "The pendant clock was not set:\n"},
+        {"the controller cannot be reached",
+         {"2024", "2", "29", "23", "59", "59"},
+         [this] { sim.refuse(QStringLiteral("ssh"), QStringLiteral("login")); },
+         "The controller clock was not set:\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,8 +350,9 @@ TEST_F(SettingPageTest, InstallerFailuresKeepThePendantRunning) {
         int status;
         QString message;
     };
-    for (const Case& c : {Case{1, "Please check your update file version!"}, Case{2, "dpkg: error processing archive\n"},
-                          Case{7, "The installer ended with status 7\ndpkg: error processing archive"}}) {
+    for (const Case& c :
+         {Case{1, "Please check your update file version!"}, Case{2, "dpkg: error processing archive\n"},
+          Case{7, "The installer ended with status 7\ndpkg: error processing archive"}}) {
         SCOPED_TRACE(c.status);
         installer.set_status(c.status);
         BoxAnswerer answers({"&YES", "&OK"});

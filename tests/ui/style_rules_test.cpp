@@ -69,9 +69,9 @@ TEST(Environments, EnabledGroupsAndServoSets) {
         EXPECT_FALSE(servo_set("HXM").contains(name)) << name;
     }
     EXPECT_TRUE(servo_set("HXN").contains("tchMoveToHome"));
-    EXPECT_EQ(servo_set("TQW"), (QStringList{"tchJ1HighBtn", "tchJ1LowBtn", "tchJ2HighBtn", "tchJ2LowBtn",
-                                             "tchMoveBackToBtn", "tchMoveToBtn", "tchRunTarget_Cycle",
-                                             "tchRunTarget_Step"}));
+    EXPECT_EQ(servo_set("TQW"),
+              (QStringList{"tchJ1HighBtn", "tchJ1LowBtn", "tchJ2HighBtn", "tchJ2LowBtn", "tchMoveBackToBtn",
+                           "tchMoveToBtn", "tchRunTarget_Cycle", "tchRunTarget_Step"}));
     EXPECT_TRUE(servo_set("HXP").isEmpty());
 }
 

@@ -167,7 +167,8 @@ TEST_F(StyleSheetForm, TqwNamesItsSignalsOnTheTeachingAndIoPages) {
                                            "D_A1", "D_A2", "D_A3", "D_A4", "Down", "Resrv1", "Resrv2"}));
     auto* outputs = w<QTableWidget>("DOTable_1");
     QStringList output_captions;
-    for (int c = 0; c < 6; ++c) output_captions << (outputs->item(0, c) != nullptr ? outputs->item(0, c)->text() : "<none>");
+    for (int c = 0; c < 6; ++c)
+        output_captions << (outputs->item(0, c) != nullptr ? outputs->item(0, c)->text() : "<none>");
     EXPECT_EQ(output_captions, (QStringList{"G_ON", "G_OFF", "D1ON", "D1OFF", "D2ON", "D2OFF"}));
     EXPECT_TRUE(w<QPushButton>("DOExtendOutputPushBtn")->isEnabled());
 }
@@ -246,7 +247,8 @@ TEST_F(StyleSheetForm, EnvironmentsAndTheServoWatcherFollowEachChange) {
 
     session.isServoOn.store(true);
     session.ServoFlag.store(0);
-    ASSERT_TRUE(test::wait_until([&] { return session.ServoFlag.load() == 1 && w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    ASSERT_TRUE(
+        test::wait_until([&] { return session.ServoFlag.load() == 1 && w<QLabel>("tchXYdisableLbl")->isHidden(); }));
     EXPECT_TRUE(w<QPushButton>("tchXHighBtn")->isEnabled());
     EXPECT_TRUE(w<QPushButton>("tchJ4HighBtn")->isEnabled());
     // SCARA: with the servo on, Ry, Rx, J5 and J6 stay disabled.
@@ -254,7 +256,8 @@ TEST_F(StyleSheetForm, EnvironmentsAndTheServoWatcherFollowEachChange) {
     EXPECT_FALSE(w<QPushButton>("tchJ5HighBtn")->isEnabled());
 
     session.isServoOn.store(false);
-    ASSERT_TRUE(test::wait_until([&] { return session.ServoFlag.load() == 2 && !w<QLabel>("tchXYdisableLbl")->isHidden(); }));
+    ASSERT_TRUE(
+        test::wait_until([&] { return session.ServoFlag.load() == 2 && !w<QLabel>("tchXYdisableLbl")->isHidden(); }));
     EXPECT_FALSE(w<QPushButton>("tchXHighBtn")->isEnabled());
     // An unchanged state changes nothing.
     EXPECT_EQ(style->update_tchBtnEnable(false, 2, "HXM"), ServoSetChange::None);

@@ -117,16 +117,18 @@ TEST_F(MessageBoxes, WorkerNoticesWaitForTheGuiThreadAndShareOneBox) {
 
 QMessageBox::StandardButton answer_with(MsgBox& box, const std::function<void(QMessageBox&)>& act) {
     when_box_opens(act);
-    return box.Popup_MsgBox_Choice(QStringLiteral("Question"), QStringLiteral("Are you sure to save Current Position?"));
+    return box.Popup_MsgBox_Choice(QStringLiteral("Question"),
+                                   QStringLiteral("Are you sure to save Current Position?"));
 }
 
 TEST_F(MessageBoxes, ChoiceIsYesOnlyForTheYesButton) {
     MsgBox box;
     QRect seen;
-    EXPECT_EQ(answer_with(box, [&](QMessageBox& b) {
-                  seen = b.geometry();
-                  box_button(b, QStringLiteral("&YES"))->click();
-              }),
+    EXPECT_EQ(answer_with(box,
+                          [&](QMessageBox& b) {
+                              seen = b.geometry();
+                              box_button(b, QStringLiteral("&YES"))->click();
+                          }),
               QMessageBox::Yes);
     EXPECT_EQ(box.reply, QMessageBox::Yes);
     EXPECT_EQ(seen, QRect(320, 272, 640, 256));
@@ -157,7 +159,8 @@ TEST_F(MessageBoxes, WorkerAsksAndWaitsForTheAnswer) {
         box_button(b, QStringLiteral("&YES"))->click();
     });
     std::jthread worker([&](std::stop_token stop) {
-        answer = ask_question_and_wait(&box, QStringLiteral("Home Position"), QStringLiteral("Are you sure to\nMove to Home Position?"), stop);
+        answer = ask_question_and_wait(&box, QStringLiteral("Home Position"),
+                                       QStringLiteral("Are you sure to\nMove to Home Position?"), stop);
     });
     ASSERT_TRUE(run_until([&] { return answer != -1; }));
     EXPECT_EQ(answer, QMessageBox::Yes);
@@ -168,7 +171,8 @@ TEST_F(MessageBoxes, WaitingWorkerStopsAtShutdownWithNo) {
     MsgBox box;
     std::atomic<int> answer{-1};
     std::jthread worker([&](std::stop_token stop) {
-        answer = ask_question_and_wait(&box, QStringLiteral("Path Check (Cycle)"), QStringLiteral("Are you sure?"), stop);
+        answer =
+            ask_question_and_wait(&box, QStringLiteral("Path Check (Cycle)"), QStringLiteral("Are you sure?"), stop);
     });
     QThread::msleep(50);  // the GUI thread stays busy: the question is not shown
     EXPECT_EQ(answer, -1);
@@ -188,7 +192,8 @@ TEST_F(MessageBoxes, WaitingWorkerStopsAtShutdownWithNo) {
 // the pendant's boxes must show their text only, whatever the theme says.
 class ButtonsWithPictures : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override {
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
@@ -216,8 +221,16 @@ TEST_F(MessageBoxes, EveryKindHasThePendantLookAndWrapsLongTexts) {
         {"shared notice", [&](const QString& text) { shared.Popup_MsgBox_show(QStringLiteral("Key Switch"), text); }},
         {"OK box", [&](const QString& text) { shared.Popup_MsgBox(QStringLiteral("ERR!"), text); }},
         {"question", [&](const QString& text) { shared.Popup_MsgBox_Choice(QStringLiteral("Question"), text); }},
-        {"login look", [&](const QString& text) { login.setText(text); login.exec(); }},
-        {"file look", [&](const QString& text) { file.setText(text); file.exec(); }},
+        {"login look",
+         [&](const QString& text) {
+             login.setText(text);
+             login.exec();
+         }},
+        {"file look",
+         [&](const QString& text) {
+             file.setText(text);
+             file.exec();
+         }},
     };
     for (const Kind& kind : kinds) {
         for (const QString& text : {QStringLiteral("Select Your Data"), long_text}) {

@@ -76,7 +76,8 @@ TEST_F(TeachingWithJogSim, ATargetThatIsNotANumberIsMarkedAndNeverSent) {
     emit w<QPushButton>("tchMoveToBtn")->released();
     EXPECT_EQ(refusal, QStringLiteral("Target Position Error: PosX of home is not a number"));
     for (const auto& entry : sim.log(QStringLiteral("command"))) {
-        const int cmd = entry.toObject().value(QStringLiteral("request")).toObject().value(QStringLiteral("cmd")).toInt();
+        const int cmd =
+            entry.toObject().value(QStringLiteral("request")).toObject().value(QStringLiteral("cmd")).toInt();
         EXPECT_TRUE(cmd != _CPMOVE && cmd != _PTPMOVE_MT && cmd != _JNTMOVE) << cmd;
     }
 }

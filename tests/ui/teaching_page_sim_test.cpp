@@ -82,9 +82,11 @@ TEST_F(TeachingPageSim, OpeningAProgramFillsThePositionTable) {
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("0001"));
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("home"));
     EXPECT_EQ(table->item(0, 12)->text(), QStringLiteral("0x000000"));
-    const QStringList preprocessor = sim.ssh_commands().filter(QStringLiteral("python /opt/k730/tools/preprocessor.py "));
+    const QStringList preprocessor =
+        sim.ssh_commands().filter(QStringLiteral("python /opt/k730/tools/preprocessor.py "));
     ASSERT_EQ(preprocessor.size(), 1);
-    EXPECT_TRUE(preprocessor.front().endsWith(QLatin1String("pick")) || preprocessor.front().endsWith(QLatin1String("'pick'")));
+    EXPECT_TRUE(preprocessor.front().endsWith(QLatin1String("pick")) ||
+                preprocessor.front().endsWith(QLatin1String("'pick'")));
 
     // Display orders: by type puts Position before Joint; by name sorts the texts.
     auto* order = w<QComboBox>("tchFileShowOpt");
@@ -225,8 +227,8 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
 
     const teach::RobotPosition position = robot_position();
     window->td->setCurPositionList(position);
-    const QString old_date = controller_record(QStringLiteral("pick"), QStringLiteral("home"))
-                                 .value(QStringLiteral("DateTime")).toString();
+    const QString old_date =
+        controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("DateTime")).toString();
     answer_next_box(QStringLiteral("&YES"));
     const QString clock_before = pendant_clock_text();
     w<QPushButton>("tchPosReplaceBtn")->click();
@@ -289,8 +291,9 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
-    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
-              stamp);
+    EXPECT_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
+        stamp);
 }
 
 // A tool number the tool selector does not offer is refused by name: the robot gets tool 0
@@ -314,14 +317,16 @@ TEST_F(TeachingPageSim, ARecordWithAToolThatCannotBeSelectedSetsNoTool) {
     QList<QJsonValue> tools;
     for (const auto& entry : sim.log(QStringLiteral("command"))) {
         const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
-        if (request.value(QStringLiteral("cmd")).toInt() == _CHANGE_TOOL) tools << request.value(QStringLiteral("params")).toArray().first();
+        if (request.value(QStringLiteral("cmd")).toInt() == _CHANGE_TOOL)
+            tools << request.value(QStringLiteral("params")).toArray().first();
     }
     EXPECT_EQ(tools, (QList<QJsonValue>{QJsonValue(0)}));
 
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
-    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
+    EXPECT_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
 }
 
 // Markup in a record's name or description, or in a controller text, is shown as typed.

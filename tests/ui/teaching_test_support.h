@@ -70,7 +70,8 @@ protected:
         shared.link.rb_opened.store(true);
         ASSERT_TRUE(QFile::copy(QStringLiteral("org"), dir.file(QStringLiteral("org"))));
         // Every test leaves the controller's home folder as it found it.
-        for (const QString& name : QDir(home(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        for (const QString& name :
+             QDir(home(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
             QFile file(home(name));
             if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly)) home_before_[name] = file.readAll();
             home_names_before_ << name;
@@ -105,11 +106,15 @@ protected:
     virtual std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog() { return {}; }
 
     template <class T>
-    T* w(const char* name) const { return window->widget<T>(QLatin1String(name)); }
+    T* w(const char* name) const {
+        return window->widget<T>(QLatin1String(name));
+    }
     TeachingPage& page() const { return pages->teaching(); }
 
     // The sandbox file of a program in the controller's home folder.
-    [[nodiscard]] QString home(const QString& name) const { return sim.sandbox(QStringLiteral("/home/k730usr/") + name); }
+    [[nodiscard]] QString home(const QString& name) const {
+        return sim.sandbox(QStringLiteral("/home/k730usr/") + name);
+    }
     void write_home(const QString& name, const QByteArray& content) const {
         QFile file(home(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -119,7 +124,8 @@ protected:
     [[nodiscard]] QJsonObject controller_record(const QString& file, const QString& name, int array = -1) const {
         QFile f(home(file));
         if (!f.open(QIODevice::ReadOnly)) return {};
-        for (const auto& value : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("teach_data")).toArray()) {
+        for (const auto& value :
+             QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("teach_data")).toArray()) {
             const QJsonObject record = value.toObject();
             if (record.value(QStringLiteral("PositionName")).toString() == name &&
                 record.value(QStringLiteral("Array")).toInt(-1) == array) {
@@ -161,11 +167,13 @@ protected:
         const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
         teach::RobotPosition position;
         const QJsonArray xyz = state.value(QStringLiteral("position")).toArray();
-        for (int k = 0; k < 6 && k < xyz.size(); ++k) position.pose.coords[static_cast<std::size_t>(k)] = xyz[k].toDouble();
+        for (int k = 0; k < 6 && k < xyz.size(); ++k)
+            position.pose.coords[static_cast<std::size_t>(k)] = xyz[k].toDouble();
         position.pose.posture = state.value(QStringLiteral("posture")).toInt();
         position.pose.multi_turn = state.value(QStringLiteral("multiturn")).toVariant().toLongLong();
         const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
-        for (int k = 0; k < 6 && k < joints.size(); ++k) position.joints[static_cast<std::size_t>(k)] = joints[k].toDouble();
+        for (int k = 0; k < 6 && k < joints.size(); ++k)
+            position.joints[static_cast<std::size_t>(k)] = joints[k].toDouble();
         return position;
     }
 

@@ -34,9 +34,12 @@ TEST(TeachingTexts, PreprocessorMessagesInBothForms) {
     EXPECT_EQ(*preprocessor_message(3003, false),
               QStringLiteral("The total size of\nPython teaching data exceeds 100.\nPlease change it."));
     EXPECT_EQ(*preprocessor_message(3004, true), QStringLiteral("Python Teaching name is the same. Please change it."));
-    EXPECT_EQ(*preprocessor_message(3007, false), QStringLiteral("Please check your\nPython Teaching Data.\nPreMsg=3007"));
-    EXPECT_EQ(*preprocessor_message(3007, true), QStringLiteral("Please check your Python Teaching Data.\nPreMsg=3007"));
-    EXPECT_EQ(opening_failure_message(QStringLiteral("boom"), true), QStringLiteral("Please check your Python Teaching Data.\n=boom"));
+    EXPECT_EQ(*preprocessor_message(3007, false),
+              QStringLiteral("Please check your\nPython Teaching Data.\nPreMsg=3007"));
+    EXPECT_EQ(*preprocessor_message(3007, true),
+              QStringLiteral("Please check your Python Teaching Data.\nPreMsg=3007"));
+    EXPECT_EQ(opening_failure_message(QStringLiteral("boom"), true),
+              QStringLiteral("Please check your Python Teaching Data.\n=boom"));
 }
 
 TEST(TeachingTexts, CellAndFieldTexts) {

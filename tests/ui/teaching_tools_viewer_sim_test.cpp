@@ -68,16 +68,24 @@ TEST_F(TeachToolsSim, ToolOfARecordIsSentOnDoubleClickAndNoToolStoresZero) {
     EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("Tool 3"));
     const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
     EXPECT_EQ(state.value(QStringLiteral("tool_id")).toInt(), 3);
-    EXPECT_DOUBLE_EQ(state.value(QStringLiteral("tools")).toObject().value(QStringLiteral("3")).toArray()[2].toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(state.value(QStringLiteral("tools")).toObject().value(QStringLiteral("3")).toArray()[2].toDouble(),
+                     0.1);
 
     // Choosing "No Tool" sets tool 0; a replace then stores tool 0.
-    when_dialog_opens([&](QDialog& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
+    when_dialog_opens(
+        [&](QDialog& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
     press(w<QLineEdit>("Tch_Select_Tool"));
     EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
-    EXPECT_EQ(sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("tool_id")).toInt(), 0);
+    EXPECT_EQ(sim.request({{"op", "state"}})
+                  .value(QStringLiteral("state"))
+                  .toObject()
+                  .value(QStringLiteral("tool_id"))
+                  .toInt(),
+              0);
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
-    EXPECT_EQ(controller_record(QStringLiteral("tooled"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(), 0);
+    EXPECT_EQ(
+        controller_record(QStringLiteral("tooled"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(), 0);
 }
 
 TEST_F(TeachToolsSim, ToolOffsetDialogSendsItsCommandsAndStoresTheOffsets) {
@@ -116,11 +124,13 @@ TEST_F(TeachToolsSim, ToolOffsetDialogSendsItsCommandsAndStoresTheOffsets) {
     EXPECT_EQ(sent[3].second.toInt(), 2);
     EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("Tool 2"));
     const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
-    EXPECT_DOUBLE_EQ(state.value(QStringLiteral("tools")).toObject().value(QStringLiteral("2")).toArray()[0].toDouble(), 0.0125);
+    EXPECT_DOUBLE_EQ(state.value(QStringLiteral("tools")).toObject().value(QStringLiteral("2")).toArray()[0].toDouble(),
+                     0.0125);
 
     QFile stored(home(QStringLiteral("pick")));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    const QJsonObject tool2 = QJsonDocument::fromJson(stored.readAll()).object().value(QStringLiteral("tool_offset")).toArray()[1].toObject();
+    const QJsonObject tool2 =
+        QJsonDocument::fromJson(stored.readAll()).object().value(QStringLiteral("tool_offset")).toArray()[1].toObject();
     EXPECT_DOUBLE_EQ(tool2.value(QStringLiteral("OfsX")).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(tool2.value(QStringLiteral("OfsRx")).toDouble(), 90.0);
     QFile history(dir.file(QStringLiteral("history.txt")));
@@ -130,8 +140,14 @@ TEST_F(TeachToolsSim, ToolOffsetDialogSendsItsCommandsAndStoresTheOffsets) {
 
 TEST_F(TeachToolsSim, IoPageFollowsTheController) {
     const auto word0 = [&] {
-        return sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject().value(QStringLiteral("io_words"))
-            .toObject().value(QStringLiteral("0")).toVariant().toLongLong();
+        return sim.request({{"op", "state"}})
+            .value(QStringLiteral("state"))
+            .toObject()
+            .value(QStringLiteral("io_words"))
+            .toObject()
+            .value(QStringLiteral("0"))
+            .toVariant()
+            .toLongLong();
     };
     sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0x5000B}, {"mask", 0x5FFFF}});
     ASSERT_TRUE(pages->io_refresh().check_DI(0.0));
@@ -210,10 +226,15 @@ TEST_F(ViewerSimTest, EditsReachTheControllerWithANewStamp) {
 
     // After sorting by PosX, and on an array element: only the named record changes.
     table->sortItems(5, Qt::DescendingOrder);
-    const double grid0_before = controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 0).value(QStringLiteral("PosY")).toDouble();
+    const double grid0_before =
+        controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 0).value(QStringLiteral("PosY")).toDouble();
     edit_number(QStringLiteral("grid [1]"), 6, QStringLiteral("-77.5"));
-    EXPECT_DOUBLE_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 1).value(QStringLiteral("PosY")).toDouble(), -77.5);
-    EXPECT_DOUBLE_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 0).value(QStringLiteral("PosY")).toDouble(), grid0_before);
+    EXPECT_DOUBLE_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 1).value(QStringLiteral("PosY")).toDouble(),
+        -77.5);
+    EXPECT_DOUBLE_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("grid"), 0).value(QStringLiteral("PosY")).toDouble(),
+        grid0_before);
 
     save_screen(QStringLiteral("viewer_page_pick.png"));
 
@@ -251,7 +272,8 @@ TEST_F(ViewerSimTest, DescriptionAndPostureEditsReachTheController) {
         ASSERT_TRUE(w<QPushButton>("viewerEditBtn")->isEnabled());
         when_dialog_opens(c.enter);
         w<QPushButton>("viewerEditBtn")->click();
-        EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QLatin1String(c.key)), c.stored);
+        EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QLatin1String(c.key)),
+                  c.stored);
         EXPECT_EQ(uploads(), 1);
     }
     sim.clear_log();
@@ -259,7 +281,9 @@ TEST_F(ViewerSimTest, DescriptionAndPostureEditsReachTheController) {
     when_dialog_opens([](QDialog& pad) { pad.reject(); });
     w<QPushButton>("viewerEditBtn")->click();
     EXPECT_EQ(uploads(), 0);
-    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("PosPosture")).toInt(), 5);
+    EXPECT_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("PosPosture")).toInt(),
+        5);
 }
 
 TEST_F(ViewerSimTest, MultiturnChoiceIsStoredAsItsNumber) {
@@ -271,7 +295,9 @@ TEST_F(ViewerSimTest, MultiturnChoiceIsStoredAsItsNumber) {
         }
     });
     w<QPushButton>("viewerEditBtn")->click();
-    EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("PosMulti")).toInt(), 986895);
+    EXPECT_EQ(
+        controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("PosMulti")).toInt(),
+        986895);
     pages->viewer().PosList_fill();
     EXPECT_EQ(table->item(row_of(QStringLiteral("drop")), 12)->text(), QStringLiteral("0x0F0F0F"));
 }

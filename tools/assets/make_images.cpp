@@ -30,7 +30,6 @@ const QColor kAmber("#FFC107");
 const QColor kGreen("#2EB82E");
 const QColor kWhite("#FFFFFF");
 
-
 QFont pendant_font(double pixel_size, int weight = QFont::Bold) {
     QFont font(QStringLiteral("esamanru"));
     font.setPixelSize(qRound(pixel_size));
@@ -58,8 +57,8 @@ void draw(const QString& relative, int w, int h, const std::function<void(QPaint
     save(image, relative);
 }
 
-void text(QPainter& p, const QRectF& box, const QString& s, double px, const QColor& color,
-          int flags = Qt::AlignCenter, int weight = QFont::Bold) {
+void text(QPainter& p, const QRectF& box, const QString& s, double px, const QColor& color, int flags = Qt::AlignCenter,
+          int weight = QFont::Bold) {
     p.setFont(pendant_font(px, weight));
     p.setPen(color);
     p.drawText(box, flags, s);
@@ -254,9 +253,12 @@ void menu_icons() {
     icon_set(QStringLiteral("teaching"), glyph_teaching, kFrameBlue, kWhite, &top_disabled);
     icon_set(QStringLiteral("setting"), glyph_setting, kFrameBlue, kWhite, &top_disabled);
     // Side toolbars: white on blue; amber when chosen.
-    draw(QStringLiteral("Button_icon/button_icon_menu_home_login.png"), 96, 96, [](QPainter& p) { glyph_login(p, kWhite); });
-    draw(QStringLiteral("Button_icon/button_icon_menu_home_logout.png"), 96, 96, [](QPainter& p) { glyph_logout(p, kAmber); });
-    draw(QStringLiteral("Button_icon/button_icon_menu_home_help.png"), 96, 96, [](QPainter& p) { glyph_help(p, kWhite); });
+    draw(QStringLiteral("Button_icon/button_icon_menu_home_login.png"), 96, 96,
+         [](QPainter& p) { glyph_login(p, kWhite); });
+    draw(QStringLiteral("Button_icon/button_icon_menu_home_logout.png"), 96, 96,
+         [](QPainter& p) { glyph_logout(p, kAmber); });
+    draw(QStringLiteral("Button_icon/button_icon_menu_home_help.png"), 96, 96,
+         [](QPainter& p) { glyph_help(p, kWhite); });
     icon_set(QStringLiteral("teaching_jog"), glyph_jog, kWhite, kAmber, nullptr);
     icon_set(QStringLiteral("teaching_IO"), glyph_io, kWhite, kAmber, nullptr);
     icon_set(QStringLiteral("teaching_viewer"), glyph_viewer, kWhite, kAmber, &side_disabled);
@@ -276,7 +278,8 @@ void big_icons() {
         p.drawEllipse(QPointF(28, 28), 22, 22);
         for (int i = 0; i < 12; ++i) {
             const double a = qDegreesToRadians(i * 30.0);
-            p.drawLine(QPointF(28 + 14 * std::cos(a), 28 + 14 * std::sin(a)), QPointF(28 + 22 * std::cos(a), 28 + 22 * std::sin(a)));
+            p.drawLine(QPointF(28 + 14 * std::cos(a), 28 + 14 * std::sin(a)),
+                       QPointF(28 + 22 * std::cos(a), 28 + 22 * std::sin(a)));
         }
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -295,7 +298,8 @@ void big_icons() {
         p.setPen(line_pen(c, 2));
         p.drawArc(QRectF(4, 4, 48, 48), 30 * 16, 120 * 16);
     };
-    const std::pair<const char*, Glyph> icons[] = {{"homePostion", home}, {"encoderReset", encoder}, {"handAlignment", hand}};
+    const std::pair<const char*, Glyph> icons[] = {
+        {"homePostion", home}, {"encoderReset", encoder}, {"handAlignment", hand}};
     for (const auto& [name, glyph] : icons) {
         draw(QStringLiteral("Button_icon/button_icon_big_%1.png").arg(QLatin1String(name)), 56, 56,
              [&](QPainter& p) { glyph(p, kWhite); });
@@ -332,11 +336,13 @@ void small_icons() {
     const std::pair<const char*, const char*> tabs[] = {{"speed", "Speed"}, {"pitch", "Step"}};
     for (const auto& [name, label] : tabs) {
         for (bool on : {true, false}) {
-            draw(QStringLiteral("Button_icon/button_tab_vertical_%1_%2.png").arg(QLatin1String(name), on ? "on" : "off"), 112, 48,
-                 [&](QPainter& p) {
-                     rounded(p, QRectF(1.5, 1.5, 109, 45), 8, on ? kButtonBlue : kGrey, on ? kFrameBlue : kGreyBorder, 3);
-                     text(p, QRectF(0, 0, 112, 48), QString::fromLatin1(label), 20, on ? kWhite : QColor("#6E6E6E"));
-                 });
+            draw(
+                QStringLiteral("Button_icon/button_tab_vertical_%1_%2.png").arg(QLatin1String(name), on ? "on" : "off"),
+                112, 48, [&](QPainter& p) {
+                    rounded(p, QRectF(1.5, 1.5, 109, 45), 8, on ? kButtonBlue : kGrey, on ? kFrameBlue : kGreyBorder,
+                            3);
+                    text(p, QRectF(0, 0, 112, 48), QString::fromLatin1(label), 20, on ? kWhite : QColor("#6E6E6E"));
+                });
         }
     }
 }
@@ -345,7 +351,8 @@ void small_icons() {
 
 void general_controls() {
     for (bool pressed : {false, true}) {
-        draw(pressed ? QStringLiteral("Button_general/button_slider_click.png") : QStringLiteral("Button_general/button_slider.png"),
+        draw(pressed ? QStringLiteral("Button_general/button_slider_click.png")
+                     : QStringLiteral("Button_general/button_slider.png"),
              100, 40, [&](QPainter& p) {
                  rounded(p, QRectF(2, 2, 96, 36), 10, pressed ? kPressedBlue : kButtonBlue, kFrameBlue, 3);
                  p.setPen(line_pen(kWhite, 3));
@@ -365,7 +372,8 @@ void general_controls() {
         p.drawPath(tick);
     });
     for (bool up : {true, false}) {
-        draw(up ? QStringLiteral("Button_general/button_teaching_out_up.png") : QStringLiteral("Button_general/button_teaching_out_down.png"),
+        draw(up ? QStringLiteral("Button_general/button_teaching_out_up.png")
+                : QStringLiteral("Button_general/button_teaching_out_down.png"),
              64, 64, [&](QPainter& p) {
                  rounded(p, QRectF(2, 2, 60, 60), 10, kButtonBlue, kFrameBlue, 3);
                  QPolygonF tri;
@@ -457,12 +465,13 @@ void io_images() {
     for (int i = 1; i <= 16; ++i) dout << QStringLiteral("DO %1").arg(i);
     draw(QStringLiteral("IO/DIO_img.png"), 500, 580,
          [&](QPainter& p) { connector_diagram(p, QStringLiteral("Digital I/O connector"), di, dout); });
-    const QStringList tqw_in = {QStringLiteral("C_H"),   QStringLiteral("C_L-"),   QStringLiteral("Jnt_L+"), QStringLiteral("Grip1"),
-                                QStringLiteral("Up"),    QStringLiteral("D_A2"),   QStringLiteral("D_A4"),   QStringLiteral("Resrv1"),
-                                QStringLiteral("C_L+"),  QStringLiteral("Jnt_H"),  QStringLiteral("Jnt_L-"), QStringLiteral("Grip2"),
-                                QStringLiteral("D_A1"),  QStringLiteral("D_A3"),   QStringLiteral("Down"),   QStringLiteral("Resrv2")};
-    const QStringList tqw_out = {QStringLiteral("G_ON"), QStringLiteral("G_OFF"), QStringLiteral("D1ON"),
-                                 QStringLiteral("D1OFF"), QStringLiteral("D2ON"), QStringLiteral("D2OFF")};
+    const QStringList tqw_in = {
+        QStringLiteral("C_H"),  QStringLiteral("C_L-"),  QStringLiteral("Jnt_L+"), QStringLiteral("Grip1"),
+        QStringLiteral("Up"),   QStringLiteral("D_A2"),  QStringLiteral("D_A4"),   QStringLiteral("Resrv1"),
+        QStringLiteral("C_L+"), QStringLiteral("Jnt_H"), QStringLiteral("Jnt_L-"), QStringLiteral("Grip2"),
+        QStringLiteral("D_A1"), QStringLiteral("D_A3"),  QStringLiteral("Down"),   QStringLiteral("Resrv2")};
+    const QStringList tqw_out = {QStringLiteral("G_ON"),  QStringLiteral("G_OFF"), QStringLiteral("D1ON"),
+                                 QStringLiteral("D1OFF"), QStringLiteral("D2ON"),  QStringLiteral("D2OFF")};
     draw(QStringLiteral("IO/TQW_DIO_img.png"), 500, 580,
          [&](QPainter& p) { connector_diagram(p, QStringLiteral("TQW gripper and door I/O"), tqw_in, tqw_out); });
     QStringList ai, ao;
@@ -477,7 +486,9 @@ void io_images() {
 enum class Look { Normal, Click, Disable };
 
 QColor face(Look look) { return look == Look::Normal ? kButtonBlue : look == Look::Click ? kPressedBlue : kGrey; }
-QColor edge(Look look) { return look == Look::Normal ? kFrameBlue : look == Look::Click ? QColor("#5B86A8") : kGreyBorder; }
+QColor edge(Look look) {
+    return look == Look::Normal ? kFrameBlue : look == Look::Click ? QColor("#5B86A8") : kGreyBorder;
+}
 QColor ink(Look look) { return look == Look::Disable ? kDisabledGrey : kWhite; }
 
 void axis_button(const QString& file, const QString& label, bool plus, Look look) {
@@ -529,12 +540,15 @@ void jog_images() {
     const char* rots[] = {"Rz", "Ry", "Rx"};
     for (const char* axis : rots) {
         for (bool plus : {true, false}) {
-            const QString base = QString::fromLatin1(axis) + (plus ? QLatin1Char('p') : QLatin1Char('m')) + QStringLiteral("Btn");
+            const QString base =
+                QString::fromLatin1(axis) + (plus ? QLatin1Char('p') : QLatin1Char('m')) + QStringLiteral("Btn");
             rotation_button(QStringLiteral("XYZ/%1.png").arg(base), plus, Look::Normal);
             rotation_button(QStringLiteral("XYZ/%1Click.png").arg(base), plus, Look::Click);
         }
-        rotation_background(QStringLiteral("XYZ/%1Backgrnd.png").arg(QLatin1String(axis)), QString::fromLatin1(axis), false);
-        rotation_background(QStringLiteral("XYZ/Gray%1BG.png").arg(QLatin1String(axis)), QString::fromLatin1(axis), true);
+        rotation_background(QStringLiteral("XYZ/%1Backgrnd.png").arg(QLatin1String(axis)), QString::fromLatin1(axis),
+                            false);
+        rotation_background(QStringLiteral("XYZ/Gray%1BG.png").arg(QLatin1String(axis)), QString::fromLatin1(axis),
+                            true);
     }
     rotation_button(QStringLiteral("XYZ/GrayPlusBtn.png"), true, Look::Disable);
     rotation_button(QStringLiteral("XYZ/GrayMinusBtn.png"), false, Look::Disable);
@@ -574,80 +588,80 @@ void robot(QPainter& p, Robot kind, bool labels) {
     auto J = [&](int n) { return labels ? QStringLiteral("J%1").arg(n) : QString(); };
     rounded(p, QRectF(110, 262, 180, 24), 6, QColor("#9FB4D6"), kFrameBlue, 3);  // base plate
     switch (kind) {
-        case Robot::SixAxis:
-        case Robot::Mvy: {
-            const bool mvy = kind == Robot::Mvy;
-            if (mvy) {  // a linear axis under the arm
-                rounded(p, QRectF(40, 236, 320, 26), 6, QColor("#BFD0EA"), kFrameBlue, 3);
-                arrow(p, QPointF(140, 249), QPointF(60, 249), kFrameBlue, 3, 10);
-                arrow(p, QPointF(260, 249), QPointF(340, 249), kFrameBlue, 3, 10);
-            }
-            const QPointF base(200, mvy ? 222 : 246), shoulder(200, 180), elbow(150, 96), wrist(270, 70), tool(320, 92);
-            rounded(p, QRectF(170, base.y() - 30, 60, 40), 8, ink.body, ink.outline, 3);
-            link(p, shoulder, elbow, 22, ink);
-            link(p, elbow, wrist, 18, ink);
-            link(p, wrist, tool, 12, ink);
-            joint(p, QPointF(200, base.y() - 10), 9, mvy ? J(2) : J(1), px, QPointF(-46, 0));
-            joint(p, shoulder, 12, mvy ? J(3) : J(2), px, QPointF(-44, 8));
-            joint(p, elbow, 11, mvy ? J(4) : J(3), px, QPointF(-42, -8));
-            joint(p, wrist, 9, mvy ? J(5) : J(4), px, QPointF(0, -28));
-            joint(p, QPointF(296, 81), 7, mvy ? J(6) : J(5), px, QPointF(24, -24));
-            joint(p, tool, 6, mvy ? QString() : J(6), px, QPointF(30, 12));
-            if (mvy && labels) text(p, QRectF(170, 228, 60, 24), J(1), px, kDarkBlue);
-            break;
+    case Robot::SixAxis:
+    case Robot::Mvy: {
+        const bool mvy = kind == Robot::Mvy;
+        if (mvy) {  // a linear axis under the arm
+            rounded(p, QRectF(40, 236, 320, 26), 6, QColor("#BFD0EA"), kFrameBlue, 3);
+            arrow(p, QPointF(140, 249), QPointF(60, 249), kFrameBlue, 3, 10);
+            arrow(p, QPointF(260, 249), QPointF(340, 249), kFrameBlue, 3, 10);
         }
-        case Robot::Scara:
-        case Robot::Mirel: {
-            rounded(p, QRectF(170, 120, 60, 142), 8, ink.body, ink.outline, 3);
-            link(p, QPointF(200, 120), QPointF(290, 100), 24, ink);
-            link(p, QPointF(290, 100), QPointF(350, 140), 20, ink);
-            link(p, QPointF(350, 140), QPointF(350, 230), 8, ink);
-            joint(p, QPointF(200, 120), 12, J(1), px, QPointF(-44, 0));
-            joint(p, QPointF(290, 100), 11, J(2), px, QPointF(0, -30));
-            joint(p, QPointF(350, 170), 7, J(3), px, QPointF(34, 0));
-            joint(p, QPointF(350, 226), 7, J(4), px, QPointF(34, 0));
-            if (kind == Robot::Mirel) {
-                p.setPen(QPen(kFrameBlue, 3));
-                p.setBrush(Qt::NoBrush);
-                p.drawArc(QRectF(140, 60, 120, 120), 20 * 16, 140 * 16);
-            }
-            break;
+        const QPointF base(200, mvy ? 222 : 246), shoulder(200, 180), elbow(150, 96), wrist(270, 70), tool(320, 92);
+        rounded(p, QRectF(170, base.y() - 30, 60, 40), 8, ink.body, ink.outline, 3);
+        link(p, shoulder, elbow, 22, ink);
+        link(p, elbow, wrist, 18, ink);
+        link(p, wrist, tool, 12, ink);
+        joint(p, QPointF(200, base.y() - 10), 9, mvy ? J(2) : J(1), px, QPointF(-46, 0));
+        joint(p, shoulder, 12, mvy ? J(3) : J(2), px, QPointF(-44, 8));
+        joint(p, elbow, 11, mvy ? J(4) : J(3), px, QPointF(-42, -8));
+        joint(p, wrist, 9, mvy ? J(5) : J(4), px, QPointF(0, -28));
+        joint(p, QPointF(296, 81), 7, mvy ? J(6) : J(5), px, QPointF(24, -24));
+        joint(p, tool, 6, mvy ? QString() : J(6), px, QPointF(30, 12));
+        if (mvy && labels) text(p, QRectF(170, 228, 60, 24), J(1), px, kDarkBlue);
+        break;
+    }
+    case Robot::Scara:
+    case Robot::Mirel: {
+        rounded(p, QRectF(170, 120, 60, 142), 8, ink.body, ink.outline, 3);
+        link(p, QPointF(200, 120), QPointF(290, 100), 24, ink);
+        link(p, QPointF(290, 100), QPointF(350, 140), 20, ink);
+        link(p, QPointF(350, 140), QPointF(350, 230), 8, ink);
+        joint(p, QPointF(200, 120), 12, J(1), px, QPointF(-44, 0));
+        joint(p, QPointF(290, 100), 11, J(2), px, QPointF(0, -30));
+        joint(p, QPointF(350, 170), 7, J(3), px, QPointF(34, 0));
+        joint(p, QPointF(350, 226), 7, J(4), px, QPointF(34, 0));
+        if (kind == Robot::Mirel) {
+            p.setPen(QPen(kFrameBlue, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(140, 60, 120, 120), 20 * 16, 140 * 16);
         }
-        case Robot::Delta: {
-            rounded(p, QRectF(90, 30, 220, 40), 10, ink.body, ink.outline, 3);
-            const QPointF top[] = {{130, 70}, {200, 70}, {270, 70}};
-            const QPointF knee[] = {{90, 140}, {200, 130}, {310, 140}};
-            const QPointF low[] = {{175, 220}, {200, 222}, {225, 220}};
-            for (int i = 0; i < 3; ++i) {
-                link(p, top[i], knee[i], 14, ink);
-                link(p, knee[i], low[i], 6, ink);
-                joint(p, top[i], 9, J(i + 1), px, QPointF(i == 0 ? -40 : i == 2 ? 40 : 0, -2 + (i == 1 ? -22 : 0)));
-            }
-            rounded(p, QRectF(165, 214, 70, 20), 6, kAmber, kFrameBlue, 3);
-            joint(p, QPointF(200, 244), 7, J(4), px, QPointF(36, 0));
-            break;
+        break;
+    }
+    case Robot::Delta: {
+        rounded(p, QRectF(90, 30, 220, 40), 10, ink.body, ink.outline, 3);
+        const QPointF top[] = {{130, 70}, {200, 70}, {270, 70}};
+        const QPointF knee[] = {{90, 140}, {200, 130}, {310, 140}};
+        const QPointF low[] = {{175, 220}, {200, 222}, {225, 220}};
+        for (int i = 0; i < 3; ++i) {
+            link(p, top[i], knee[i], 14, ink);
+            link(p, knee[i], low[i], 6, ink);
+            joint(p, top[i], 9, J(i + 1), px, QPointF(i == 0 ? -40 : i == 2 ? 40 : 0, -2 + (i == 1 ? -22 : 0)));
         }
-        case Robot::Linear: {
-            rounded(p, QRectF(40, 200, 320, 40), 8, ink.body, ink.outline, 3);
-            rounded(p, QRectF(170, 160, 60, 40), 6, kAmber, kFrameBlue, 3);
-            arrow(p, QPointF(160, 120), QPointF(60, 120), kFrameBlue, 5, 16);
-            arrow(p, QPointF(240, 120), QPointF(340, 120), kFrameBlue, 5, 16);
-            if (labels) text(p, QRectF(170, 100, 60, 40), J(1), px, kDarkBlue);
-            break;
+        rounded(p, QRectF(165, 214, 70, 20), 6, kAmber, kFrameBlue, 3);
+        joint(p, QPointF(200, 244), 7, J(4), px, QPointF(36, 0));
+        break;
+    }
+    case Robot::Linear: {
+        rounded(p, QRectF(40, 200, 320, 40), 8, ink.body, ink.outline, 3);
+        rounded(p, QRectF(170, 160, 60, 40), 6, kAmber, kFrameBlue, 3);
+        arrow(p, QPointF(160, 120), QPointF(60, 120), kFrameBlue, 5, 16);
+        arrow(p, QPointF(240, 120), QPointF(340, 120), kFrameBlue, 5, 16);
+        if (labels) text(p, QRectF(170, 100, 60, 40), J(1), px, kDarkBlue);
+        break;
+    }
+    case Robot::Tqw: {
+        rounded(p, QRectF(60, 230, 280, 32), 6, ink.body, ink.outline, 3);
+        rounded(p, QRectF(180, 70, 40, 160), 6, ink.body, ink.outline, 3);
+        rounded(p, QRectF(150, 120, 140, 34), 6, QColor("#BFD0EA"), kFrameBlue, 3);
+        rounded(p, QRectF(280, 110, 24, 60), 4, kAmber, kFrameBlue, 3);
+        arrow(p, QPointF(200, 60), QPointF(200, 20), kFrameBlue, 5, 14);
+        arrow(p, QPointF(110, 246), QPointF(70, 246), kFrameBlue, 5, 14);
+        if (labels) {
+            text(p, QRectF(210, 18, 60, 30), J(2), px, kDarkBlue);
+            text(p, QRectF(70, 196, 60, 30), J(1), px, kDarkBlue);
         }
-        case Robot::Tqw: {
-            rounded(p, QRectF(60, 230, 280, 32), 6, ink.body, ink.outline, 3);
-            rounded(p, QRectF(180, 70, 40, 160), 6, ink.body, ink.outline, 3);
-            rounded(p, QRectF(150, 120, 140, 34), 6, QColor("#BFD0EA"), kFrameBlue, 3);
-            rounded(p, QRectF(280, 110, 24, 60), 4, kAmber, kFrameBlue, 3);
-            arrow(p, QPointF(200, 60), QPointF(200, 20), kFrameBlue, 5, 14);
-            arrow(p, QPointF(110, 246), QPointF(70, 246), kFrameBlue, 5, 14);
-            if (labels) {
-                text(p, QRectF(210, 18, 60, 30), J(2), px, kDarkBlue);
-                text(p, QRectF(70, 196, 60, 30), J(1), px, kDarkBlue);
-            }
-            break;
-        }
+        break;
+    }
     }
 }
 
@@ -729,9 +743,10 @@ void main_images() {
         g.setColorAt(1, QColor("#14254A"));
         p.fillRect(QRectF(0, 0, 1280, 800), g);
         logo(p, QRectF(80, 280, 400, 108), true);
-        text(p, QRectF(80, 420, 640, 50), QStringLiteral("Starting the teach pendant"), 34, kWhite, Qt::AlignLeft | Qt::AlignVCenter);
-        text(p, QRectF(80, 470, 640, 40), QStringLiteral("Connecting to the robot controller..."), 24, QColor("#BFD0EA"),
-             Qt::AlignLeft | Qt::AlignVCenter, QFont::Normal);
+        text(p, QRectF(80, 420, 640, 50), QStringLiteral("Starting the teach pendant"), 34, kWhite,
+             Qt::AlignLeft | Qt::AlignVCenter);
+        text(p, QRectF(80, 470, 640, 40), QStringLiteral("Connecting to the robot controller..."), 24,
+             QColor("#BFD0EA"), Qt::AlignLeft | Qt::AlignVCenter, QFont::Normal);
         rounded(p, QRectF(770, 90, 500, 280), 16, QColor(0, 0, 0, 70), QColor(255, 255, 255, 90), 2);
     });
 }
@@ -741,7 +756,8 @@ void help_placeholder(const QString& file, const QString& heading, const QString
         p.fillRect(QRectF(0, 0, 940, 640), kWhite);
         rounded(p, QRectF(20, 20, 900, 600), 16, QColor("#F3F6FB"), kFrameBlue, 3);
         text(p, QRectF(40, 60, 860, 70), heading, 40, kFrameBlue);
-        text(p, QRectF(80, 150, 780, 420), body, 22, QColor("#1A1A1A"), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QFont::Normal);
+        text(p, QRectF(80, 150, 780, 420), body, 22, QColor("#1A1A1A"),
+             Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QFont::Normal);
     });
 }
 
@@ -753,25 +769,31 @@ void help_images() {
         p.fillRect(QRectF(0, 0, 940, 640), g);
         logo(p, QRectF(270, 150, 400, 108), true);
         text(p, QRectF(0, 300, 940, 70), QStringLiteral("User Guide"), 56, kWhite);
-        text(p, QRectF(0, 380, 940, 50), QStringLiteral("Teach pendant software 1.0.4.0"), 26, QColor("#BFD0EA"), Qt::AlignCenter,
-             QFont::Normal);
+        text(p, QRectF(0, 380, 940, 50), QStringLiteral("Teach pendant software 1.0.4.0"), 26, QColor("#BFD0EA"),
+             Qt::AlignCenter, QFont::Normal);
         text(p, QRectF(0, 520, 940, 40), QStringLiteral("Choose a topic on the left or press Next"), 22, kAmber);
     });
-    help_placeholder(QStringLiteral("license.png"), QStringLiteral("Licenses"),
-                     QStringLiteral("This software uses Qt 5 (GNU LGPL version 3), spdlog and fmt (MIT), RapidJSON (MIT), "
-                                    "libssh (GNU LGPL 2.1), libcurl (curl licence), SDL2 and SDL2_mixer (zlib), and "
-                                    "libgpiod (GNU LGPL 2.1).\n\nThe pendant's typeface is Lato by Lukasz Dziedzic, "
-                                    "licensed under the SIL Open Font License 1.1; the licence text is shipped in "
-                                    "Font/LICENSE-Lato.txt.\n\nThe pictures of this guide were drawn for this software."));
+    help_placeholder(
+        QStringLiteral("license.png"), QStringLiteral("Licenses"),
+        QStringLiteral("This software uses Qt 5 (GNU LGPL version 3), spdlog and fmt (MIT), RapidJSON (MIT), "
+                       "libssh (GNU LGPL 2.1), libcurl (curl licence), SDL2 and SDL2_mixer (zlib), and "
+                       "libgpiod (GNU LGPL 2.1).\n\nThe pendant's typeface is Lato by Lukasz Dziedzic, "
+                       "licensed under the SIL Open Font License 1.1; the licence text is shipped in "
+                       "Font/LICENSE-Lato.txt.\n\nThe pictures of this guide were drawn for this software."));
     // The pictures of the pendant's own pages are screenshots (tools/screenshot/take_screens.sh);
     // these placeholders stand in until that script has run.
-    const std::pair<const char*, const char*> pages[] = {
-        {"mainPage1.png", "Main page: robot"},  {"mainPage2.png", "Main page: operator, pendant, memo"},
-        {"login.png", "Login"},                 {"tchPage1.png", "Teaching page"},
-        {"tchPage2.png", "Teaching page: target"}, {"tchFile.png", "Teach files"},
-        {"tchTab.png", "Jog tabs"},             {"toolOffset.png", "Tool offset"},
-        {"IOPage1.png", "I/O page: digital"},   {"IOPage2.png", "I/O page: arm"},
-        {"viewerPage.png", "Viewer page"},      {"settingPage.png", "Settings page"}};
+    const std::pair<const char*, const char*> pages[] = {{"mainPage1.png", "Main page: robot"},
+                                                         {"mainPage2.png", "Main page: operator, pendant, memo"},
+                                                         {"login.png", "Login"},
+                                                         {"tchPage1.png", "Teaching page"},
+                                                         {"tchPage2.png", "Teaching page: target"},
+                                                         {"tchFile.png", "Teach files"},
+                                                         {"tchTab.png", "Jog tabs"},
+                                                         {"toolOffset.png", "Tool offset"},
+                                                         {"IOPage1.png", "I/O page: digital"},
+                                                         {"IOPage2.png", "I/O page: arm"},
+                                                         {"viewerPage.png", "Viewer page"},
+                                                         {"settingPage.png", "Settings page"}};
     for (const auto& [file, heading] : pages) {
         const QString path = QStringLiteral("Help/") + QLatin1String(file);
         if (QFileInfo::exists(path)) continue;  // keep the screenshot once it was taken
@@ -790,7 +812,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const auto fonts = pendant::ui::register_pendant_fonts(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
+    const auto fonts =
+        pendant::ui::register_pendant_fonts(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     if (!fonts.failures.isEmpty()) {
         std::fprintf(stderr, "make_images: %s\n", qPrintable(fonts.failures.join(QStringLiteral("; "))));
         return 1;

@@ -12,9 +12,12 @@ struct Form {
 
 const std::vector<Form>& forms() {
     static const std::vector<Form> table = {
-        {{"status"}, Command::Status, false},          {{"tools", "check"}, Command::ToolsCheck, false},
-        {{"tools", "update"}, Command::ToolsUpdate, false}, {{"teach", "pull"}, Command::TeachPull, true},
-        {{"teach", "push"}, Command::TeachPush, true},   {{"clock", "set"}, Command::ClockSet, false},
+        {{"status"}, Command::Status, false},
+        {{"tools", "check"}, Command::ToolsCheck, false},
+        {{"tools", "update"}, Command::ToolsUpdate, false},
+        {{"teach", "pull"}, Command::TeachPull, true},
+        {{"teach", "push"}, Command::TeachPush, true},
+        {{"clock", "set"}, Command::ClockSet, false},
         {{"known-host", "add"}, Command::KnownHostAdd, false},
     };
     return table;
@@ -32,8 +35,9 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
             if (arg == "--settings" && i + 1 >= arguments.size()) throw UsageError("--settings needs a file");
             inv.settings_file = arg == "--settings" ? arguments[++i] : arg.substr(11);
         } else if (arg.find("password") != std::string::npos) {
-            throw UsageError("a password is never taken from the command line (every user can read it): put the "
-                             "controller's passwords in the credentials file named by the settings");
+            throw UsageError(
+                "a password is never taken from the command line (every user can read it): put the "
+                "controller's passwords in the credentials file named by the settings");
         } else {
             throw UsageError("unknown option " + arg + " (see controllerctl --help)");
         }
@@ -41,7 +45,8 @@ Invocation parse_command_line(const std::vector<std::string>& arguments) {
     const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
     if (rest.empty()) throw UsageError("no command given (see controllerctl --help)");
     for (const Form& form : forms()) {
-        if (rest.size() < form.words.size() || !std::equal(form.words.begin(), form.words.end(), rest.begin())) continue;
+        if (rest.size() < form.words.size() || !std::equal(form.words.begin(), form.words.end(), rest.begin()))
+            continue;
         const std::size_t extra = rest.size() - form.words.size();
         if (form.takes_name && extra != 1) throw UsageError(rest[0] + " " + rest[1] + " takes one teach file name");
         if (!form.takes_name && extra != 0) throw UsageError("unexpected word '" + rest.back() + "'");

@@ -19,11 +19,11 @@ namespace {
 
 // The names of the status record's 33 fields, in order.
 constexpr std::array<const char*, StatusRecord::kFieldCount> kFieldNames = {
-    "x_mm",        "y_mm",          "z_mm",        "rz_deg",       "ry_deg",     "rx_deg",      "posture",
-    "multiturn",   "j1",            "j2",          "j3",           "j4",         "j5",          "j6",
-    "singular",    "speed_limit",   "angle_limit", "servo_estop",  "status_bits", "arm_io",     "model_name",
-    "serial",      "version",       "build",       "in_rl",        "in_rh",      "in_x1",       "in_x2",
-    "out_rl",      "digital_io",    "teach_mode_file", "external_in", "external_out"};
+    "x_mm",        "y_mm",        "z_mm",        "rz_deg", "ry_deg",     "rx_deg",     "posture",         "multiturn",
+    "j1",          "j2",          "j3",          "j4",     "j5",         "j6",         "singular",        "speed_limit",
+    "angle_limit", "servo_estop", "status_bits", "arm_io", "model_name", "serial",     "version",         "build",
+    "in_rl",       "in_rh",       "in_x1",       "in_x2",  "out_rl",     "digital_io", "teach_mode_file", "external_in",
+    "external_out"};
 
 std::vector<std::string> split_fields(const std::string& line) {
     std::vector<std::string> fields;

@@ -37,7 +37,7 @@ struct Invocation {
     std::optional<int> port;
     std::optional<std::string> settings_file;
     std::chrono::milliseconds reply_timeout{std::chrono::seconds(10)};  // the wait for each reply
-    std::vector<Step> steps;  // at least one unless help
+    std::vector<Step> steps;                                            // at least one unless help
 };
 
 // Reads argv[1...]; raises UsageError for anything it cannot use.

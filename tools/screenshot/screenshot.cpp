@@ -60,9 +60,9 @@ QIcon menu_icon(const QString& base, bool with_disabled) {
 // The side toolbar and the right end of the top menu, as the main window builds them.
 void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const QString& checked_menu) {
     const std::pair<const char*, std::pair<const char*, bool>> icons[] = {
-        {"actionHome", {"home", false}},       {"actionTeaching", {"teaching", true}},
-        {"actionSetting", {"setting", true}},  {"actionTch", {"teaching_jog", false}},
-        {"actionIO", {"teaching_IO", false}},  {"actionViewer", {"teaching_viewer", true}}};
+        {"actionHome", {"home", false}},      {"actionTeaching", {"teaching", true}},
+        {"actionSetting", {"setting", true}}, {"actionTch", {"teaching_jog", false}},
+        {"actionIO", {"teaching_IO", false}}, {"actionViewer", {"teaching_viewer", true}}};
     for (const auto& [name, icon] : icons) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
         action->setCheckable(true);
@@ -82,8 +82,9 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     status->setFixedSize(350, 70);
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
-    status->setStyleSheet(QStringLiteral("background: #FFFFFF; color: #000000; font-family: \"esamanru\"; font-weight: bold;"
-                                         " font-size: 12pt; border: 2px solid #000000; border-radius: 10px;"));
+    status->setStyleSheet(
+        QStringLiteral("background: #FFFFFF; color: #000000; font-family: \"esamanru\"; font-weight: bold;"
+                       " font-size: 12pt; border: 2px solid #000000; border-radius: 10px;"));
     menu->addWidget(status);
     auto* box = new QWidget(menu);
     auto* column = new QVBoxLayout(box);
@@ -91,21 +92,24 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     column->setSpacing(2);
     auto* caption = new QLabel(QStringLiteral("Controller Status"), box);
     caption->setFixedSize(150, 14);
-    caption->setStyleSheet(QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 8pt; color: #2E5599;"));
+    caption->setStyleSheet(
+        QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 8pt; color: #2E5599;"));
     auto* controller = new QLabel(QStringLiteral("TEACH"), box);
     controller->setFixedSize(150, 60);
     controller->setAlignment(Qt::AlignCenter);
-    controller->setStyleSheet(QStringLiteral("background: #FFFFFF; color: #000000; font-family: \"esamanru\"; font-weight: bold;"
-                                             " font-size: 8pt; border: 2px solid #000000; border-radius: 10px;"));
+    controller->setStyleSheet(
+        QStringLiteral("background: #FFFFFF; color: #000000; font-family: \"esamanru\"; font-weight: bold;"
+                       " font-size: 8pt; border: 2px solid #000000; border-radius: 10px;"));
     column->addWidget(caption);
     column->addWidget(controller);
     menu->addWidget(box);
     auto* reset = new QPushButton(QStringLiteral("R\nS\nT"), menu);
     reset->setFixedSize(30, 70);
     reset->setEnabled(false);
-    reset->setStyleSheet(QStringLiteral("QPushButton { background: #3672DF; color: #FFFFFF; border: 3px solid #2E5599; border-radius: 5px;"
-                                        " font-family: \"esamanru\"; font-weight: bold; font-size: 12pt; }"
-                                        "QPushButton:disabled { background: #D6D6D6; border-color: #B3B3B3; color: #8C8C8C; }"));
+    reset->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #3672DF; color: #FFFFFF; border: 3px solid #2E5599; border-radius: 5px;"
+        " font-family: \"esamanru\"; font-weight: bold; font-size: 12pt; }"
+        "QPushButton:disabled { background: #D6D6D6; border-color: #B3B3B3; color: #8C8C8C; }"));
     menu->addWidget(reset);
     auto* gap = new QLabel(menu);
     gap->setFixedWidth(20);
@@ -120,14 +124,16 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     side->setMovable(false);
     side->setIconSize(QSize(65, 65));
     side->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    side->setStyleSheet(QStringLiteral("QToolBar { background: #2E5599; border: none; min-width: 86px; max-width: 86px; }"
-                                       "QToolButton { color: #FFFFFF; font-family: \"esamanru\"; font-weight: bold; font-size: 12pt;"
-                                       " border: none; min-width: 82px; padding: 6px 0; }"
-                                       "QToolButton:checked { background: #203864; }"
-                                       "QToolButton:disabled { color: #3672D9; }"));
-    const QStringList actions = toolbar == QLatin1String("home")
-                                    ? QStringList{QStringLiteral("actionLogin"), QStringLiteral("actionHelp")}
-                                    : QStringList{QStringLiteral("actionTch"), QStringLiteral("actionIO"), QStringLiteral("actionViewer")};
+    side->setStyleSheet(
+        QStringLiteral("QToolBar { background: #2E5599; border: none; min-width: 86px; max-width: 86px; }"
+                       "QToolButton { color: #FFFFFF; font-family: \"esamanru\"; font-weight: bold; font-size: 12pt;"
+                       " border: none; min-width: 82px; padding: 6px 0; }"
+                       "QToolButton:checked { background: #203864; }"
+                       "QToolButton:disabled { color: #3672D9; }"));
+    const QStringList actions =
+        toolbar == QLatin1String("home")
+            ? QStringList{QStringLiteral("actionLogin"), QStringLiteral("actionHelp")}
+            : QStringList{QStringLiteral("actionTch"), QStringLiteral("actionIO"), QStringLiteral("actionViewer")};
     for (const QString& name : actions) side->addAction(window.findChild<QAction*>(name));
     window.addToolBar(Qt::LeftToolBarArea, side);
 }
@@ -141,7 +147,7 @@ QTableWidgetItem* cell(const QString& text) {
 // Sample content so that the tables and lists of a screenshot are not empty.
 void fill_demo(QWidget* root) {
     const QStringList names = {QStringLiteral("home_pos"), QStringLiteral("pick [0]"), QStringLiteral("pick [1]"),
-                               QStringLiteral("place"), QStringLiteral("approach"), QStringLiteral("j_ready"),
+                               QStringLiteral("place"),    QStringLiteral("approach"), QStringLiteral("j_ready"),
                                QStringLiteral("conveyor"), QStringLiteral("inspect")};
     for (const char* table_name : {"tchFileTblWgt", "tchFileTblWgt_View"}) {
         auto* table = root->findChild<QTableWidget*>(QString::fromLatin1(table_name));
@@ -149,26 +155,38 @@ void fill_demo(QWidget* root) {
         table->setRowCount(names.size());
         for (int r = 0; r < names.size(); ++r) {
             const bool joint = names[r].startsWith(QLatin1Char('j'));
-            const QStringList row = {QStringLiteral("%1").arg(r + 1, 4, 10, QLatin1Char('0')), names[r],
+            const QStringList row = {QStringLiteral("%1").arg(r + 1, 4, 10, QLatin1Char('0')),
+                                     names[r],
                                      joint ? QStringLiteral("ready pose") : QStringLiteral("taught"),
                                      joint ? QStringLiteral("Joint") : QStringLiteral("Position"),
                                      QStringLiteral("2024-03-05 09:%1:30").arg(10 + r),
-                                     QString::number(350.5 + r * 12.25, 'f', 3), QString::number(-120.0 + r * 40, 'f', 3),
-                                     QString::number(410.0 - r * 15, 'f', 3), QStringLiteral("180.000"), QStringLiteral("0.000"),
-                                     QStringLiteral("180.000"), QStringLiteral("5"), QStringLiteral("0x000000"),
-                                     QStringLiteral("0.000"), QString::number(15.5 + r, 'f', 3), QStringLiteral("90.000"),
-                                     QStringLiteral("0.000"), QStringLiteral("45.000"), QStringLiteral("0.000"), QString::number(r)};
+                                     QString::number(350.5 + r * 12.25, 'f', 3),
+                                     QString::number(-120.0 + r * 40, 'f', 3),
+                                     QString::number(410.0 - r * 15, 'f', 3),
+                                     QStringLiteral("180.000"),
+                                     QStringLiteral("0.000"),
+                                     QStringLiteral("180.000"),
+                                     QStringLiteral("5"),
+                                     QStringLiteral("0x000000"),
+                                     QStringLiteral("0.000"),
+                                     QString::number(15.5 + r, 'f', 3),
+                                     QStringLiteral("90.000"),
+                                     QStringLiteral("0.000"),
+                                     QStringLiteral("45.000"),
+                                     QStringLiteral("0.000"),
+                                     QString::number(r)};
             for (int c = 0; c < table->columnCount() && c < row.size(); ++c) table->setItem(r, c, cell(row[c]));
         }
         table->resizeColumnsToContents();
     }
     if (auto* records = root->findChild<QTableWidget*>(QStringLiteral("tchRecordTable"))) {
-        const QStringList rows[] = {{QStringLiteral("pick [0]"), QStringLiteral("Position"), QStringLiteral("PTP"), QStringLiteral("362.750"),
-                                     QStringLiteral("-80.000"), QStringLiteral("395.000"), QStringLiteral("180.000"), QStringLiteral("0.000"),
-                                     QStringLiteral("180.000"), QStringLiteral("5"), QStringLiteral("0x000000")},
-                                    {QStringLiteral("place"), QStringLiteral("Position"), QStringLiteral("Linear"), QStringLiteral("387.250"),
-                                     QStringLiteral("0.000"), QStringLiteral("365.000"), QStringLiteral("180.000"), QStringLiteral("0.000"),
-                                     QStringLiteral("180.000"), QStringLiteral("5"), QStringLiteral("0x000000")}};
+        const QStringList rows[] = {
+            {QStringLiteral("pick [0]"), QStringLiteral("Position"), QStringLiteral("PTP"), QStringLiteral("362.750"),
+             QStringLiteral("-80.000"), QStringLiteral("395.000"), QStringLiteral("180.000"), QStringLiteral("0.000"),
+             QStringLiteral("180.000"), QStringLiteral("5"), QStringLiteral("0x000000")},
+            {QStringLiteral("place"), QStringLiteral("Position"), QStringLiteral("Linear"), QStringLiteral("387.250"),
+             QStringLiteral("0.000"), QStringLiteral("365.000"), QStringLiteral("180.000"), QStringLiteral("0.000"),
+             QStringLiteral("180.000"), QStringLiteral("5"), QStringLiteral("0x000000")}};
         records->setRowCount(2);
         for (int r = 0; r < 2; ++r) {
             for (int c = 0; c < rows[r].size(); ++c) records->setItem(r, c, cell(rows[r][c]));
@@ -177,8 +195,9 @@ void fill_demo(QWidget* root) {
         for (int c = 0; c < 11; ++c) records->setColumnWidth(c, widths[c]);
     }
     const std::pair<const char*, QStringList> trees[] = {
-        {"treeWidget", {QStringLiteral("01.|palletize"), QStringLiteral("02.|pick_place"), QStringLiteral("03.|welding_seam"),
-                        QStringLiteral("04.|inspection")}},
+        {"treeWidget",
+         {QStringLiteral("01.|palletize"), QStringLiteral("02.|pick_place"), QStringLiteral("03.|welding_seam"),
+          QStringLiteral("04.|inspection")}},
         {"treeWidget_2", {QStringLiteral("1.|teach_data")}}};
     for (const auto& [tree_name, entries] : trees) {
         auto* tree = root->findChild<QTreeWidget*>(QString::fromLatin1(tree_name));
@@ -190,11 +209,12 @@ void fill_demo(QWidget* root) {
     }
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) tree->expandAll();
     if (auto* history = root->findChild<QPlainTextEdit*>(QStringLiteral("historyLine"))) {
-        history->setPlainText(QStringLiteral("2024-03-05 09:02:11 login ENGINEER admin\n"
-                                             "2024-03-05 09:05:40 jog +X Button Pressed\n"
-                                             "2024-03-05 09:05:41 jog Button Released\n"
-                                             "2024-03-05 09:07:02 DO5 ON\n"
-                                             "2024-03-05 09:08:15 tool Changed to 2"));
+        history->setPlainText(
+            QStringLiteral("2024-03-05 09:02:11 login ENGINEER admin\n"
+                           "2024-03-05 09:05:40 jog +X Button Pressed\n"
+                           "2024-03-05 09:05:41 jog Button Released\n"
+                           "2024-03-05 09:07:02 DO5 ON\n"
+                           "2024-03-05 09:08:15 tool Changed to 2"));
     }
     if (auto* memo = root->findChild<QPlainTextEdit*>(QStringLiteral("memoEdit"))) {
         memo->setPlainText(QStringLiteral("Gripper pads replaced on 2024-03-04.\nCheck J3 cable at the next service."));
@@ -275,17 +295,19 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    for (const char* option : {"root", "out", "form", "message", "show", "tab", "set", "check", "hide", "disable", "toolbar",
-                               "menu", "title", "text"}) {
+    for (const char* option : {"root", "out", "form", "message", "show", "tab", "set", "check", "hide", "disable",
+                               "toolbar", "menu", "title", "text"}) {
         args.addOption({QString::fromLatin1(option), QString::fromLatin1(option), QStringLiteral("value")});
     }
     args.addOption({QStringLiteral("demo"), QStringLiteral("fill tables and lists with sample content")});
     args.process(app);
     const QString root = args.value(QStringLiteral("root"));
     const QString out = QDir::current().absoluteFilePath(args.value(QStringLiteral("out")));
-    if (root.isEmpty() || args.value(QStringLiteral("out")).isEmpty()) fail(QStringLiteral("--root and --out are required"));
+    if (root.isEmpty() || args.value(QStringLiteral("out")).isEmpty())
+        fail(QStringLiteral("--root and --out are required"));
     QDir(root).mkpath(QStringLiteral("dist"));
-    if (!QDir::setCurrent(QDir(root).filePath(QStringLiteral("dist")))) fail(QStringLiteral("cannot enter %1/dist").arg(root));
+    if (!QDir::setCurrent(QDir(root).filePath(QStringLiteral("dist"))))
+        fail(QStringLiteral("cannot enter %1/dist").arg(root));
     const auto fonts = pendant::ui::register_pendant_fonts(pendant::ui::font_dir());
     if (!fonts.failures.isEmpty()) fail(fonts.failures.join(QStringLiteral("; ")));
 

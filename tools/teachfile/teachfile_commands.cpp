@@ -104,8 +104,7 @@ int check(const std::string& file, std::ostream& out) {
     return EXIT_DONE;
 }
 
-int convert(const std::string& target_layout, const std::string& input, const std::string& output,
-            std::ostream& out) {
+int convert(const std::string& target_layout, const std::string& input, const std::string& output, std::ostream& out) {
     KovaTeachFile file(input, output);
     file.readDataFrame();
     teach::TeachFileContents contents = file.contents();
@@ -178,8 +177,9 @@ teach::TeachVersions store_in(const std::string& dir) {
 
 void print_changes(const std::vector<teach::FieldChange>& changes, const std::string& indent, std::ostream& out) {
     for (const teach::FieldChange& c : changes) {
-        out << indent << one_line(c.record) << "  " << c.field << ": " << (c.old_text.empty() ? "-" : one_line(c.old_text))
-            << " -> " << (c.new_text.empty() ? "-" : one_line(c.new_text)) << "\n";
+        out << indent << one_line(c.record) << "  " << c.field << ": "
+            << (c.old_text.empty() ? "-" : one_line(c.old_text)) << " -> "
+            << (c.new_text.empty() ? "-" : one_line(c.new_text)) << "\n";
     }
 }
 
@@ -212,7 +212,8 @@ std::optional<std::int64_t> version_number_of(const std::string& text) {
 
 QByteArray read_teach_file(const std::string& path) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) throw teach::TeachFileError("cannot read " + path + ": " + file.errorString().toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw teach::TeachFileError("cannot read " + path + ": " + file.errorString().toStdString());
     if (file.size() > teach::MAX_TEACH_FILE_BYTES) throw teach::TeachFileError(path + " is too large for a teach file");
     return file.readAll();
 }
