@@ -1,6 +1,8 @@
 // Test entry point shared by every C++ test: a QApplication on the offscreen platform, so
 // widget tests and queued GUI posts work the same on a desktop, under CI and under CTest
 // discovery (which runs the binary without the test's environment).
+#include "common/app_log.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     QApplication app(argc, argv);
+    // Tests run at once in the same folders: the application log goes only to the test's own
+    // output, never to an ./Infolog that other tests append to; a test of the log file names its own.
+    pendant::configure_app_log({.file = {}});
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 #if defined(__SANITIZE_ADDRESS__)
