@@ -152,7 +152,7 @@ TEST_F(PackageCheck, MissingUpdateKeyRefusesWithTheFix) {
 TEST(InstallerCommand, IsSudoDpkgWithThePathAsOneArgument) {
     EXPECT_EQ(kInstallerProgram, "sudo");
     EXPECT_EQ(installer_arguments(QStringLiteral("/media/pi/my stick/p; rm -rf x.deb")),
-              (QStringList{"dpkg", "-i", "--force-overwrite", "/media/pi/my stick/p; rm -rf x.deb"}));
+              (QStringList{"-n", "dpkg", "-i", "--force-overwrite", "/media/pi/my stick/p; rm -rf x.deb"}));
 }
 
 }  // namespace
