@@ -21,16 +21,17 @@ using namespace pendant;
 using pendant::test::message_of;
 using Clock = std::chrono::steady_clock;
 
-// A TCP port on loopback that accepts connections and never says a word.
+// A TCP port on loopback that accepts connections and never says a word; or, not listening,
+// refuses them: held bound, so that no other test's server can take the port meanwhile.
 class SilentServer {
 public:
-    SilentServer() {
+    explicit SilentServer(bool listening = true) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 4);
+        if (listening) ::listen(fd_, 4);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -44,11 +45,6 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
-
-int closed_port() {
-    const SilentServer server;
-    return server.port();  // closed again when `server` goes
-}
 
 RemoteLogin login_at(int port) {
     RemoteLogin login;
@@ -84,7 +80,8 @@ TEST(ExecResult, OutputSplitsIntoLines) {
 }
 
 TEST(SshSession, UnreachableControllerNamesTheSettingsToCheck) {
-    const int port = closed_port();
+    const SilentServer closed(false);
+    const int port = closed.port();
     const std::string text = message_of<SshError>([&] { SshSession(login_at(port)).connect(); });
     EXPECT_NE(text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
     EXPECT_NE(text.find("controller/ssh_port"), std::string::npos) << text;
@@ -92,7 +89,8 @@ TEST(SshSession, UnreachableControllerNamesTheSettingsToCheck) {
 }
 
 TEST(FtpClient, UnreachableControllerNamesTheSettingsToCheck) {
-    const int port = closed_port();
+    const SilentServer closed(false);
+    const int port = closed.port();
     const std::string text = message_of<FtpError>([&] { FtpClient(login_at(port)).change_directory("/home/k730usr"); });
     EXPECT_NE(text.find(std::to_string(port)), std::string::npos) << text;
     EXPECT_NE(text.find("controller/ftp_port"), std::string::npos) << text;

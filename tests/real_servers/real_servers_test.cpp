@@ -320,6 +320,7 @@ void stage_tool_files(const TempDir& dir, const std::map<QString, QByteArray>& m
 }
 
 TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
+    // The controller's own folders cannot be one per test: this is the one test that writes them.
     // The simulator's stand-ins are refused by a real controller before anything is copied.
     as_root("rm -f /opt/k730/tools/* /opt/k730/lib/* /usr/lib/python2.7/site-packages/* /etc/init.d/S99-mode_checker");
     stage_tool_files(dir, {});
