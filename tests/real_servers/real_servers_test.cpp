@@ -1,6 +1,7 @@
 // The pendant's remote shell, file copies, FTP transfers, host-key checks and tool update against
-// stock servers: Debian's OpenSSH server with the sftp subsystem and without it (SCP only), and
-// vsftpd. What the servers received is read back over their own shell and vsftpd's protocol log.
+// stock servers: Debian's OpenSSH server with the sftp subsystem and without it (SCP only),
+// Dropbear without an SFTP server and with one, and vsftpd. What the servers received is read back over their own shell
+// and vsftpd's protocol log.
 #include "common/pendant_version.h"
 #include "common/shell_quote.h"
 #include "link/ftp_client.h"
@@ -56,6 +57,17 @@ struct SshServer {
 void PrintTo(const SshServer& server, std::ostream* out) { *out << server.name; }
 const SshServer kWithSftp{"WithSftp", "pendant.ini", "sshd_sftp.log"};
 const SshServer kScpOnly{"ScpOnly", "pendant_scp.ini", "sshd_scp.log"};
+const SshServer kDropbear{"DropbearNoSftpServer", "pendant_dropbear.ini", "dropbear.log"};
+const SshServer kDropbearSftp{"DropbearSftp", "pendant_dropbear_sftp.ini", "dropbear_sftp.log"};
+
+// Why Dropbear cannot run here ("" when it can).
+std::string dropbear_unavailable(const SshServer& server) {
+    const QString why = fixture_file(QStringLiteral("dropbear_unavailable.txt"));
+    if (QString::fromLatin1(server.settings_file).contains(QLatin1String("dropbear")) && QFileInfo::exists(why)) {
+        return read_file(why).trimmed().toStdString();
+    }
+    return {};
+}
 
 class RealServers : public ::testing::Test {
 protected:
@@ -150,6 +162,7 @@ TEST_F(RealServers, AbortEndsACommandThatIsStillRunning) {
 class RealServersCopy : public RealServers, public ::testing::WithParamInterface<SshServer> {};
 
 TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
+    if (const std::string why = dropbear_unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
     const std::string remote = std::string("/home/k730usr/copy ") + GetParam().name + ".bin";
     const QString local = dir.file(QStringLiteral("tool.py"));
     write_file(local, kBinary);
@@ -179,7 +192,7 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     EXPECT_EQ(user->run("rm " + shell_quote(remote)).exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly),
+INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly, kDropbear, kDropbearSftp),
                          [](const ::testing::TestParamInfo<SshServer>& param_info) {
                              return std::string(param_info.param.name);
                          });
@@ -321,6 +334,27 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
     QStringList second;
     EXPECT_TRUE(check_and_update_tools(again, [&](const QString& line) { second << line; }).same);
     EXPECT_EQ(second, QStringList{QStringLiteral("Checking Version : ") + QLatin1String(kPendantVersion)});
+
+    // The engineer's tool check ends, with the version read, on Dropbear without an SFTP server
+    // (which accepts the sftp subsystem and then fails it).
+    if (const std::string why = dropbear_unavailable(kDropbear); !why.empty()) GTEST_SKIP() << why;
+    const TempDir tool_dir;
+    for (const char* name : {"known_hosts", "credentials.ini"}) {
+        ASSERT_TRUE(QFile::copy(fixture_file(QLatin1String(name)), tool_dir.file(QLatin1String(name))));
+    }
+    ASSERT_TRUE(QFile::copy(fixture_file(QLatin1String(kDropbear.settings_file)),
+                            tool_dir.file(QStringLiteral("pendant.ini"))));
+    QFile::setPermissions(tool_dir.file(QStringLiteral("credentials.ini")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess check;
+    check.start(QStringLiteral(CONTROLLERCTL_PATH),
+                {QStringLiteral("--settings"), tool_dir.file(QStringLiteral("pendant.ini")), QStringLiteral("tools"),
+                 QStringLiteral("check")});
+    ASSERT_TRUE(check.waitForFinished(20000)) << "controllerctl tools check did not end on Dropbear";
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+    const QByteArray said = check.readAllStandardOutput();
+    EXPECT_TRUE(said.contains(QByteArray("controller tools: ") + kPendantVersion)) << said.constData();
+    EXPECT_TRUE(said.contains("the tools are current")) << said.constData();
 }
 
 }  // namespace
