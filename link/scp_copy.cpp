@@ -64,6 +64,7 @@ public:
         while (got < size) {
             const int n = ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kSliceMs);
             if (n == SSH_ERROR) session_.fail(step_);
+            session_.check_alive(step_);
             if (n == 0 && has_ended()) throw SshError(step_ + " failed: " + ended_text());
             got += std::size_t(n);
         }
@@ -93,6 +94,7 @@ public:
         for (;;) {
             const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kSliceMs);
             if (n == SSH_ERROR) session_.fail(step_);
+            session_.check_alive(step_);
             if (n == 0 && has_ended()) break;
         }
         const int status = ssh_channel_get_exit_status(channel_.get());

@@ -85,6 +85,7 @@ std::string sftp_unavailable_reason(SshSession& session) {
         const int n =
             ssh_channel_read_timeout(channel.get(), answer + got, uint32_t(sizeof answer - got), 0, int(left.count()));
         if (n == SSH_ERROR) session.fail(step);
+        session.check_alive(step);
         got += std::size_t(n);
         char buffer[1024];
         for (int e; (e = ssh_channel_read_nonblocking(channel.get(), buffer, sizeof buffer, 1)) > 0;)
@@ -104,6 +105,7 @@ std::string sftp_unavailable_reason(SshSession& session) {
     while (std::chrono::steady_clock::now() < linger) {
         const int n = ssh_channel_read_timeout(channel.get(), rest, sizeof rest, 0, 100);
         if (n == SSH_ERROR) session.fail(step);
+        session.check_alive(step);
         for (int e; (e = ssh_channel_read_nonblocking(channel.get(), rest, sizeof rest, 1)) > 0;) {
         }
         if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {

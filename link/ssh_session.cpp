@@ -209,7 +209,8 @@ void SshSession::check_host_key() {
     case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
-        throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_));
+        throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_) +
+                       " once its fingerprint matches the controller's own (controllerctl known-host add shows both)");
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
         throw SshError("Host key of " + at + " does not match the key recorded for it in " + file +
@@ -301,9 +302,13 @@ void SshSession::fail(const std::string& step) const {
     throw SshError(step + " failed: " + reason);
 }
 
+void SshSession::check_alive(const std::string& step) const {
+    if (aborted_ || deadline_->expiry()) fail(step);
+}
+
 void SshSession::check_open() const {
     if (session_ == nullptr) throw SshError("The SSH connection to " + where_ + " is closed");
-    if (aborted_) fail("SSH connection");
+    if (aborted_ || deadline_->expiry()) fail("Using the SSH connection to " + where_);
 }
 
 ssh_channel SshSession::open_exec(const std::string& command) {
@@ -332,7 +337,8 @@ ExecResult SshSession::run(const std::string& command, const LineHandler& on_out
     char buffer[16384];
     for (;;) {
         const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
-        if (n == SSH_ERROR || aborted_) fail(step);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
         if (n > 0) {
             result.out.append(buffer, std::size_t(n));
             split_lines(pending, std::string_view(buffer, std::size_t(n)), on_out_line);
@@ -355,7 +361,8 @@ std::string SshSession::first_line(const std::string& command) {
     char buffer[4096];
     for (;;) {
         const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
-        if (n == SSH_ERROR || aborted_) fail(step);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
         out.append(buffer, std::size_t(std::max(n, 0)));
         if (out.find('\n') != std::string::npos) {
             let_finish(channel.get(), err, step);
@@ -377,7 +384,8 @@ void SshSession::let_finish(ssh_channel channel, std::string& err, const std::st
     char buffer[4096];
     while (std::chrono::steady_clock::now() < until) {
         const int n = ssh_channel_read_timeout(channel, buffer, sizeof buffer, 0, kPollSliceMs);
-        if (n == SSH_ERROR || aborted_) fail(step);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
         drain_error_output(channel, err, step);
         if (n == 0 && (ssh_channel_is_eof(channel) != 0 || ssh_channel_is_closed(channel) != 0)) {
             (void)ssh_channel_get_exit_status(channel);

@@ -80,6 +80,10 @@ public:
     [[nodiscard]] const std::string& where() const { return where_; }
     [[nodiscard]] ssh_session_struct* handle() const { return session_; }
 
+    // Throws the SshError of fail(step) once abort() was called or a deadline passed: for
+    // loops whose libssh calls may keep returning at once on a connection closed under them.
+    void check_alive(const std::string& step) const;
+
     // Throws the SshError for a failed step: "interrupted" when abort() was called, the
     // time-out when a deadline passed, else the step and libssh's reason.
     [[noreturn]] void fail(const std::string& step) const;

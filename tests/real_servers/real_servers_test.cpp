@@ -163,15 +163,19 @@ class RealServersCopy : public RealServers, public ::testing::WithParamInterface
 
 TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     if (const std::string why = dropbear_unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-    const std::string remote = std::string("/home/k730usr/copy ") + GetParam().name + ".bin";
+    // A folder of its own: the FTP test counts the names in the home folder.
+    const std::string folder = std::string("/home/k730usr/copies/") + GetParam().name;
+    const std::string remote = folder + "/copy test.bin";
     const QString local = dir.file(QStringLiteral("tool.py"));
     write_file(local, kBinary);
     ::chmod(QFile::encodeName(local).constData(), 0750);
     set_old_time(local);
 
     const auto user = shell(GetParam(), ControllerAccount::User);
+    ASSERT_EQ(user->run("mkdir -p " + shell_quote(folder)).exit_status, 0);
     SshFileCopy copy(*user);
     copy.put(local, remote);
+    EXPECT_EQ(user->run("ls -A " + shell_quote(folder)).out, "copy test.bin\n");  // no temporary name left
     EXPECT_EQ(time_and_mode(remote), kOldTimeText + " 750\n");
     EXPECT_EQ(remote_hex(remote), kBinary.toHex().toStdString());
 
@@ -189,7 +193,7 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     const std::string denied = message_of<SshError>([&] { copy.put(local, "/opt/k730/tools/not_mine.py"); });
     EXPECT_TRUE(contains(denied, "/opt/k730/tools/not_mine.py")) << denied;
     EXPECT_TRUE(contains(denied, "ermission denied")) << denied;
-    EXPECT_EQ(user->run("rm " + shell_quote(remote)).exit_status, 0);
+    EXPECT_EQ(user->run("rm -r " + shell_quote(folder)).exit_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly, kDropbear, kDropbearSftp),
@@ -329,8 +333,9 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
         EXPECT_EQ(remote_hex(file.remote_path), expected.toHex().toStdString());
     }
 
-    // The next start finds the same version and copies nothing.
-    VersionUpdate again(settings_of(kWithSftp), dir.path());
+    // The next start finds the same version and copies nothing, on Dropbear without an SFTP
+    // server too (it accepts the sftp subsystem, then fails it): the start-up's own check.
+    VersionUpdate again(settings_of(dropbear_unavailable(kDropbear).empty() ? kDropbear : kWithSftp), dir.path());
     QStringList second;
     EXPECT_TRUE(check_and_update_tools(again, [&](const QString& line) { second << line; }).same);
     EXPECT_EQ(second, QStringList{QStringLiteral("Checking Version : ") + QLatin1String(kPendantVersion)});
@@ -355,6 +360,28 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
     const QByteArray said = check.readAllStandardOutput();
     EXPECT_TRUE(said.contains(QByteArray("controller tools: ") + kPendantVersion)) << said.constData();
     EXPECT_TRUE(said.contains("the tools are current")) << said.constData();
+}
+
+TEST_F(RealServers, KnownHostLinesOfDropbearCarryTheFingerprintItsOwnToolPrints) {
+    if (const std::string why = dropbear_unavailable(kDropbear); !why.empty()) GTEST_SKIP() << why;
+    QProcess own;
+    own.start(QStringLiteral("dropbearkey"),
+              {QStringLiteral("-y"), QStringLiteral("-f"), fixture_file(QStringLiteral("dropbear_host_key"))});
+    ASSERT_TRUE(own.waitForFinished(10000));
+    const QByteArray printed = own.readAllStandardOutput();
+    const int at = printed.indexOf("SHA256:");
+    ASSERT_GE(at, 0) << printed.constData();
+    const QByteArray fingerprint = printed.mid(at).split('\n').front().trimmed();
+
+    QProcess tool;
+    tool.start(QStringLiteral(CONTROLLERCTL_PATH),
+               {QStringLiteral("--settings"), fixture_file(QLatin1String(kDropbear.settings_file)),
+                QStringLiteral("known-host"), QStringLiteral("add")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QByteArray said = tool.readAllStandardOutput();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_TRUE(said.contains(fingerprint)) << fingerprint.constData() << "\n" << said.constData();
+    EXPECT_TRUE(said.contains("dropbearkey -y -f")) << said.constData();
 }
 
 }  // namespace
