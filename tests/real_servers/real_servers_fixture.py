@@ -373,6 +373,7 @@ def _stop_processes(ns, pids):
     for pid in pids:
         try:
             os.kill(pid, signal.SIGTERM)
+            os.kill(pid, signal.SIGCONT)  # a session a test froze and could not thaw takes it too
         except ProcessLookupError:
             pass
     deadline = time.monotonic() + STOP_TIMEOUT
