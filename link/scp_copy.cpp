@@ -155,8 +155,8 @@ long long number(const std::string& text, int base, ScpChannel& channel) {
 }  // namespace
 
 void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
-    const std::string step =
-        "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString() + " (SCP)";
+    const std::string step = "Copying " + quoted_bytes(remote_path, 300) + " from " + session_.where() + " to " +
+                             local_path.toStdString() + " (SCP)";
     ScpChannel channel(session_, "scp -p -f " + shell_quote(remote_path), step);
     channel.write(std::string(1, '\0'));
     long long mtime = -1;
@@ -209,8 +209,8 @@ void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
 }
 
 void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
-    const std::string step =
-        "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where() + " (SCP)";
+    const std::string step = "Copying " + local_path.toStdString() + " to " + quoted_bytes(remote_path, 300) + " on " +
+                             session_.where() + " (SCP)";
     const std::string path = QFile::encodeName(local_path).toStdString();
     struct stat st {};
     QFile local(local_path);

@@ -149,7 +149,8 @@ void SshFileCopy::fail(const std::string& step) const {
 
 void SshFileCopy::get(const std::string& remote_path, const QString& local_path) {
     if (scp_) return scp_->get(remote_path, local_path);
-    const std::string step = "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString();
+    const std::string step =
+        "Copying " + quoted_bytes(remote_path, 300) + " from " + session_.where() + " to " + local_path.toStdString();
     const auto limit = session_.login().ssh_step_timeout;
     Attributes attributes;
     RemoteFile remote;
@@ -191,7 +192,8 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
 
 void SshFileCopy::put(const QString& local_path, const std::string& remote_path) {
     if (scp_) return scp_->put(local_path, remote_path);
-    const std::string step = "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where();
+    const std::string step =
+        "Copying " + local_path.toStdString() + " to " + quoted_bytes(remote_path, 300) + " on " + session_.where();
     const std::string path = QFile::encodeName(local_path).toStdString();
     struct stat st {};
     QFile local(local_path);

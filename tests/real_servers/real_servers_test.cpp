@@ -190,6 +190,10 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     EXPECT_TRUE(contains(missing, "/home/k730usr/no such file")) << missing;
     EXPECT_TRUE(contains(missing, "o such file")) << missing;
     EXPECT_EQ(read_file(back), kBinary);
+    // Bytes of a name from outside reach the message escaped, whatever the server echoes.
+    const std::string hostile = message_of<SshError>([&] { copy.get("/home/k730usr/no\x1b]0;x\x07such", back); });
+    EXPECT_TRUE(contains(hostile, "/home/k730usr/no\\x1b]0;x\\x07such")) << hostile;
+    EXPECT_EQ(hostile.find('\x1b'), std::string::npos) << hostile;
     const std::string denied = message_of<SshError>([&] { copy.put(local, "/opt/k730/tools/not_mine.py"); });
     EXPECT_TRUE(contains(denied, "/opt/k730/tools/not_mine.py")) << denied;
     EXPECT_TRUE(contains(denied, "ermission denied")) << denied;
