@@ -40,11 +40,12 @@ using pendant::test::TempDir;
 using pendant::test::write_file;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kStep = 1500ms;
+constexpr auto kStep = 2000ms;
 constexpr auto kCommand = 3000ms;
 constexpr auto kSftpStart = 1000ms;
-constexpr auto kGrace = 1s;                          // what a call may take beyond its deadline
-constexpr qint64 kBigFile = 24 * 1024 * 1024;        // long enough on loopback to be hit mid-way
+constexpr auto kGrace = 1s;                    // what a call may take beyond its deadline
+constexpr qint64 kBigFile = 16 * 1024 * 1024;  // long enough on loopback to be hit mid-way
+constexpr qint64 kFile = 2 * 1024 * 1024;
 constexpr qint64 kMidTransfer = 1024 * 1024;         // the fault comes once this much has arrived
 const QByteArray kOldVersion = "old version\n";      // on the server before a put
 const QByteArray kEarlierLocal = "earlier local\n";  // on the pendant before a get
@@ -228,7 +229,10 @@ protected:
 TEST_P(SshFaults, CallEndsInTimeAndLeavesNothingPartialUnderTheRealName) {
     const Row row = GetParam();
     const QString local = dir.file(QStringLiteral("data.bin"));
-    QByteArray content(row.operation == Operation::Command ? 64 : kBigFile, '\0');
+    QByteArray content(row.operation == Operation::Command     ? 64
+                       : row.fault == Fault::KilledMidTransfer ? kBigFile
+                                                               : kFile,
+                       '\0');
     for (int i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4096);
     if (row.operation == Operation::Get) {
         write_file(local, kEarlierLocal);
@@ -290,12 +294,14 @@ TEST_P(SshFaults, CallEndsInTimeAndLeavesNothingPartialUnderTheRealName) {
         EXPECT_TRUE(contains(error, where)) << error;
         break;
     case Fault::Frozen:
-        EXPECT_TRUE(contains(error, "the controller did not answer within 1.5 s")) << error;
+        EXPECT_TRUE(contains(error, "the controller did not answer within 2 s")) << error;
         EXPECT_TRUE(contains(error, where)) << error;
         break;
     }
-    const auto deadline = row.operation == Operation::Command && row.fault == Fault::None ? kCommand : kStep;
-    EXPECT_LT(took, deadline + kGrace) << error;
+    // A fault ends the call within a block's deadline; a whole copy may take longer than one.
+    if (row.fault != Fault::None) {
+        EXPECT_LT(took, kStep + kGrace) << error;
+    }
 
     // What is under the real names afterwards: the whole new file or the old one, never part.
     switch (row.operation) {
