@@ -370,6 +370,31 @@ INSTANTIATE_TEST_SUITE_P(Servers, SshCommands, ::testing::ValuesIn(kServers),
                              return std::string(server_info.param.name);
                          });
 
+// A shutdown does not wait for a deadline: abort() ends a copy stuck on a frozen server at once.
+TEST_P(SshCommands, AbortEndsACopyStuckOnAFrozenServerAtOnce) {
+    PendantSettings patient = settings;
+    patient.ssh_timeouts.step_ms = 60000;
+    const auto user = connected(patient, ControllerAccount::User);
+    SshFileCopy copy(*user);
+    const Connection connection = connection_of(*user);
+    const TempDir dir;
+    write_file(dir.file(QStringLiteral("frozen.bin")), QByteArray(1024 * 1024, 'x'));
+    (void)signal_server(connection, "STOP");
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        user->abort();
+    });
+    const auto start = Clock::now();
+    const std::string error = message_of<SshError>([&] {
+        copy.put(dir.file(QStringLiteral("frozen.bin")), "/home/k730usr/frozen " + std::string(GetParam().name));
+    });
+    const auto took = Clock::now() - start;
+    stopper.join();
+    (void)signal_server(connection, "KILL");
+    EXPECT_LT(took, 2s) << error;
+    EXPECT_TRUE(contains(error, "interrupted")) << error;
+}
+
 // Dropbear refusing a login for one of its settings: the message names the setting, the deadline holds.
 TEST(SshLoginRefusals, ADropbearSettingIsNamedNotTakenForAWrongPassword) {
     const struct {
