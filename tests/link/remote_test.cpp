@@ -1,9 +1,12 @@
 // The remote clients without a controller: name checks, output splitting, and the errors and
 // interruption of a connection that never gets an answer.
 #include "link/ftp_client.h"
+#include "link/remote_replace.h"
+#include "link/ssh_deadline.h"
 #include "link/ssh_session.h"
 
 #include "tests/support/file_io.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -126,6 +130,46 @@ TEST(RemoteClients, AbortWakesAConnectBlockedOnASilentServer) {
         aborted_after_a_while<FtpError>([&] { ftp.change_directory("/home/k730usr"); }, [&] { ftp.abort(); }, took);
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_NE(ftp_text.find("interrupted"), std::string::npos) << ftp_text;
+}
+
+TEST(ExchangeDeadline, DeadlinesAreSaidAsAMessageSaysThem) {
+    const struct {
+        int ms;
+        const char* text;
+    } cases[] = {{5000, "5 s"}, {1500, "1.5 s"}, {250, "250 ms"}, {10050, "10.05 s"}, {60000, "60 s"}};
+    for (const auto& c : cases) EXPECT_EQ(duration_text(std::chrono::milliseconds(c.ms)), c.text);
+}
+
+// The watch acts only when an exchange overruns, and then once, naming it.
+TEST(ExchangeDeadline, OnlyAnOverrunRunsTheExpiry) {
+    std::atomic<int> fired{0};
+    ExchangeDeadline deadline([&] { ++fired; });
+    for (int i = 0; i < 50; ++i) {
+        const auto watch = deadline.watch("a quick exchange", std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(deadline.expiry().has_value());
+    {
+        const auto watch = deadline.watch("a stuck exchange", std::chrono::milliseconds(100));
+        ASSERT_TRUE(pendant::test::wait_until([&] { return fired == 1; }, 5000));
+    }
+    ASSERT_TRUE(deadline.expiry().has_value());
+    EXPECT_EQ(deadline.expiry()->what, "a stuck exchange");
+    EXPECT_EQ(deadline.expiry()->limit, std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(RemoteReplace, TemporaryNamesAreHiddenBesideTheTargetAndUnique) {
+    const std::string a = temporary_name_beside("/opt/k730/tools/TP_version");
+    const std::string b = temporary_name_beside("/opt/k730/tools/TP_version");
+    EXPECT_NE(a, b);
+    for (const std::string& name : {a, b}) {
+        EXPECT_EQ(name.rfind("/opt/k730/tools/.TP_version.", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
+    }
+    EXPECT_EQ(temporary_name_beside("teach_data").rfind(".teach_data.", 0), 0u);
 }
 
 }  // namespace
