@@ -192,10 +192,10 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     set_old_time(local);
 
     const auto user = shell(GetParam(), ControllerAccount::User);
-    ASSERT_EQ(user->run("mkdir -p " + shell_quote(folder)).exit_status, 0);
+    ASSERT_EQ(user->run("mkdir -p " + shell_quote(own)).exit_status, 0);
     SshFileCopy copy(*user);
     copy.put(local, remote);
-    EXPECT_EQ(user->run("ls -A " + shell_quote(folder)).out, "copy test.bin\n");  // no temporary name left
+    EXPECT_EQ(user->run("ls -A " + shell_quote(own)).out, "copy test.bin\n");  // no temporary name left
     EXPECT_EQ(time_and_mode(remote), kOldTimeText + " 750\n");
     EXPECT_EQ(remote_hex(remote), kBinary.toHex().toStdString());
 
@@ -405,11 +405,11 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
 
 TEST_F(RealServers, KnownHostLinesOfDropbearCarryTheFingerprintItsOwnToolPrints) {
     if (const std::string why = dropbear_unavailable(kDropbear); !why.empty()) GTEST_SKIP() << why;
-    QProcess own;
-    own.start(QStringLiteral("dropbearkey"),
-              {QStringLiteral("-y"), QStringLiteral("-f"), fixture_file(QStringLiteral("dropbear_host_key"))});
-    ASSERT_TRUE(own.waitForFinished(10000));
-    const QByteArray printed = own.readAllStandardOutput();
+    QProcess keygen;
+    keygen.start(QStringLiteral("dropbearkey"),
+                 {QStringLiteral("-y"), QStringLiteral("-f"), fixture_file(QStringLiteral("dropbear_host_key"))});
+    ASSERT_TRUE(keygen.waitForFinished(10000));
+    const QByteArray printed = keygen.readAllStandardOutput();
     const int at = printed.indexOf("SHA256:");
     ASSERT_GE(at, 0) << printed.constData();
     const QByteArray fingerprint = printed.mid(at).split('\n').front().trimmed();
