@@ -1,6 +1,7 @@
 #include "teach/kovateach_KVP.h"
 
 #include "common/atomic_file.h"
+#include "teach/python_json_writer.h"
 #include "teach/teach_labels.h"
 
 #include <QFile>
@@ -57,6 +58,24 @@ FileText read_teach_file_text(const std::string& path) {
     }
     text.bytes[text.size] = '\0';
     return text;
+}
+
+// The text goes to the file as it is made, so a save never holds a second copy of a large
+// file in memory; the old file stays until the whole text is on disk.
+void save_teach_file(const TeachFileContents& contents, const std::string& path) {
+    try {
+        AtomicFileWriter file(QString::fromStdString(path));
+        // Pieces small enough to stay in the cache while they are made and written.
+        constexpr std::size_t PIECE_BYTES = 256 * 1024;
+        std::string piece;
+        PythonJsonWriter writer(
+            piece, [&](std::string_view text) { file.write(text.data(), text.size()); }, PIECE_BYTES);
+        write_teach_file_text(writer, contents, path);
+        writer.finish();
+        file.commit();
+    } catch (const FileWriteError& error) {
+        throw TeachWriteError(error.what());
+    }
 }
 
 void save_text(const std::string& path, const std::string& text) {
@@ -142,6 +161,6 @@ const TeachFileContents& KovaTeachFile::readDataFrame() {
     return contents_;
 }
 
-void KovaTeachFile::writeDataFrame() const { save_text(output_, teach_file_text(contents_, output_)); }
+void KovaTeachFile::writeDataFrame() const { save_teach_file(contents_, output_); }
 
 }  // namespace pendant::teach

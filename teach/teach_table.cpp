@@ -80,18 +80,12 @@ TeachCell TeachCell::from_json(const rapidjson::Value& value) {
 
 bool TeachCell::is_missing() const { return is_empty() || (is_real() && std::isnan(std::get<double>(value_))); }
 
-std::int64_t TeachCell::integer() const {
-    if (!is_integer()) throw TeachTableError("expected an integer, found " + describe());
-    return std::get<std::int64_t>(value_);
-}
-
-const std::string& TeachCell::text() const {
-    if (!is_text()) throw TeachTableError("expected a text, found " + describe());
-    return std::get<std::string>(value_);
+void TeachCell::wrong_kind(const char* expected) const {
+    throw TeachTableError(std::string("expected ") + expected + ", found " + describe());
 }
 
 const rapidjson::Value& TeachCell::json() const {
-    if (kind() != Kind::Json) throw TeachTableError("expected a JSON value, found " + describe());
+    if (kind() != Kind::Json) wrong_kind("a JSON value");
     return *std::get<JsonValue>(value_);
 }
 

@@ -334,6 +334,8 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
         {"empty file", "", "empty"},
         {"truncated", R"({"version": 100, "teach_data": [{"idx": 1,)", "line 1"},
         {"not an object", "[1, 2]", "not a JSON object"},
+        {"a bare number", "3", "not a JSON object"},
+        {"a bare text", "\"\\ud800\"", "not a JSON object"},
         {"no version", R"({"teach_data": [], "frame_offset": [], "tool_offset": []})", "\"version\""},
         {"no tool offsets", R"({"version": 100, "teach_data": [], "frame_offset": []})", "\"tool_offset\""},
         {"teach data not a list", R"({"version": 100, "teach_data": {}, "frame_offset": [], "tool_offset": []})",
