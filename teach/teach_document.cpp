@@ -78,8 +78,11 @@ void write_records(PythonJsonWriter& writer, std::string_view member, const Teac
 std::int64_t version_number(const TeachCell& version, std::string_view source) {
     std::optional<double> value;
     if (version.is_integer()) return version.integer();
-    if (version.is_real()) value = version.number();
-    if (version.is_text()) value = parse_decimal_text(version.text());
+    if (version.is_text()) {
+        value = parse_decimal_text(version.text());
+    } else {
+        value = version.number();  // a real, or a whole number beyond 64 bits
+    }
     if (!value || !std::isfinite(*value)) {
         throw TeachFileError(std::string(source) + ": the version " + version.describe() + " is not a decimal number");
     }

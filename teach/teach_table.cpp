@@ -92,9 +92,11 @@ const rapidjson::Value& TeachCell::json() const {
 std::optional<double> TeachCell::number() const {
     if (is_integer()) return static_cast<double>(std::get<std::int64_t>(value_));
     if (is_real()) return std::get<double>(value_);
-    // A whole number beyond 64 bits counts as the nearest double, as Python's float() of it.
-    if (kind() == Kind::Json && is_big_integer(json()))
-        return std::strtod(std::string(big_integer_digits(json())).c_str(), nullptr);
+    if (kind() != Kind::Json) return std::nullopt;
+    // A whole number beyond the signed 64-bit range counts as the nearest double, as
+    // Python's float() of it.
+    if (json().IsUint64()) return static_cast<double>(json().GetUint64());
+    if (is_big_integer(json())) return std::strtod(std::string(big_integer_digits(json())).c_str(), nullptr);
     return std::nullopt;
 }
 

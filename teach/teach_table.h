@@ -58,7 +58,8 @@ public:
         wrong_kind("a text");
     }
     [[nodiscard]] const rapidjson::Value& json() const;
-    // An integer or a real as a double; nothing for other kinds.
+    // An integer or a real as a double (a whole number beyond 64 bits: the nearest double);
+    // nothing for other kinds.
     [[nodiscard]] std::optional<double> number() const;
 
     // The cell as Python's str() shows it: 5, 12.5, 3.0, nan, the text itself.

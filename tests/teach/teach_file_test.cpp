@@ -118,8 +118,10 @@ TEST(TeachFileText, VersionSelectsTheLayoutAndKeepsItsJsonType) {
         const char* version;
         bool old_layout;
     };
-    for (const Case& c : {Case{"100", false}, Case{"\"100\"", false}, Case{"100.0", false}, Case{"99.9", true},
-                          Case{"\"99\"", true}, Case{"1", true}}) {
+    for (const Case& c :
+         {Case{"100", false}, Case{"\"100\"", false}, Case{"100.0", false}, Case{"99.9", true}, Case{"\"99\"", true},
+          Case{"1", true}, Case{"18446744073709551615", false}, Case{"123456789012345678901234567890", false},
+          Case{"-123456789012345678901234567890", true}}) {
         SCOPED_TRACE(c.version);
         const std::string text =
             c.old_layout
