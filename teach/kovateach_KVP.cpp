@@ -109,8 +109,8 @@ rapidjson::Document& KovaTeachFile::readDict() {
     rapidjson::Document document;
     if (!parse_teach_json_in_place(text.bytes.get(), text.size, document)) {
         // Parsing in place may have changed the text. The careful parse of a fresh copy either
-        // says what is wrong and where or reads what the quick one cannot (a number whose
-        // exponent overflows); its document holds its own strings.
+        // says what is wrong and where or reads what the quick one cannot (a number beyond
+        // the double range, a lone high surrogate escape); its document holds its own strings.
         document_ = parse_teach_json(read_teach_file_text(input_).view(), "teach file " + input_);
         text_.reset();
         return document_;
