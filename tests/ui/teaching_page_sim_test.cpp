@@ -3,6 +3,7 @@
 // robot's position into a record and the controller's copy read back from the sandbox.
 #include "tests/ui/teaching_test_support.h"
 
+#include "common/python_float.h"
 #include "device/device.h"
 #include "link/rblib3_ids.h"
 #include "teach/teaching.h"
@@ -359,6 +360,39 @@ TEST_F(TeachingPageSim, MarkupInNamesAndTextsIsShownAsTyped) {
     ASSERT_TRUE(run_until([&] { return !notice.isEmpty(); }));
     EXPECT_EQ(notice, name);
     EXPECT_EQ(notice_format, Qt::PlainText);
+}
+
+// What Python's json reads, and so the controller's Python tools may write, survives the
+// pendant: a record with a lone surrogate escape in its description and a whole number beyond
+// 64 bits opens, and Replace sends both back to the controller as they came.
+TEST_F(TeachingPageSim, PythonTextsAndNumbersSurviveOpenAndReplace) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    // The first record is "home".
+    const auto replace_first = [&](const QByteArray& from, const QByteArray& to) {
+        const qsizetype at = text.indexOf(from);
+        ASSERT_GE(at, 0) << from.toStdString();
+        text.replace(at, from.size(), to);
+    };
+    replace_first("\"VarFloat\": 0.0,", "\"VarFloat\": 123456789012345678901234567890,");
+    replace_first("\"Description\": \"\"", "\"Description\": \"from a tool \\ud800\"");
+    write_home(QStringLiteral("pick"), text);
+
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));
+    const teach::RobotPosition position = robot_position();
+    window->td->setCurPositionList(position);
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("\"VarFloat\": 123456789012345678901234567890,")) << stored.left(1500).toStdString();
+    EXPECT_TRUE(stored.contains("\"Description\": \"from a tool \\ud800\"")) << stored.left(1500).toStdString();
+    const std::string taught = "\"PosX\": " + python_float_repr(position.pose.coords[0]) + ",";
+    EXPECT_TRUE(stored.contains(taught.c_str())) << "the record was taught: " << taught;
 }
 
 // Replace and the edit button with no row chosen say what to choose, in the "ERR!" notice, and
