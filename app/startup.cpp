@@ -152,7 +152,7 @@ void Startup::start_event_log(const PendantSettings& settings) {
     };
     event_log_ = std::make_unique<events::EventLog>(
         QDir(working_folder_).filePath(QString::fromLatin1(events::EventLog::kFileName)), settings.event_log.max_events,
-        context);
+        context, [] { return pendant_clock_ms(); });
     event_watch_ = std::make_unique<EventWatch>(*event_log_);
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QStackedWidget>
 
+#include "device/device.h"
 #include "device/history.h"
 #include "ui/events_page.h"
 #include "ui/help.h"
@@ -25,6 +26,8 @@ void MainWindow::install_events_page() {
     page.open_code_help = [this](const QString& code) {
         if (help_ != nullptr) help_->open_codes(code);
     };
+    // The ranges ("last hour") count back from the clock that stamps the events.
+    page.now = [] { return pendant_clock_ms(); };
     eventsPage_ = new EventsPage(std::move(page), pageList_);
     pageList_->addWidget(eventsPage_);
 

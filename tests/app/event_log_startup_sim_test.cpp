@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 
 #include "app/startup.h"
+#include "device/device.h"
 #include "app/startup_terminate.h"
 #include "device/event_log.h"
 #include "device/event_store.h"
@@ -72,6 +74,60 @@ TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
     const auto rows = store.list(stops, 10);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_FALSE(rows[0].end_ms.has_value());
+}
+
+// Events are stamped by the pendant clock, the one clock of the history and the teach records:
+// with the pendant clock set years away from the host's, an emergency stop is stored at the
+// pendant clock's time.
+TEST(EventLogInTheProgram, EventsAreStampedByThePendantClock) {
+    SimControl sim;
+    sim.request({{"op", "reset"}});
+    const PendantSettings settings = sim_settings();
+    RunTree tree;
+    const QString db = QDir(tree.working_folder()).filePath(QString::fromLatin1(events::EventLog::kFileName));
+    QString clock_before, clock_after;
+    bool stop_seen = false;
+
+    StartupOptions options = test_startup_options(settings, tree);
+    options.on_terminate_screen = [](TerminateScreen& screen) {
+        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
+    };
+    options.on_main_window = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
+            EXPECT_TRUE(device().RTC1307_TimeWrite(2031, 7, 4, 13, 14, 15));
+            clock_before = pendant_clock_text();
+            sim.request({{"op", "set"}, {"estop", true}});
+            stop_seen = wait_until(
+                [&db] {
+                    try {
+                        return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
+                    } catch (const std::exception&) {
+                        return false;
+                    }
+                },
+                10000);
+            clock_after = pendant_clock_text();
+            const QDateTime now = QDateTime::currentDateTime();
+            device().RTC1307_TimeWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                       now.time().minute(), now.time().second());
+            window.close();
+        });
+    };
+    Startup startup(std::move(options));
+    startup.run();
+    sim.request({{"op", "set"}, {"estop", false}});
+
+    ASSERT_TRUE(stop_seen);
+    events::EventStore store(db, events::EventStore::Access::ReadOnly);
+    events::EventFilter stops;
+    stops.kind = events::EventKind::EmergencyStop;
+    const auto rows = store.list(stops, 10);
+    ASSERT_EQ(rows.size(), 1U);
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(rows[0].start_ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_TRUE(clock_before <= stamp && stamp <= clock_after)
+        << stamp.toStdString() << " not within " << clock_before.toStdString() << " .. " << clock_after.toStdString();
 }
 
 }  // namespace

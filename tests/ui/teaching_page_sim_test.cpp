@@ -265,7 +265,7 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
 }
 
 // Teach records are stamped by the pendant's clock (here a DS1307 set to a time no other
-// clock shows), when a file is loaded and when a position is taught, as history lines are.
+// clock shows) when a position is taught, as history lines are; loading keeps the file's stamps.
 TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     auto bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
     DeviceParts parts;
@@ -285,8 +285,8 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     ASSERT_EQ(pendant_clock_text(), stamp);
 
     open_program(QStringLiteral("pick"));
-    choose_position(QStringLiteral("home"));  // a replaced record: stamped at loading
-    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), stamp);
+    choose_position(QStringLiteral("home"));  // a replaced record keeps the time it was taught
+    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), QStringLiteral("2024-05-01 10:00:00"));
     choose_position(QStringLiteral("drop"));
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
