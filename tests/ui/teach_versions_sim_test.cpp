@@ -201,6 +201,27 @@ TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) 
     }
 }
 
+// A taught joint that moved by less than the three decimals shown is listed with the digits
+// that show the change, not as "-30.000 -> -30.000".
+TEST_F(TeachVersionsSim, TheChangesDialogShowsAChangeBelowThreeDecimals) {
+    open_program(QStringLiteral("pick"));
+    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 20, 100, 0, 60, -30.0004}}});
+    w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+    choose_position(QStringLiteral("drop"));  // taught at J6 -30.0
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    QStringList shown;
+    with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) {
+        QTableWidget* table = dialog.change_table();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 1)->text() == QLatin1String("Jnt6"))
+                shown << table->item(row, 2)->text() << table->item(row, 3)->text();
+        }
+    });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("-30.0000"), QStringLiteral("-30.0004")}));
+}
+
 TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
     const QByteArray original = home_bytes(QStringLiteral("pick"));
     open_program(QStringLiteral("pick"));
