@@ -28,8 +28,10 @@ const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTea
 
 TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     for (const char* name : {"a.py", "b.pyc", "c.py.bak", "d.py"}) write_home(QLatin1String(name), kProgramHeader);
-    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
+    // Normal mode is the operator's: the robot programs.
+    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
     w<QPushButton>("tchFileSelectBtn")->click();
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("page"));
     auto* tree = w<QTreeWidget>("treeWidget");
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -40,8 +42,8 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     EXPECT_FALSE(w<QPushButton>("tchNameEditBtn")->isEnabled());
     EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("Position Data Name*"));
 
-    // Normal mode shows the other choice page and leaves the list alone.
-    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
+    // Advanced mode shows the default teach data and leaves the program list alone.
+    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
     write_home(QStringLiteral("e.py"), kProgramHeader);
     w<QPushButton>("tchFileSelectBtn")->click();
     EXPECT_EQ(tree->topLevelItemCount(), 5);
