@@ -158,14 +158,11 @@ void EventLog::run(std::stop_token stop) {
     bool opened_once = false;
     std::deque<Op> taken;  // reports taken from the queue and not yet written
     for (;;) {
-        if (!store) store = open_store(!opened_once);
+        if (!store) {
+            store = open_store(!opened_once);
+            if (store) opened_once = true;
+        }
         if (store) {
-            if (!opened_once || problem_.load()) {
-                if (problem_.load()) LOG_INFO("Event log {} kept again", path_.toStdString());
-                problem_.store(nullptr);
-                writing_.store(true);
-            }
-            opened_once = true;
             // A failed batch stays at the front of `taken` and is written first.
             while (!taken.empty()) {
                 const std::size_t size = std::min(taken.size(), kBatch);
@@ -175,6 +172,13 @@ void EventLog::run(std::stop_token stop) {
                 }
                 taken.erase(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(size));
             }
+        }
+        // Kept again only once what waited is written: an open that succeeds while writes
+        // still fail (a lock held on a log in use) does not count.
+        if (store && !writing_.load()) {
+            if (problem_.load()) LOG_INFO("Event log {} kept again", path_.toStdString());
+            problem_.store(nullptr);
+            writing_.store(true);
         }
         std::unique_lock lock(mutex_);
         if (!store) {
