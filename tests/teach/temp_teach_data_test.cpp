@@ -48,7 +48,7 @@ protected:
     QString previous_;
 };
 
-TEST_F(TeachModel, LoadNormalisesColumnsAndStampsReplacedRows) {
+TEST_F(TeachModel, LoadNormalisesColumnsAndKeepsTheFilesStamps) {
     // The third record lacks "Array" and "Description": they read as -1 and "".
     QByteArray text = read_bytes("current_layout_pick");
     text.replace("\"Array\": -1,", "");
