@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <cstdlib>
 #include <exception>
 
 namespace pendant {
@@ -173,6 +174,8 @@ bool Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minut
         return false;
     }
     rtc_->write(time);
+    chip_offset_ms_ =
+        QDateTime::currentDateTime().msecsTo(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
     LOG_INFO("RTC1307_TimeWrite {}", rtc_->read().clock_text().toStdString());
     return true;
 }
@@ -180,7 +183,13 @@ bool Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minut
 ClockTime Device::pendant_clock() {
     if (rtc_) {
         try {
-            return rtc_->read();
+            const ClockTime chip = rtc_->read();
+            // The chip counts whole seconds: the offset follows it only when it has moved by
+            // more than that, so stamps in milliseconds do not jitter from reading to reading.
+            const qint64 measured = QDateTime::currentDateTime().msecsTo(
+                QDateTime(QDate(chip.year, chip.month, chip.day), QTime(chip.hour, chip.minute, chip.second)));
+            if (std::abs(measured - chip_offset_ms_.load()) > 1000) chip_offset_ms_ = measured;
+            return chip;
         } catch (const std::exception& e) {
             LOG_WARNING("{}: using the system clock instead", e.what());
         }
@@ -189,6 +198,11 @@ ClockTime Device::pendant_clock() {
 }
 
 QString Device::RTC1307_TimeRead() { return pendant_clock().clock_text(); }
+
+qint64 Device::pendant_clock_ms() const {
+    const qint64 offset = !pendant_ ? host_clock_shift_s_.load() * 1000 : rtc_ ? chip_offset_ms_.load() : 0;
+    return QDateTime::currentMSecsSinceEpoch() + offset;
+}
 
 void Device::RobotRTC_Set() {
     SshSession shell(controller_login(settings_, ControllerAccount::Root));
@@ -242,6 +256,13 @@ std::unique_ptr<Device> g_device;
 QString pendant_clock_text() { return device().RTC1307_TimeRead(); }
 
 std::string pendant_clock_stamp() { return pendant_clock_text().toStdString(); }
+
+qint64 pendant_clock_ms() {
+    // Under the lock: an event reported while start-up installs the device never reads a
+    // device that is going away.
+    std::lock_guard lock(g_device_mutex);
+    return g_device ? g_device->pendant_clock_ms() : QDateTime::currentMSecsSinceEpoch();
+}
 
 Device& device() {
     std::lock_guard lock(g_device_mutex);

@@ -29,8 +29,10 @@ const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTea
 
 TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     for (const char* name : {"a.py", "b.pyc", "c.py.bak", "d.py"}) write_home(QLatin1String(name), kProgramHeader);
-    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
+    // Normal mode is the operator's: the robot programs.
+    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
     w<QPushButton>("tchFileSelectBtn")->click();
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("page"));
     auto* tree = w<QTreeWidget>("treeWidget");
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -41,8 +43,8 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     EXPECT_FALSE(w<QPushButton>("tchNameEditBtn")->isEnabled());
     EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("Position Data Name*"));
 
-    // Normal mode shows the other choice page and leaves the list alone.
-    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
+    // Advanced mode shows the default teach data and leaves the program list alone.
+    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
     write_home(QStringLiteral("e.py"), kProgramHeader);
     w<QPushButton>("tchFileSelectBtn")->click();
     EXPECT_EQ(tree->topLevelItemCount(), 5);
@@ -266,7 +268,7 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
 }
 
 // Teach records are stamped by the pendant's clock (here a DS1307 set to a time no other
-// clock shows), when a file is loaded and when a position is taught, as history lines are.
+// clock shows) when a position is taught, as history lines are; loading keeps the file's stamps.
 TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     auto bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
     DeviceParts parts;
@@ -286,8 +288,8 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     ASSERT_EQ(pendant_clock_text(), stamp);
 
     open_program(QStringLiteral("pick"));
-    choose_position(QStringLiteral("home"));  // a replaced record: stamped at loading
-    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), stamp);
+    choose_position(QStringLiteral("home"));  // a replaced record keeps the time it was taught
+    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), QStringLiteral("2024-05-01 10:00:00"));
     choose_position(QStringLiteral("drop"));
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
