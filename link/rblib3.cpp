@@ -308,7 +308,24 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
     if (abandoned_.load()) return CommandResult::not_sent();
     if (fd < 0) return send_failed();
     // Replies carry no request number: while an earlier one is still owed, the next reply
-    // read could be it. The request waits until the channel is back in step.
+    // read could be it. A stop leaves at once all the same (waiting for the late replies first
+    // would keep the robot moving for as long as they take) and serves as its own barrier: the
+    // replies owed before it are read and dropped in order, then its own is its answer. Any
+    // other request waits until the channel is back in step.
+    if (!owed_.empty() && spec.id == _ABORTM) {
+        if (!send_all(fd, request)) {
+            const int error = errno;
+            if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
+                ended_by_controller_.store(true);
+                last_channel_error_.store(std::make_shared<const std::string>("the controller closed the connection"));
+            }
+            return send_failed();
+        }
+        owed_.push_back({spec.id, true});
+        std::string reply;
+        if (!resynchronise(fd, timeout, &reply)) return channel_failure_result();
+        return chkRes(spec.id, reply, fd, deadline_after(timeout));
+    }
     if (!owed_.empty() && !resynchronise(fd, timeout)) return channel_failure_result();
     // One send and receive. The command that resends does so only when the controller
     // answered with an empty result list, its word for "not taken"; after a time-out it may
@@ -351,7 +368,7 @@ std::string Robot::receive_owed_reply(int fd, const Deadline& deadline) {
     }
 }
 
-bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout) {
+bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout, std::string* last_reply) {
     const auto barrier_owed = [this] {
         return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
     };
@@ -396,6 +413,10 @@ bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout) {
         }
         if (cmd == owed_.front().cmd) {
             owed_.pop_front();
+            if (owed_.empty() && last_reply != nullptr) {
+                *last_reply = std::move(reply);
+                break;
+            }
             LOG_WARNING("resynchronising: discarded the late reply to command {}", cmd);
         } else {
             LOG_WARNING("resynchronising: discarded a reply to command {} that nobody asked for", cmd);

@@ -220,7 +220,9 @@ private:
                                   std::chrono::milliseconds timeout);
     // After a reply time-out: sends a nop barrier and reads every owed reply, in order, up to
     // the barrier's. False (and the channel stays out of step) when the deadline passes first.
-    bool resynchronise(int fd, std::chrono::milliseconds timeout);
+    // Reads and drops the owed replies in order (sending a nop barrier first unless a barrier is
+    // already owed); `last_reply`, when given, receives the reply to the last owed request.
+    bool resynchronise(int fd, std::chrono::milliseconds timeout, std::string* last_reply = nullptr);
     // The reply check: skips one reply nobody asked for, gives the channel failure result for
     // no reply or a second such reply, and returns the "results" list. The caller holds lock_.
     CommandResult chkRes(int cmdid, const std::string& buffer, int fd, const Deadline& deadline);
