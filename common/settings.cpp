@@ -46,6 +46,18 @@ int read_reply_timeout(QSettings& ini, int fallback) {
     return ms;
 }
 
+// The whole of one FTP operation (connection, login, transfer, rename, check) must end within it.
+int read_ftp_timeout(QSettings& ini, int fallback) {
+    bool ok = false;
+    const QVariant value = ini.value(QStringLiteral("ftp_timeout_ms"), fallback);
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 500 || ms > 600000) {
+        throw SettingsError("setting ftp_timeout_ms must be a number of milliseconds from 500 to 600000, not \"" +
+                            value.toString().toStdString() + "\"");
+    }
+    return ms;
+}
+
 int read_teach_versions(QSettings& ini, int fallback) {
     bool ok = false;
     const QVariant value = ini.value(QStringLiteral("teach_versions"), fallback);
@@ -120,6 +132,7 @@ PendantSettings load_settings(const QString& path) {
     s.ssh_port = read_port(ini, "ssh_port", s.ssh_port);
     s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
     s.reply_timeout_ms = read_reply_timeout(ini, s.reply_timeout_ms);
+    s.ftp_timeout_ms = read_ftp_timeout(ini, s.ftp_timeout_ms);
     s.known_hosts_file = absolute_in(base, ini.value(QStringLiteral("known_hosts"), s.known_hosts_file).toString());
     s.credentials_file =
         absolute_in(base, ini.value(QStringLiteral("credentials_file"), s.credentials_file).toString());
@@ -173,6 +186,7 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.setValue(QStringLiteral("ssh_port"), s.ssh_port);
     ini.setValue(QStringLiteral("ftp_port"), s.ftp_port);
     ini.setValue(QStringLiteral("reply_timeout_ms"), s.reply_timeout_ms);
+    ini.setValue(QStringLiteral("ftp_timeout_ms"), s.ftp_timeout_ms);
     ini.setValue(QStringLiteral("known_hosts"), s.known_hosts_file);
     ini.setValue(QStringLiteral("credentials_file"), s.credentials_file);
     ini.endGroup();

@@ -82,11 +82,12 @@ int pull_teach_file(const Context& context, const std::string& name) {
 
 int push_teach_file(const Context& context, const std::string& name) {
     Teaching_data exchange(context.settings, context.working_folder);
-    if (!exchange.Json_Update(name)) {
-        std::cerr << "controllerctl: upload of " << exchange.local_path(name).toStdString()
-                  << " failed (see the log): the controller's copy is unchanged\n";
+    std::string reason;
+    if (!exchange.Json_Update(name, &reason)) {
+        std::cerr << "controllerctl: " << reason << "\n";
         return kExitRefused;
     }
+    std::cout << "ok: " << name << " is on the controller\n";
     return kExitDone;
 }
 
