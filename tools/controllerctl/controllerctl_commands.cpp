@@ -59,7 +59,9 @@ int check_tools(const Context& context, bool update) {
         tools.disconnect();
         std::cout << "controller tools: " << check.controller_line.toStdString()
                   << "\npendant: " << check.pendant_version.toStdString() << "\n"
-                  << (check.same ? "the tools are current\n" : "the tools differ: run controllerctl tools update\n");
+                  << (check.same              ? "the tools are current\n"
+                      : check.controller_read ? "the tools differ: run controllerctl tools update\n"
+                                              : "the tools' version is unknown: run controllerctl tools update\n");
         return check.same ? kExitDone : kExitRefused;
     }
     check_and_update_tools(tools, [](const QString& line) { std::cout << line.toStdString() << std::endl; });
