@@ -62,7 +62,8 @@ int record_exchange(CURL*, curl_infotype type, char* data, size_t size, void* ex
         exchange->answered = true;
         exchange->replies.push_back(printable(text));
         if (exchange->replies.size() > kRepliesKept) exchange->replies.erase(exchange->replies.begin());
-    } else if (type == CURLINFO_HEADER_OUT) {
+    } else if (type == CURLINFO_HEADER_OUT && !text.starts_with("QUIT")) {
+        // The goodbye of a failed operation is not what failed.
         exchange->last_command = text.starts_with("PASS") ? std::string("PASS") : printable(text);
     }
     return 0;
@@ -263,9 +264,9 @@ std::string FtpClient::failure_text(int code, const std::string& step, const std
     switch (rc) {
     case CURLE_OPERATION_TIMEDOUT:
         if (transferring) {
-            return step + " stalled: " + server + " stopped moving data after " + progress +
-                   " and the transfer did not end within the " + deadline +
-                   " deadline (controller/ftp_timeout_ms): check the controller and its network";
+            return step + " stalled: the transfer with " + server + " did not end within the " + deadline +
+                   " deadline (controller/ftp_timeout_ms), after " + progress +
+                   ": check the controller and its network";
         }
         if (exchange_.answered) {
             return step + " failed: " + server + " stopped answering (no reply to " + exchange_.last_command +
@@ -300,8 +301,18 @@ std::string FtpClient::failure_text(int code, const std::string& step, const std
         }
         return step + " failed" + said;
     default:
-        if (!words.empty()) return step + " failed" + said;
-        return step + " failed: " + detail;
+        if (words.empty()) return step + " failed: " + detail;
+        // What a stock server refuses most, and the setting that allows it.
+        if (exchange_.last_command.starts_with("RNFR") || exchange_.last_command.starts_with("RNTO")) {
+            return step + " failed" + said +
+                   ": the FTP server must let the account rename a file over an existing one (ProFTPD: "
+                   "AllowOverwrite on)";
+        }
+        if (exchange_.last_command.starts_with("STOR .")) {
+            return step + " failed" + said +
+                   ": the FTP server must let the account write hidden files (Pure-FTPd: without -x)";
+        }
+        return step + " failed" + said;
     }
 }
 
