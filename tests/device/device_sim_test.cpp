@@ -58,7 +58,7 @@ TEST_F(ControllerClock, PendantSendsTheClockChipsTimeWithoutLeadingZeros) {
 
     device.RobotRTC_Set();
     EXPECT_EQ(root_commands(),
-              (QStringList{"root: date -s2024.3.5-9:7:30", "root: /sbin/hwclock -w", "root: date +%Y-%m-%d-%T"}));
+              (QStringList{"root: date -s2024.3.5-9:7:30", "root: date +%Y-%m-%d-%T", "root: /sbin/hwclock -w"}));
     const QByteArray log = read_file(dir.file("Infolog"));
     EXPECT_TRUE(log.contains("[RTC1307_TimeWrite 2024-03-05 09:07:30]")) << log.toStdString();
     EXPECT_TRUE(log.contains("[Linux [2024.3.5-9:7:30]]")) << log.toStdString();

@@ -96,10 +96,15 @@ int push_teach_file(const Context& context, const std::string& name) {
 int set_controller_clock(const Context& context) {
     // The pendant's own path: its clock chip where there is one, else the system clock.
     Device device(context.settings, DeviceParts{}, context.working_folder);
-    device.RobotRTC_Set();
+    try {
+        device.RobotRTC_Set();  // reads the clock back: done only when it holds the new time
+    } catch (const ClockSetError& e) {
+        std::cerr << "controllerctl: " << e.what() << "\n";
+        return kExitRefused;
+    }
     SshSession shell(controller_login(context.settings, ControllerAccount::Root));
     shell.connect();
-    std::cout << "controller clock: " << shell.first_line("date +%Y-%m-%d-%T") << "\n";
+    std::cout << "ok: controller clock " << shell.first_line("date +%Y-%m-%d-%T") << "\n";
     return kExitDone;
 }
 
