@@ -241,6 +241,31 @@ TEST_P(FtpServers, UploadOrDownloadEndsInTimeAndLeavesNothingPartialUnderTheReal
     }
 }
 
+TEST(FtpShutdown, AbortEndsATransferOnAFrozenServerAtOnce) {
+    const std::string why = why_servers_unavailable();
+    if (!why.empty()) GTEST_SKIP() << "stock servers cannot run here: " << why;
+    PrivateFtpServer server("vsftpd", kSlowRateKb);
+    ASSERT_TRUE(server.started());
+    const std::string folder = "/home/k730usr/rows/abort";
+    on_servers("rm -rf " + shell_quote(folder) + " && mkdir -p " + shell_quote(folder));
+    PendantSettings settings = fixture_settings(QStringLiteral("pendant.ini"));
+    settings.ftp_port = server.port();
+    // A deadline far beyond the test's patience: only the abort can end it.
+    FtpClient ftp(controller_login(settings, ControllerAccount::User), std::chrono::minutes(5));
+    ftp.change_directory(folder);
+    TempDir dir;
+    write_file(dir.file(QStringLiteral("upload")), QByteArray(kSlowUploadBytes, 'x'));
+    const Outcome outcome = run_timed([&] { ftp.upload(dir.file(QStringLiteral("upload")), kName); },
+                                      [&] {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                                          server.send("STOP");
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                          ftp.abort();
+                                      });
+    EXPECT_LT(outcome.took, std::chrono::milliseconds(1000 + 500)) << outcome.error;
+    EXPECT_TRUE(contains(outcome.error, "interrupted: the FTP client was shut down")) << outcome.error;
+}
+
 std::vector<Row> all_rows() {
     std::vector<Row> rows;
     for (const char* server :

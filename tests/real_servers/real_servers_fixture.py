@@ -473,11 +473,15 @@ def _prepare_more_servers(folder):
     returns their ports."""
     ports = {}
     lines = []
+    shutil.rmtree(os.path.join(folder, "private"), ignore_errors=True)  # an earlier run's instances
     for kind in SHARED_FTP:
         port = _free_port()
         passive = _free_port_range(PASSIVE_PORTS)
         ports["ftp_" + kind] = port
         command = _ftp_command(folder, kind, "shared_" + kind, port, passive)
+        for log in ("%s_errors.log" % kind, "proftpd_shared_%s.log" % kind):
+            if os.path.exists(os.path.join(folder, log)):
+                os.remove(os.path.join(folder, log))
         lines.append("%s 2>>%s &" % (" ".join(shell_word(w) for w in command),
                                       shell_word(os.path.join(folder, "%s_errors.log" % kind))))
     ports["ssh_busybox"] = _free_port()
