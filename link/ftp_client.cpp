@@ -422,7 +422,8 @@ void FtpClient::upload(const QString& local_path, const std::string& name) {
         run(step, "folder " + folder_, until, Direction::Upload, size);
     } catch (const FtpError&) {
         // Where the data went in but the rename failed, the temporary file is whole and ours.
-        if (!aborted_) remove_leftover(temporary, until);
+        // A server that used up the deadline gets no more of it: its leftover stays.
+        if (!aborted_ && Clock::now() < until) remove_leftover(temporary, until);
         throw;
     }
     std::string reported;

@@ -101,6 +101,7 @@ TEST_F(ControllerctlServers, TeachPushSaysOkOnlyWithTheWholeFileOnTheController)
         // No temporary file of ours is left; the stale one is nobody's business but its owner's.
         EXPECT_EQ(on_servers("cd /home/k730usr && ls -A | grep -F " + shell_quote(name) + " | sort"),
                   "." + name + ".upload\n" + name + "\n");
+        on_servers("cd /home/k730usr && rm -f " + shell_quote(name) + " " + shell_quote("." + name + ".upload"));
     }
 }
 
@@ -156,36 +157,40 @@ void stage_tool_files(const TempDir& dir) {
     }
 }
 
-TEST_F(ControllerctlServers, ToolCheckAndUpdateOnABusyBoxUserland) {
-    use("pendant_busybox.ini");
-    stage_tool_files(dir);
+TEST_F(ControllerctlServers, ToolCheckAndUpdateOnEverySshServer) {
     const auto as_root = [](const std::string& command) { return on_servers(command, ControllerAccount::Root); };
-    as_root("printf 1.0.3.0 > /opt/k730/tools/TP_version");
+    // With SFTP, without it (SCP), and a BusyBox userland whose chmod, dos2unix and touch
+    // prepare every file.
+    for (const char* settings : {"pendant.ini", "pendant_scp.ini", "pendant_busybox.ini"}) {
+        SCOPED_TRACE(settings);
+        use(settings);
+        stage_tool_files(dir);
+        as_root("printf 1.0.3.0 > /opt/k730/tools/TP_version && rm -f /usr/lib/python2.7/site-packages/k730sys.py");
 
-    const ToolRun differs = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
-    EXPECT_EQ(differs.exit_code, 1) << differs.err;
-    EXPECT_TRUE(contains(differs.out, "controller tools: 1.0.3.0\n")) << differs.out;
-    EXPECT_TRUE(contains(differs.out, "the tools differ")) << differs.out;
+        const ToolRun differs = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
+        EXPECT_EQ(differs.exit_code, 1) << differs.err;
+        EXPECT_TRUE(contains(differs.out, "controller tools: 1.0.3.0\n")) << differs.out;
+        EXPECT_TRUE(contains(differs.out, "the tools differ")) << differs.out;
 
-    // BusyBox's chmod, dos2unix and touch prepare every file; SCP carries them.
-    const ToolRun update = controllerctl({QStringLiteral("tools"), QStringLiteral("update")});
-    EXPECT_EQ(update.exit_code, 0) << update.err;
-    EXPECT_TRUE(contains(update.out, std::string("Updating Version : ") + kPendantVersion)) << update.out;
-    EXPECT_EQ(as_root("cat /opt/k730/tools/TP_version"), kPendantVersion);
-    EXPECT_EQ(as_root("cat /usr/lib/python2.7/site-packages/k730sys.py"), "# system library\n");
-    EXPECT_EQ(as_root("stat -c %a /opt/k730/tools/preprocessor.py"), "755\n");
+        const ToolRun update = controllerctl({QStringLiteral("tools"), QStringLiteral("update")});
+        EXPECT_EQ(update.exit_code, 0) << update.err;
+        EXPECT_TRUE(contains(update.out, std::string("Updating Version : ") + kPendantVersion)) << update.out;
+        EXPECT_EQ(as_root("cat /opt/k730/tools/TP_version"), kPendantVersion);
+        EXPECT_EQ(as_root("cat /usr/lib/python2.7/site-packages/k730sys.py"), "# system library\n");
+        EXPECT_EQ(as_root("stat -c %a /opt/k730/tools/preprocessor.py"), "755\n");
 
-    const ToolRun current = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
-    EXPECT_EQ(current.exit_code, 0) << current.err;
-    EXPECT_TRUE(contains(current.out, "the tools are current")) << current.out;
+        const ToolRun current = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
+        EXPECT_EQ(current.exit_code, 0) << current.err;
+        EXPECT_TRUE(contains(current.out, "the tools are current")) << current.out;
 
-    // A version file that cannot be fetched is unknown, never current.
-    as_root("rm -f /opt/k730/tools/TP_version && mkdir /opt/k730/tools/TP_version");
-    const ToolRun unknown = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
-    EXPECT_EQ(unknown.exit_code, 1) << unknown.err;
-    EXPECT_TRUE(contains(unknown.out, "could not be read")) << unknown.out;
-    EXPECT_TRUE(contains(unknown.out, "the tools' version is unknown")) << unknown.out;
-    as_root("rmdir /opt/k730/tools/TP_version");
+        // A version file that cannot be fetched is unknown, never current.
+        as_root("rm -f /opt/k730/tools/TP_version && mkdir /opt/k730/tools/TP_version");
+        const ToolRun unknown = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});
+        EXPECT_EQ(unknown.exit_code, 1) << unknown.err;
+        EXPECT_TRUE(contains(unknown.out, "could not be read")) << unknown.out;
+        EXPECT_TRUE(contains(unknown.out, "the tools' version is unknown")) << unknown.out;
+        as_root("rmdir /opt/k730/tools/TP_version");
+    }
 }
 
 }  // namespace

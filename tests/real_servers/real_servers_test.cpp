@@ -236,7 +236,7 @@ TEST_F(RealServers, FtpUploadsUnderAHiddenNameThenRenamesAndDownloadsWhole) {
     write_file(local, "second version\n");
     ftp.upload(local, "ftp test.py");  // replaces the first
     EXPECT_EQ(user->run("cat 'ftp test.py'").out, "second version\n");
-    EXPECT_EQ(user->run("ls -A | grep -c ftp").out, "1\n") << "a temporary upload name was left behind";
+    EXPECT_EQ(user->run("ls -A | grep -c -F 'ftp test'").out, "1\n") << "a temporary upload name was left behind";
 
     // What vsftpd received: each upload went to a hidden name that was then renamed.
     const QByteArray log = read_file(fixture_file(QStringLiteral("vsftpd.log")));
