@@ -386,8 +386,9 @@ void FtpClient::remove_leftover(const std::string& temporary, Clock::time_point 
         run("FTP removal of " + folder_ + temporary + " on " + where_, "file " + folder_ + temporary, until,
             Direction::None, -1);
     } catch (const FtpError& e) {
-        // The leftover has a name no later upload uses; it only takes room.
+        // The leftover has a name no later upload uses; the next upload removes it.
         LOG_WARNING("{}", e.what());
+        leftovers_.push_back(folder_ + temporary);
     }
 }
 
@@ -418,14 +419,27 @@ void FtpClient::upload(const QString& local_path, const std::string& name) {
     curl_easy_setopt(c, CURLOPT_READDATA, &local);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, after);
+    // Before it: the leftovers of this client's earlier broken uploads go ("*": one that is
+    // already gone does not stop the upload). Sent before any CWD, so by their full paths.
+    std::vector<std::string> removals;
+    for (const std::string& leftover : leftovers_) removals.push_back("*DELE " + leftover);
+    curl_slist* before = nullptr;
+    for (const std::string& removal : removals) before = curl_slist_append(before, removal.c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> before_owner(before, &curl_slist_free_all);
+    curl_easy_setopt(c, CURLOPT_QUOTE, before);
     try {
         run(step, "folder " + folder_, until, Direction::Upload, size);
     } catch (const FtpError&) {
         // Where the data went in but the rename failed, the temporary file is whole and ours.
-        // A server that used up the deadline gets no more of it: its leftover stays.
-        if (!aborted_ && Clock::now() < until) remove_leftover(temporary, until);
+        // A server that used up the deadline gets no more of it: the next upload removes it.
+        if (!aborted_ && Clock::now() < until) {
+            remove_leftover(temporary, until);
+        } else {
+            leftovers_.push_back(folder_ + temporary);
+        }
         throw;
     }
+    leftovers_.clear();
     std::string reported;
     for (auto it = exchange_.replies.rbegin(); it != exchange_.replies.rend(); ++it) {
         if (it->starts_with("213 ")) {

@@ -47,7 +47,8 @@ public:
     // Uploads `local_path` under `name` into the working folder. The data goes to a hidden
     // temporary name of this upload alone and is renamed when complete; the upload counts as
     // done only once the server reports `name` with the size sent. A failed upload removes its
-    // temporary file where the server still answers, and never leaves a truncated `name`.
+    // temporary file where the server still answers, else the next upload does; it never
+    // leaves a truncated `name`.
     void upload(const QString& local_path, const std::string& name);
 
     // Ends an operation in progress from another thread at once (it fails with FtpError);
@@ -98,6 +99,7 @@ private:
     std::string password_source_;
     std::string folder_;
     Exchange exchange_;
+    std::vector<std::string> leftovers_;  // full paths of temporary files of broken uploads
     std::atomic<bool> aborted_{false};
     char error_buffer_[256] = {};
 };

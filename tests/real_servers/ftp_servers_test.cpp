@@ -193,7 +193,7 @@ TEST_P(FtpServers, UploadOrDownloadEndsInTimeAndLeavesNothingPartialUnderTheReal
                                 inject(row.fault, [&] { return Clock::now() > moving; });
                             });
     }
-    if (row.fault == Fault::Frozen) server_->send("KILL");  // nothing more may arrive from it
+    if (row.fault == Fault::Frozen) server_->send("CONT");  // it finds the upload's connections gone
     std::cout << row_name(row) << ": " << (outcome.error.empty() ? "ok" : outcome.error) << " (" << outcome.took.count()
               << " ms)\n";
     EXPECT_LT(outcome.took, kDeadline + std::chrono::seconds(1)) << outcome.error;
@@ -239,6 +239,23 @@ TEST_P(FtpServers, UploadOrDownloadEndsInTimeAndLeavesNothingPartialUnderTheReal
         // receiving file), never anything under the real name or another visible one.
         for (const std::string& entry : partial) EXPECT_TRUE(entry.starts_with(".")) << entry;
     }
+    if (row.fault != Fault::Frozen) return;
+    // The server is back: the next upload goes through and takes the leftover of the broken one.
+    write_file(dir_.file(QStringLiteral("upload")), "next\n");
+    std::string next_error;
+    try {
+        ftp.upload(dir_.file(QStringLiteral("upload")), kName);
+    } catch (const FtpError& e) {
+        next_error = e.what();
+    }
+    if (refusal != nullptr) {
+        EXPECT_TRUE(contains(next_error, refusal)) << next_error;
+        return;
+    }
+    EXPECT_EQ(next_error, "");
+    EXPECT_EQ(remote_content(kName), "next\n");
+    for (const std::string& entry : remote_entries())
+        EXPECT_FALSE(FtpClient::is_temporary_name_of(entry, kName)) << entry << " was left behind";
 }
 
 TEST(FtpShutdown, AbortEndsATransferOnAFrozenServerAtOnce) {
