@@ -120,11 +120,11 @@ std::string FtpClient::temporary_name_for(const std::string& name) {
 
 bool FtpClient::is_temporary_name_of(const std::string& file, const std::string& name) {
     const std::string prefix = "." + name + ".";
+    const std::size_t suffix_length = std::string_view(kTemporarySuffix).size();
+    if (file.size() != prefix.size() + kTemporaryTagLength + suffix_length) return false;
     if (!file.starts_with(prefix) || !file.ends_with(kTemporarySuffix)) return false;
-    const std::string_view tag = std::string_view(file).substr(
-        prefix.size(), file.size() - prefix.size() - std::string_view(kTemporarySuffix).size());
-    return tag.size() == kTemporaryTagLength &&
-           std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    const std::string_view tag = std::string_view(file).substr(prefix.size(), kTemporaryTagLength);
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 FtpClient::FtpClient(const RemoteLogin& login, std::chrono::milliseconds deadline) : deadline_(deadline) {
