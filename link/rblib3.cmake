@@ -8,4 +8,3 @@ pendant_add_library(rblib3
         ${CMAKE_CURRENT_LIST_DIR}/rblib3_json.cpp
         ${CMAKE_CURRENT_LIST_DIR}/rblib3_result.cpp
     PUBLIC_LIBS pendant_common pendant_applog Threads::Threads)
-target_include_directories(rblib3 PRIVATE ${RAPIDJSON_INCLUDE_DIRS})

@@ -1,6 +1,7 @@
 #include "link/rblib3.h"
 
 #include "common/app_log.h"
+#include "common/quoted_bytes.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -74,22 +76,22 @@ int connect_to(const std::string& host, int port, std::chrono::milliseconds time
     return -1;
 }
 
-void set_io_timeout(int fd, std::chrono::milliseconds timeout) {
+// Bounds each send: a request is a few hundred bytes, so a send that blocks this long means
+// the controller has stopped reading. Replies are bounded by the deadline of each exchange.
+void set_send_timeout(int fd, std::chrono::milliseconds timeout) {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+std::string seconds_text(std::chrono::milliseconds timeout) {
+    return fmt::format("{} s", double(timeout.count()) / 1000.0);
 }
 
 bool only_white_space(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-std::string excerpt(std::string_view text) {
-    constexpr std::size_t kShown = 80;
-    std::string out(text.substr(0, kShown));
-    if (text.size() > kShown) out += "...";
-    return out;
-}
+std::string excerpt(std::string_view text) { return quoted_bytes(text, 80); }
 
 // The reply object: its "cmd" id and its "results" list.
 struct Reply {
@@ -165,8 +167,10 @@ std::string Robot::last_channel_error() const {
 void Robot::set_reply_timeout(std::chrono::milliseconds timeout) {
     reply_timeout_ms_.store(timeout.count());
     std::lock_guard lock(lock_);
-    if (const int fd = fd_.load(); fd >= 0) set_io_timeout(fd, timeout);
+    if (const int fd = fd_.load(); fd >= 0) set_send_timeout(fd, timeout);
 }
+
+std::chrono::milliseconds Robot::reply_timeout() const { return std::chrono::milliseconds(reply_timeout_ms_.load()); }
 
 bool Robot::open() {
     if (abandoned_.load()) {
@@ -184,7 +188,8 @@ bool Robot::open() {
                 return false;
             }
             pending_.clear();
-            set_io_timeout(fd, std::chrono::milliseconds(reply_timeout_ms_.load()));
+            owed_.clear();
+            set_send_timeout(fd, reply_timeout());
             fd_.store(fd);
         }
     }
@@ -227,10 +232,13 @@ void Robot::close() {
     // A link given up as lost gets no release: whoever lets go of the client last.
     if (!woken && !abandoned_.load()) {
         // A silent controller must not hold up shutdown: give the release a bounded time.
-        set_io_timeout(fd, kReleaseReplyTimeout);
+        const std::chrono::milliseconds configured = reply_timeout();
+        const std::chrono::milliseconds bound =
+            configured.count() > 0 ? std::min(configured, kReleaseReplyTimeout) : kReleaseReplyTimeout;
+        set_send_timeout(fd, bound);
         try {
             const CommandSpec& release = command_spec(_REL_PERMISSION);
-            const CommandResult result = exchange_locked(release, encode_request(release.id, {}), fd);
+            const CommandResult result = exchange_locked(release, encode_request(release.id, {}), fd, bound);
             if (!result.ok()) LOG_WARNING("close: permission release answered {}", result.to_json());
         } catch (const std::exception& e) {
             LOG_WARNING("close: permission release failed: {}", e.what());
@@ -240,6 +248,7 @@ void Robot::close() {
     ::close(fd);
     fd_.store(-1);
     pending_.clear();
+    owed_.clear();
 }
 
 void Robot::abandon() {
@@ -275,7 +284,7 @@ CommandResult Robot::call(int cmd_id, std::span<const CommandArg> args) {
     const std::string request = encode_request(spec.id, build_params(spec, args, linear_joints_.load()));
     CommandResult result = [&] {
         std::lock_guard lock(lock_);
-        return exchange_locked(spec, request, fd_.load());
+        return exchange_locked(spec, request, fd_.load(), reply_timeout());
     }();
     if (!result.ok() && spec.method.find("move") != std::string_view::npos) tell_motion_refused(spec, request, result);
     if (spec.result == ResultConversion::None || !result.ok()) return result;
@@ -289,19 +298,24 @@ CommandResult Robot::call(int cmd_id, std::span<const CommandArg> args) {
     return CommandResult(std::move(list));
 }
 
-CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string& request, int fd) {
+CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string& request, int fd,
+                                     std::chrono::milliseconds timeout) {
     const auto send_failed = [&spec] {
         if (!spec.silent_send_failure) LOG_WARNING("tx error");
         return CommandResult::not_sent();
     };
     // Nothing more reaches a controller whose link was given up.
     if (abandoned_.load()) return CommandResult::not_sent();
-    // One send and receive; the command that resends on an empty reply repeats them.
+    if (fd < 0) return send_failed();
+    // Replies carry no request number: while an earlier one is still owed, the next reply
+    // read could be it. The request waits until the channel is back in step.
+    if (!owed_.empty() && !resynchronise(fd, timeout)) return channel_failure_result();
+    // One send and receive. The command that resends does so only when the controller
+    // answered with an empty result list, its word for "not taken"; after a time-out it may
+    // well have taken it, and a relative motion sent twice moves twice as far.
     const int attempts = spec.resend_while_empty ? 1 + kJntrmoveMaxResends : 1;
-    std::string reply;
-    for (int attempt = 0; attempt < attempts && reply.empty(); ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) LOG_WARNING("buffer is empty!!!!!");
-        if (fd < 0) return send_failed();
         if (!send_all(fd, request)) {
             const int error = errno;
             if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
@@ -310,12 +324,88 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
             }
             return send_failed();
         }
-        reply = receive_reply(fd);
+        owed_.push_back({spec.id, false});
+        const Deadline deadline = deadline_after(timeout);
+        const CommandResult result = chkRes(spec.id, receive_owed_reply(fd, deadline), fd, deadline);
+        if (!(spec.resend_while_empty && result.sent() && result.list().empty())) return result;
     }
-    return chkRes(spec.id, reply, fd);
+    LOG_WARNING("chkRes: {} was answered with an empty result {} times", spec.method, attempts);
+    return channel_failure_result();
 }
 
-CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd) {
+Robot::Deadline Robot::deadline_after(std::chrono::milliseconds timeout) {
+    Deadline deadline{std::nullopt, timeout};
+    if (timeout.count() > 0) deadline.at = std::chrono::steady_clock::now() + timeout;
+    return deadline;
+}
+
+std::string Robot::receive_owed_reply(int fd, const Deadline& deadline) {
+    try {
+        std::string reply = receive_reply(fd, deadline);
+        // Bytes that are no reply at all still took the place of the owed one.
+        if (!reply.empty() && !owed_.empty()) owed_.pop_front();
+        return reply;
+    } catch (const RobotProtocolError&) {
+        if (!owed_.empty()) owed_.pop_front();
+        throw;
+    }
+}
+
+bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout) {
+    const auto barrier_owed = [this] {
+        return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
+    };
+    // One barrier at a time: a controller that stays silent does not pile them up.
+    if (!barrier_owed()) {
+        LOG_WARNING("resynchronising the command channel: {} late repl{} owed", owed_.size(),
+                    owed_.size() == 1 ? "y" : "ies");
+        if (!send_all(fd, encode_request(_NOP, {}))) {
+            last_channel_error_.store(
+                std::make_shared<const std::string>("the channel could not be resynchronised: " + errno_text(errno)));
+            return false;
+        }
+        owed_.push_back({_NOP, true});
+    }
+    // The controller answers in order: every owed reply, then the barrier's. A reply counts
+    // only against the oldest owed request with its id; one that matches none is a reply nobody
+    // asked for and is dropped, so neither a late answer to an earlier nop nor a stray reply can
+    // pass for the barrier's.
+    const Deadline deadline = deadline_after(timeout);
+    while (!owed_.empty()) {
+        std::string reply;
+        try {
+            reply = receive_reply(fd, deadline);
+        } catch (const RobotProtocolError& e) {
+            LOG_WARNING("resynchronising: discarded bytes that are no reply: {}", e.what());
+            owed_.pop_front();
+            continue;
+        }
+        if (reply.empty()) {
+            last_channel_error_.store(std::make_shared<const std::string>(
+                fmt::format("the channel is out of step ({} repl{} owed): {}", owed_.size(),
+                            owed_.size() == 1 ? "y" : "ies", last_channel_error())));
+            return false;
+        }
+        std::int64_t cmd = -1;
+        try {
+            cmd = parse_reply(reply).cmd;
+        } catch (const RobotProtocolError& e) {
+            LOG_WARNING("resynchronising: discarded a malformed reply: {}", e.what());
+            owed_.pop_front();
+            continue;
+        }
+        if (cmd == owed_.front().cmd) {
+            owed_.pop_front();
+            LOG_WARNING("resynchronising: discarded the late reply to command {}", cmd);
+        } else {
+            LOG_WARNING("resynchronising: discarded a reply to command {} that nobody asked for", cmd);
+        }
+    }
+    LOG_WARNING("the command channel is back in step");
+    return true;
+}
+
+CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd, const Deadline& deadline) {
     if (buffer.empty()) {
         LOG_WARNING("chkRes buff is empty");
         return channel_failure_result();
@@ -334,10 +424,11 @@ CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd) {
         }
     }
     if (reply.cmd != cmdid) {
-        // A late answer to an earlier request (one whose caller gave up): the answer to this
-        // request is the next one.
+        // A reply nobody asked for (the channel is in step, so it answers no request of ours):
+        // the answer to this request is the next one, which is still owed.
         LOG_WARNING("chkRes skipped a reply to command {} while waiting for command {}", reply.cmd, cmdid);
-        const std::string next = receive_reply(fd);
+        owed_.push_front({cmdid, false});
+        const std::string next = receive_owed_reply(fd, deadline);
         if (next.empty()) {
             LOG_WARNING("chkRes buff is empty");
             return channel_failure_result();
@@ -345,13 +436,15 @@ CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd) {
         reply = parse_reply(next);
         if (reply.cmd != cmdid) {
             LOG_WARNING("chkRes cmd ID error");
+            // Two replies nobody asked for: the one to this request may still come.
+            owed_.push_front({cmdid, false});
             return channel_failure_result();
         }
     }
     return CommandResult(std::move(reply.results));
 }
 
-std::string Robot::receive_reply(int fd) {
+std::string Robot::receive_reply(int fd, const Deadline& deadline) {
     for (;;) {
         std::optional<std::size_t> length;
         try {
@@ -372,27 +465,48 @@ std::string Robot::receive_reply(int fd) {
             throw RobotProtocolError("malformed reply from the controller (more than " +
                                      std::to_string(kMaxReplyBytes) + " bytes without its end): " + garbage);
         }
-        char buffer[1024];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            pending_.append(buffer, static_cast<std::size_t>(n));
-            continue;
+        // The deadline holds for the whole reply, however it is cut into segments: a
+        // controller that drips its bytes is as late as one that sends nothing.
+        int wait_ms = -1;
+        if (deadline.at) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline.at - std::chrono::steady_clock::now());
+            wait_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         }
-        if (n < 0 && errno == EINTR) continue;
-        // The connection ended (closed by the controller, reset, shut down by close(), or a
-        // reply time-out): no reply will come.
-        const int error = n < 0 ? errno : 0;
-        std::string why = n == 0 ? std::string("the controller closed the connection")
-                          : (error == EAGAIN || error == EWOULDBLOCK)
-                              ? fmt::format("no reply within {} s", double(reply_timeout_ms_.load()) / 1000.0)
-                              : "the connection failed: " + errno_text(error);
+        pollfd waiter{fd, POLLIN, 0};
+        const int ready = ::poll(&waiter, 1, wait_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        ssize_t n = -1;
+        int error = 0;
+        if (ready == 0) {
+            error = ETIMEDOUT;
+        } else if (ready < 0) {
+            error = errno;
+        } else {
+            char buffer[1024];
+            n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                pending_.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            error = n < 0 ? errno : 0;
+        }
+        // The connection ended (closed by the controller, reset, shut down by close()) or the
+        // deadline passed: no reply will come in time.
+        std::string why = n == 0               ? std::string("the controller closed the connection")
+                          : error == ETIMEDOUT ? "no reply within " + seconds_text(deadline.timeout)
+                                               : "the connection failed: " + errno_text(error);
         last_channel_error_.store(std::make_shared<const std::string>(std::move(why)));
         const bool ours = closing_.load() || abandoned_.load();
         if (!ours && (n == 0 || error == ECONNRESET || error == EPIPE)) ended_by_controller_.store(true);
         if (!only_white_space(pending_)) {
-            LOG_WARNING("reply cut off: the connection ended after {} bytes of it", pending_.size());
+            LOG_WARNING("reply cut off: no more of it came after {} bytes", pending_.size());
         }
-        pending_.clear();
+        // A part of a reply cannot be completed by the bytes that follow it in step: the
+        // rest of it comes first. Dropping the part keeps the next replies readable only
+        // when nothing more of it comes, so a time-out leaves the part to be completed.
+        if (error != ETIMEDOUT) pending_.clear();
         return {};
     }
 }

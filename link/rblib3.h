@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -65,8 +67,9 @@ public:
 
 class Robot {
 public:
-    // How many times jntrmove sends its request again while the controller answers with an
-    // empty reply; after that the call gives the channel failure result.
+    // How many times jntrmove sends its request again while the controller answers it with an
+    // empty result list (the command was not taken); after that the call gives the channel
+    // failure result. A reply time-out or a closed connection is never followed by a resend.
     static constexpr int kJntrmoveMaxResends = 3;
     // close() waits this long for a running exchange to finish before it shuts the socket down.
     static constexpr std::chrono::milliseconds kCloseGrace{200};
@@ -106,9 +109,11 @@ public:
     // a reply time-out, close() and abandon() do not count.
     [[nodiscard]] bool ended_by_controller() const { return ended_by_controller_.load(); }
 
-    // How long an exchange waits for its reply before it gives the channel failure result;
-    // zero (the default) waits as long as the connection lasts. Takes effect on the open
-    // connection and on every later one.
+    // How long an exchange waits for its whole reply before it gives the channel failure
+    // result; zero (the default) waits as long as the connection lasts. Takes effect on the
+    // open connection and on every later one. After a time-out the next exchange first brings
+    // the channel back in step (a nop barrier; every late reply before its answer is
+    // discarded), and gives the channel failure result without sending when it cannot.
     void set_reply_timeout(std::chrono::milliseconds timeout);
     // For a one-shot client that never abandons a request: a reply to another command, or
     // bytes beyond the reply, raise RobotProtocolError instead of being skipped or kept.
@@ -197,13 +202,33 @@ public:
     CommandResult mmark();
 
 private:
+    // When the reply to an exchange must have come; no deadline while the time-out is zero.
+    struct Deadline {
+        std::optional<std::chrono::steady_clock::time_point> at;
+        std::chrono::milliseconds timeout;
+    };
+    // A request sent whose reply has not been read yet, oldest first.
+    struct Owed {
+        int cmd;
+        bool barrier;  // the nop sent to bring the channel back in step
+    };
+    static Deadline deadline_after(std::chrono::milliseconds timeout);
+    [[nodiscard]] std::chrono::milliseconds reply_timeout() const;
+
     // Send, receive and check one request; the caller holds lock_.
-    CommandResult exchange_locked(const CommandSpec& spec, const std::string& request, int fd);
-    // The reply check: skips one stale reply, gives the channel failure result for an empty
-    // reply or a second stale one, and returns the "results" list. The caller holds lock_.
-    CommandResult chkRes(int cmdid, const std::string& buffer, int fd);
-    // The next complete JSON object from the connection, or "" when the connection ended.
-    std::string receive_reply(int fd);
+    CommandResult exchange_locked(const CommandSpec& spec, const std::string& request, int fd,
+                                  std::chrono::milliseconds timeout);
+    // After a reply time-out: sends a nop barrier and reads every owed reply, in order, up to
+    // the barrier's. False (and the channel stays out of step) when the deadline passes first.
+    bool resynchronise(int fd, std::chrono::milliseconds timeout);
+    // The reply check: skips one reply nobody asked for, gives the channel failure result for
+    // no reply or a second such reply, and returns the "results" list. The caller holds lock_.
+    CommandResult chkRes(int cmdid, const std::string& buffer, int fd, const Deadline& deadline);
+    // The next complete JSON object from the connection, or "" when the connection ended or the
+    // deadline passed.
+    std::string receive_reply(int fd, const Deadline& deadline);
+    // receive_reply for the oldest owed request: a reply, or bytes that are none, take its place.
+    std::string receive_owed_reply(int fd, const Deadline& deadline);
     static bool send_all(int fd, const std::string& bytes);
     void tell_motion_refused(const CommandSpec& spec, const std::string& request, const CommandResult& result);
 
@@ -215,8 +240,9 @@ private:
     std::atomic<bool> closing_{false};  // one close() at a time
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> ended_by_controller_{false};
-    std::mutex fd_close_;  // held while the descriptor is shut down or closed
-    std::string pending_;  // bytes received after the last reply; under lock_
+    std::mutex fd_close_;    // held while the descriptor is shut down or closed
+    std::string pending_;    // bytes received after the last reply; under lock_
+    std::deque<Owed> owed_;  // requests whose replies are still to come; under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;
     std::atomic<std::shared_ptr<const std::string>> last_channel_error_;
     std::atomic<std::int64_t> reply_timeout_ms_{0};

@@ -2,10 +2,10 @@
 
 #include "common/python_float.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 
 namespace pendant {
 namespace {
@@ -121,32 +121,332 @@ void encode_into(std::string& out, const JsonValue& value) {
         value.value);
 }
 
-JsonValue from_rapidjson(const rapidjson::Value& v) {
-    switch (v.GetType()) {
-    case rapidjson::kNullType: return JsonValue();
-    case rapidjson::kFalseType: return JsonValue(false);
-    case rapidjson::kTrueType: return JsonValue(true);
-    case rapidjson::kStringType: return JsonValue(std::string(v.GetString(), v.GetStringLength()));
-    case rapidjson::kNumberType:
-        if (v.IsInt64()) return JsonValue(v.GetInt64());
-        // Integers beyond 64 signed bits and all reals are kept as doubles.
-        return JsonValue(v.GetDouble());
-    case rapidjson::kArrayType: {
-        JsonArray items;
-        items.reserve(v.Size());
-        for (const auto& item : v.GetArray()) items.push_back(from_rapidjson(item));
-        return JsonValue(std::move(items));
+// Reads JSON text as Python's json module reads it: the tokens NaN, Infinity and -Infinity
+// and no other spelling of them; numbers by its grammar (no leading zeros, no "+", no bare
+// "." or "1."), a real correctly rounded with an exponent beyond the double range giving an
+// infinity or zero; strings strictly (no raw control characters, valid UTF-8, lone surrogate
+// escapes kept); a repeated member keeps its first place and takes the last value. Nesting is
+// bounded, so no reply can exhaust the stack.
+class PythonJsonReader {
+public:
+    explicit PythonJsonReader(std::string_view text) : text_(text) {}
+
+    JsonValue document() {
+        skip_blanks();
+        JsonValue value = read_value(0);
+        skip_blanks();
+        if (pos_ != text_.size()) fail("extra data after the JSON value");
+        return value;
     }
-    case rapidjson::kObjectType: {
-        JsonObject members;
-        for (const auto& m : v.GetObject()) {
-            members.emplace_back(std::string(m.name.GetString(), m.name.GetStringLength()), from_rapidjson(m.value));
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw JsonError("malformed JSON at byte " + std::to_string(pos_) + ": " + what);
+    }
+
+    [[nodiscard]] bool at_end() const { return pos_ >= text_.size(); }
+    [[nodiscard]] char peek() const { return at_end() ? '\0' : text_[pos_]; }
+    [[nodiscard]] bool looking_at(std::string_view word) const { return text_.substr(pos_, word.size()) == word; }
+
+    void skip_blanks() {
+        while (!at_end() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+            ++pos_;
         }
-        return JsonValue(std::move(members));
     }
+
+    JsonValue read_value(int depth) {
+        if (at_end()) fail("a value is missing");
+        const char c = peek();
+        if (c == '{' || c == '[') {
+            if (depth >= kMaxJsonDepth) fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            return c == '{' ? read_object(depth + 1) : read_array(depth + 1);
+        }
+        if (c == '"') return JsonValue(read_string());
+        if (c == '-' || (c >= '0' && c <= '9')) return read_number();
+        for (const auto& [word, value] : kWords) {
+            if (looking_at(word)) {
+                pos_ += word.size();
+                return value();
+            }
+        }
+        fail("expecting a value");
     }
-    return JsonValue();
-}
+
+    JsonValue read_array(int depth) {
+        ++pos_;  // [
+        JsonArray items;
+        skip_blanks();
+        if (peek() == ']') {
+            ++pos_;
+            return JsonValue(std::move(items));
+        }
+        for (;;) {
+            skip_blanks();
+            items.push_back(read_value(depth));
+            skip_blanks();
+            const char c = peek();
+            ++pos_;
+            if (c == ']') return JsonValue(std::move(items));
+            if (c != ',') {
+                --pos_;
+                fail("expecting ',' or ']'");
+            }
+        }
+    }
+
+    JsonValue read_object(int depth) {
+        ++pos_;  // {
+        JsonObject members;
+        skip_blanks();
+        if (peek() == '}') {
+            ++pos_;
+            return JsonValue(std::move(members));
+        }
+        for (;;) {
+            skip_blanks();
+            if (peek() != '"') fail("expecting a member name in double quotes");
+            std::string name = read_string();
+            skip_blanks();
+            if (peek() != ':') fail("expecting ':'");
+            ++pos_;
+            skip_blanks();
+            JsonValue value = read_value(depth);
+            auto same =
+                std::find_if(members.begin(), members.end(), [&name](const auto& m) { return m.first == name; });
+            if (same != members.end()) {
+                same->second = std::move(value);
+            } else {
+                members.emplace_back(std::move(name), std::move(value));
+            }
+            skip_blanks();
+            const char c = peek();
+            ++pos_;
+            if (c == '}') return JsonValue(std::move(members));
+            if (c != ',') {
+                --pos_;
+                fail("expecting ',' or '}'");
+            }
+        }
+    }
+
+    unsigned read_hex4() {
+        if (pos_ + 4 > text_.size()) fail("a \\u escape needs four hexadecimal digits");
+        unsigned unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = text_[pos_ + static_cast<std::size_t>(i)];
+            unit <<= 4;
+            if (h >= '0' && h <= '9') {
+                unit |= static_cast<unsigned>(h - '0');
+            } else if (h >= 'a' && h <= 'f') {
+                unit |= static_cast<unsigned>(h - 'a' + 10);
+            } else if (h >= 'A' && h <= 'F') {
+                unit |= static_cast<unsigned>(h - 'A' + 10);
+            } else {
+                fail("a \\u escape needs four hexadecimal digits");
+            }
+        }
+        pos_ += 4;
+        return unit;
+    }
+
+    // A code point as UTF-8; a lone surrogate in the three bytes of its number, as Python's
+    // "surrogatepass" writes it.
+    static void append_utf8(std::string& out, char32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // One UTF-8 sequence copied as it is; anything else is refused, as Python's decoding of
+    // the reply bytes refuses it.
+    void copy_utf8_sequence(std::string& out) {
+        const auto lead = static_cast<unsigned char>(text_[pos_]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        if (length == 0 || pos_ + length > text_.size()) fail("a string holds bytes that are not UTF-8 text");
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto cont = static_cast<unsigned char>(text_[pos_ + k]);
+            if (cont < (k == 1 ? low : 0x80) || cont > (k == 1 ? high : 0xBF)) {
+                fail("a string holds bytes that are not UTF-8 text");
+            }
+        }
+        out.append(text_.substr(pos_, length));
+        pos_ += length;
+    }
+
+    std::string read_string() {
+        ++pos_;  // "
+        std::string out;
+        for (;;) {
+            if (at_end()) fail("a string is not closed");
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"') {
+                ++pos_;
+                return out;
+            }
+            if (c < 0x20) fail("a string holds a control character");
+            if (c >= 0x80) {
+                copy_utf8_sequence(out);
+                continue;
+            }
+            ++pos_;
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            if (at_end()) fail("a string is not closed");
+            const char e = text_[pos_++];
+            switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                char32_t cp = read_hex4();
+                if (cp >= 0xD800 && cp <= 0xDBFF && looking_at("\\u")) {
+                    const std::size_t before = pos_;
+                    pos_ += 2;
+                    const unsigned low = read_hex4();
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else {
+                        pos_ = before;  // a lone high surrogate; the next escape stands alone
+                    }
+                }
+                append_utf8(out, cp);
+                break;
+            }
+            default: --pos_; fail("a string holds an unknown escape");
+            }
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    JsonValue read_number() {
+        const std::size_t start = pos_;
+        if (peek() == '-') {
+            ++pos_;
+            if (looking_at("Infinity")) {
+                pos_ += 8;
+                return JsonValue(-std::numeric_limits<double>::infinity());
+            }
+        }
+        if (!digit(peek())) fail("expecting a value");
+        if (peek() == '0') {
+            ++pos_;
+        } else {
+            while (digit(peek())) ++pos_;
+        }
+        bool real = false;
+        if (peek() == '.' && pos_ + 1 < text_.size() && digit(text_[pos_ + 1])) {
+            real = true;
+            ++pos_;
+            while (digit(peek())) ++pos_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            std::size_t p = pos_ + 1;
+            if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) ++p;
+            if (p < text_.size() && digit(text_[p])) {
+                real = true;
+                pos_ = p;
+                while (digit(peek())) ++pos_;
+            }
+        }
+        const std::string_view token = text_.substr(start, pos_ - start);
+        if (!real) {
+            std::int64_t integer = 0;
+            const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), integer);
+            if (ec == std::errc() && end == token.data() + token.size()) return JsonValue(integer);
+            // Beyond 64 signed bits: kept as the nearest double.
+        }
+        return JsonValue(python_float_of(token));
+    }
+
+    // float(token) as Python computes it: correctly rounded, an infinity when the magnitude
+    // is beyond the double range and zero below it.
+    static double python_float_of(std::string_view token) {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (ec == std::errc()) return value;
+        const bool negative = token.front() == '-';
+        // Out of range: overflow when the first significant digit stands left of the point.
+        long long point = 0;  // decimal exponent of the first significant digit
+        bool seen_digit = false;
+        long long before_point = 0;
+        long long leading_zeros_after_point = 0;
+        bool in_fraction = false;
+        std::size_t i = negative ? 1 : 0;
+        for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+            const char c = token[i];
+            if (c == '.') {
+                in_fraction = true;
+            } else if (!seen_digit && c == '0') {
+                if (in_fraction) ++leading_zeros_after_point;
+            } else {
+                seen_digit = true;
+                if (!in_fraction) ++before_point;
+            }
+        }
+        if (!seen_digit) return negative ? -0.0 : 0.0;
+        point = before_point > 0 ? before_point : -leading_zeros_after_point;
+        long long exponent = 0;
+        if (i < token.size()) {
+            std::size_t e = i + 1;
+            const bool exponent_negative = token[e] == '-';
+            if (token[e] == '+' || token[e] == '-') ++e;
+            for (; e < token.size(); ++e) {
+                exponent = std::min<long long>(exponent * 10 + (token[e] - '0'), 1'000'000'000);
+            }
+            if (exponent_negative) exponent = -exponent;
+        }
+        const bool overflow = point + exponent > 0;
+        const double magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -magnitude : magnitude;
+    }
+
+    struct Word {
+        std::string_view word;
+        JsonValue (*value)();
+    };
+    static constexpr Word kWords[] = {
+        {"null", [] { return JsonValue(); }},
+        {"true", [] { return JsonValue(true); }},
+        {"false", [] { return JsonValue(false); }},
+        {"NaN", [] { return JsonValue(std::numeric_limits<double>::quiet_NaN()); }},
+        {"Infinity", [] { return JsonValue(std::numeric_limits<double>::infinity()); }},
+    };
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
 
 }  // namespace
 
@@ -196,16 +496,7 @@ std::string encode_json(const JsonValue& value) {
     return out;
 }
 
-JsonValue parse_json(std::string_view text) {
-    rapidjson::Document doc;
-    // Without full precision RapidJSON reads many ordinary doubles one unit off.
-    doc.Parse<rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        throw JsonError("malformed JSON at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                        rapidjson::GetParseError_En(doc.GetParseError()));
-    }
-    return from_rapidjson(doc);
-}
+JsonValue parse_json(std::string_view text) { return PythonJsonReader(text).document(); }
 
 std::optional<std::size_t> complete_json_object_length(std::string_view stream) {
     std::size_t i = 0;

@@ -65,8 +65,13 @@ public:
 // 0.04, 1e-05, NaN), non-ASCII characters as lower-case \uXXXX escapes.
 [[nodiscard]] std::string encode_json(const JsonValue& value);
 
-// Parses one complete JSON text (NaN and Infinity allowed); raises JsonError with the
-// position of the fault otherwise.
+// Arrays and objects nested deeper than this are refused: a reply holds at most three levels.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses one complete JSON text exactly as Python's json.loads reads it (NaN, Infinity and
+// -Infinity, no other spelling; 0e56 is 0.0, 1e999 an infinity; a repeated member takes its
+// last value) and at most kMaxJsonDepth levels deep; raises JsonError with the position of
+// the fault otherwise. String bytes must be UTF-8.
 [[nodiscard]] JsonValue parse_json(std::string_view text);
 
 // The length of the first JSON object in `stream` (leading white space included) when that

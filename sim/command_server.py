@@ -19,6 +19,7 @@ class Faults:
 
     def __init__(self):
         self.failures = []  # dicts: count, cmd (or None), category, code
+        self.empty_replies = []  # dicts: count, cmd (or None): answered [] and not carried out
         self.stale_replies = 0
         self.delays = []  # dicts: seconds, count (None = every reply), cmd (or None)
         self.close_on_next_request = False
@@ -31,6 +32,15 @@ class Faults:
                     self.failures.remove(f)
                 return f["category"], f["code"]
         return None
+
+    def take_empty_reply(self, cmd):
+        for e in self.empty_replies:
+            if e["cmd"] is None or e["cmd"] == cmd:
+                e["count"] -= 1
+                if e["count"] <= 0:
+                    self.empty_replies.remove(e)
+                return True
+        return False
 
     def take_delay(self, cmd):
         total = 0.0
@@ -45,6 +55,7 @@ class Faults:
 
     def describe(self):
         return {"failures": [dict(f) for f in self.failures], "stale_replies": self.stale_replies,
+                "empty_replies": [dict(e) for e in self.empty_replies],
                 "delays": [dict(d) for d in self.delays], "close_on_next_request": self.close_on_next_request}
 
 
@@ -155,6 +166,9 @@ class CommandServer:
         failure = self.faults.take_failure(cmd)
         if failure is not None:
             kind, waitable, results = "done", None, [False, failure[0], failure[1]]
+        elif self.faults.take_empty_reply(cmd):
+            # The controller's answer for a command it did not take.
+            kind, waitable, results = "done", None, []
         else:
             kind, waitable, results = execute(self.ctl, session, request)
             if kind in ("motion", "join"):

@@ -36,6 +36,7 @@ class ControlPort:
             "set_io": self.op_set_io,
             "fail": self.op_fail,
             "stale_reply": self.op_stale_reply,
+            "empty_reply": self.op_empty_reply,
             "delay": self.op_delay,
             "close_command": self.op_close_command,
             "silent": self.op_silent,
@@ -190,6 +191,11 @@ class ControlPort:
         self.sim.command_server.faults.failures.append(entry)
         return {}
 
+    def op_empty_reply(self, request):
+        entry = {"count": _int(request, "count", 1), "cmd": _int(request, "cmd", 1, 61, optional=True)}
+        self.sim.command_server.faults.empty_replies.append(entry)
+        return {}
+
     def op_stale_reply(self, request):
         count = _int(request, "count", 1, 10, optional=True)
         self.sim.command_server.faults.stale_replies += 1 if count is None else count
@@ -243,6 +249,7 @@ class ControlPort:
     def op_clear_faults(self, request):
         faults = self.sim.command_server.faults
         faults.failures.clear()
+        faults.empty_replies.clear()
         faults.delays.clear()
         faults.stale_replies = 0
         faults.close_on_next_request = False

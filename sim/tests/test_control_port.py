@@ -20,6 +20,20 @@ def test_next_failures_hit_only_the_named_command_and_only_n_times(sim):
     assert c.call(30) == [False, 4, 99]
 
 
+def test_empty_reply_answers_without_carrying_the_command_out(sim):
+    c = sim.command()
+    assert c.call(24) == [True]
+    before = sim.control.state()["joints"]
+    sim.control("empty_reply", count=1, cmd=49)
+    assert c.call(19, 5) == [True, 0]  # another command is not touched
+    assert c.call(49, [0.1, 0, 0, 0, 0, 0], 0.5, 0.1, 0.1) == []
+    assert sim.control.state()["joints"] == before
+    assert sim.control.state()["queue_depth"] == 0
+    assert c.call(10, 1) == [True]
+    assert c.call(49, [0.1, 0, 0, 0, 0, 0], 0.5, 0.1, 0.1) == [True]
+    assert sim.control.state()["queue_depth"] == 1
+
+
 def test_stale_reply_comes_first_with_another_id(sim):
     c = sim.command()
     sim.control("stale_reply", count=1)

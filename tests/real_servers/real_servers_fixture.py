@@ -10,7 +10,9 @@
 The servers run in a mount namespace of their own, so the host is left as it was: the accounts
 root and k730usr get passwords generated for this run in a private copy of /etc/passwd, shadow and
 group, and the controller's folders (/opt/k730, /home/k730usr, the Python 2.7 package folder,
-/etc) are scratch file systems that vanish with the last server process. When the servers
+/etc) are scratch file systems that vanish with the last server process. The servers see DIR as
+/run/real-servers-fixture (bound there before anything covers DIR's own path), so DIR may lie
+anywhere, also under /root or /home. When the servers
 cannot run on this machine, DIR/unavailable.txt says why and the tests skip naming it."""
 import argparse
 import json
@@ -30,11 +32,17 @@ USER = "k730usr"
 PASSIVE_PORTS = 8
 START_TIMEOUT = 20.0
 STOP_TIMEOUT = 10.0
+# Where the servers see the fixture folder: its own path may lie below a folder covered in their
+# namespace (/root, /home, /opt, /run).
+INSIDE_FOLDER = "/run/real-servers-fixture"
 
 # Run inside the new mount namespace: everything mounted here is seen only by the servers.
 NAMESPACE_SCRIPT = r"""
 set -eu
-d="$1"; uid="$2"
+d="$1"; uid="$2"; inside="$3"
+# The working folder stays the fixture folder whatever is mounted over its path later; the bind
+# below is made through it, without resolving the path again.
+cd "$d"
 mount -t tmpfs -o mode=755 fixture "$d/ns"
 mkdir -p "$d/ns/usr_lib/up" "$d/ns/usr_lib/work" "$d/ns/etc/up" "$d/ns/etc/work"
 mount -t overlay overlay -o "lowerdir=/usr/lib,upperdir=$d/ns/usr_lib/up,workdir=$d/ns/usr_lib/work" /usr/lib
@@ -43,7 +51,9 @@ mkdir -p /usr/lib/python2.7/site-packages /etc/init.d
 for f in passwd shadow group; do cp "$d/etc/$f" "/etc/$f"; done
 chmod 640 /etc/shadow
 mount -t tmpfs -o mode=755 run /run
-mkdir -p /run/sshd /run/vsftpd/empty
+mkdir -p /run/sshd /run/vsftpd/empty "$inside"
+mount --no-canonicalize --bind . "$inside"
+d="$inside"
 mount -t tmpfs -o mode=755 opt /opt
 mkdir -p /opt/k730/tools /opt/k730/lib
 mount -t tmpfs -o mode=700 root_home /root
@@ -313,16 +323,16 @@ def start(folder):
 
     ports = {"ssh": _free_port(), "ssh_scp": _free_port(), "ftp": _free_port()}
     passive = _free_port_range(PASSIVE_PORTS)
-    _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(folder, ports["ssh"], True))
-    _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(folder, ports["ssh_scp"], False))
-    _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(folder, ports["ftp"], passive))
+    _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh"], True))
+    _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh_scp"], False))
+    _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(INSIDE_FOLDER, ports["ftp"], passive))
     ports.update(_prepare_more_servers(folder))
     os.makedirs(os.path.join(folder, "ns"), exist_ok=True)
 
     env = dict(os.environ, SSHD=SSHD, VSFTPD=VSFTPD)
     with open(os.path.join(folder, "launcher.log"), "w") as log:
         proc = subprocess.Popen(NO_CLOCK_SETTING + ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", NAMESPACE_SCRIPT,
-                                 "launcher", folder, str(uid)],
+                                 "launcher", folder, str(uid), INSIDE_FOLDER],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True, env=env)
     # The launcher is the namespace's first process; stop() finds the rest through it.
     deadline = time.monotonic() + START_TIMEOUT
@@ -392,7 +402,7 @@ def _why_more_unavailable():
     return None
 
 
-def _proftpd_config(folder, tag, port, passive_base, allow_overwrite, rate_kb):
+def _proftpd_config(inside, tag, port, passive_base, allow_overwrite, rate_kb):
     lines = [
         "ServerType standalone",
         "DefaultServer on",
@@ -404,10 +414,10 @@ def _proftpd_config(folder, tag, port, passive_base, allow_overwrite, rate_kb):
         "User nobody",
         "Group nogroup",
         "Umask 022",
-        "PidFile %s" % os.path.join(folder, "proftpd_%s.pid" % tag),
-        "ScoreboardFile %s" % os.path.join(folder, "proftpd_%s.scoreboard" % tag),
-        "SystemLog %s" % os.path.join(folder, "proftpd_%s.log" % tag),
-        "TransferLog %s" % os.path.join(folder, "proftpd_%s.xferlog" % tag),
+        "PidFile %s" % os.path.join(inside, "proftpd_%s.pid" % tag),
+        "ScoreboardFile %s" % os.path.join(inside, "proftpd_%s.scoreboard" % tag),
+        "SystemLog %s" % os.path.join(inside, "proftpd_%s.log" % tag),
+        "TransferLog %s" % os.path.join(inside, "proftpd_%s.xferlog" % tag),
         "DelayTable none",
         "WtmpLog off",
         "UseReverseDNS off",
@@ -425,20 +435,20 @@ def _proftpd_config(folder, tag, port, passive_base, allow_overwrite, rate_kb):
     return "\n".join(lines) + "\n"
 
 
-def _ftp_command(folder, kind, tag, port, passive_base, rate_kb=0):
-    """The command line that runs FTP server `kind` in the foreground on `port`."""
+def _ftp_command(host, inside, kind, tag, port, passive_base, rate_kb=0):
+    """The command line that runs FTP server `kind` in the foreground on `port`; its files are
+    written into `host`, which the servers see as `inside`."""
     if kind == "vsftpd":
-        conf = os.path.join(folder, "vsftpd_%s.conf" % tag)
-        text = _vsftpd_config(folder, port, passive_base).replace(
-            os.path.join(folder, "vsftpd.log"), os.path.join(folder, "vsftpd_%s.log" % tag))
+        text = _vsftpd_config(inside, port, passive_base).replace(
+            os.path.join(inside, "vsftpd.log"), os.path.join(inside, "vsftpd_%s.log" % tag))
         if rate_kb:
             text += "local_max_rate=%d\n" % (rate_kb * 1024)
-        _write(conf, text)
-        return [VSFTPD, conf]
+        _write(os.path.join(host, "vsftpd_%s.conf" % tag), text)
+        return [VSFTPD, os.path.join(inside, "vsftpd_%s.conf" % tag)]
     if kind.startswith("pure-ftpd"):
         command = [PURE_FTPD, "-S", "127.0.0.1,%d" % port, "-p", "%d:%d" % (passive_base, passive_base + PASSIVE_PORTS - 1),
                    "-P", "127.0.0.1", "-E", "-H", "-l", "unix", "-u", "1",
-                   "-g", os.path.join(folder, "pure-ftpd_%s.pid" % tag)]
+                   "-g", os.path.join(inside, "pure-ftpd_%s.pid" % tag)]
         if kind == "pure-ftpd-autorename":
             command.append("-r")
         if kind == "pure-ftpd-nodotfiles":
@@ -446,31 +456,31 @@ def _ftp_command(folder, kind, tag, port, passive_base, rate_kb=0):
         if rate_kb:
             command += ["-T", "%d:%d" % (rate_kb, rate_kb)]
         return command
-    conf = os.path.join(folder, "proftpd_%s.conf" % tag)
-    _write(conf, _proftpd_config(folder, tag, port, passive_base, kind != "proftpd-no-overwrite", rate_kb))
-    return [PROFTPD, "-n", "-c", conf]
+    _write(os.path.join(host, "proftpd_%s.conf" % tag),
+           _proftpd_config(inside, tag, port, passive_base, kind != "proftpd-no-overwrite", rate_kb))
+    return [PROFTPD, "-n", "-c", os.path.join(inside, "proftpd_%s.conf" % tag)]
 
 
-def _busybox_userland(folder):
+def _busybox_userland(host, inside):
     """A folder of BusyBox applets and the shell every command of the BusyBox SSH server runs
     in: BusyBox first on PATH (its date, touch, dos2unix, ls, ...), then the system for the
-    rest (scp)."""
-    applets = os.path.join(folder, "busybox_bin")
+    rest (scp). Returns the shell's path as the servers see it."""
+    applets = os.path.join(host, "busybox_bin")
     shutil.rmtree(applets, ignore_errors=True)
     os.makedirs(applets)
     listed = subprocess.run([BUSYBOX, "--list"], capture_output=True, text=True, check=True).stdout.split()
     for applet in listed:
         os.symlink(BUSYBOX, os.path.join(applets, applet))
-    shell = os.path.join(folder, "busybox_shell")
-    _write(shell, "#!/bin/sh\nPATH=%s:/usr/bin:/bin\nexport PATH\ncd \"$HOME\" 2>/dev/null\n"
-                  "if [ -n \"$SSH_ORIGINAL_COMMAND\" ]; then exec %s sh -c \"$SSH_ORIGINAL_COMMAND\"; fi\n"
-                  "exec %s sh\n" % (applets, BUSYBOX, BUSYBOX), 0o755)
-    return shell
+    _write(os.path.join(host, "busybox_shell"),
+           "#!/bin/sh\nPATH=%s:/usr/bin:/bin\nexport PATH\ncd \"$HOME\" 2>/dev/null\n"
+           "if [ -n \"$SSH_ORIGINAL_COMMAND\" ]; then exec %s sh -c \"$SSH_ORIGINAL_COMMAND\"; fi\n"
+           "exec %s sh\n" % (os.path.join(inside, "busybox_bin"), BUSYBOX, BUSYBOX), 0o755)
+    return os.path.join(inside, "busybox_shell")
 
 
 def _prepare_more_servers(folder):
-    """Writes the configurations and more_servers.sh (run by the launcher inside the namespace);
-    returns their ports."""
+    """Writes the configurations and more_servers.sh (run by the launcher inside the namespace,
+    where the fixture folder is INSIDE_FOLDER); returns their ports."""
     ports = {}
     lines = []
     shutil.rmtree(os.path.join(folder, "private"), ignore_errors=True)  # an earlier run's instances
@@ -478,21 +488,21 @@ def _prepare_more_servers(folder):
         port = _free_port()
         passive = _free_port_range(PASSIVE_PORTS)
         ports["ftp_" + kind] = port
-        command = _ftp_command(folder, kind, "shared_" + kind, port, passive)
+        command = _ftp_command(folder, INSIDE_FOLDER, kind, "shared_" + kind, port, passive)
         for log in ("%s_errors.log" % kind, "proftpd_shared_%s.log" % kind):
             if os.path.exists(os.path.join(folder, log)):
                 os.remove(os.path.join(folder, log))
         lines.append("%s 2>>%s &" % (" ".join(shell_word(w) for w in command),
-                                      shell_word(os.path.join(folder, "%s_errors.log" % kind))))
+                                      shell_word(os.path.join(INSIDE_FOLDER, "%s_errors.log" % kind))))
     ports["ssh_busybox"] = _free_port()
-    shell = _busybox_userland(folder)
-    conf = _sshd_config(folder, ports["ssh_busybox"], False)
+    shell = _busybox_userland(folder, INSIDE_FOLDER)
+    conf = _sshd_config(INSIDE_FOLDER, ports["ssh_busybox"], False)
     conf = conf.replace("UsePAM yes", "UsePAM no").replace("PasswordAuthentication no", "PasswordAuthentication yes")
     conf = conf.replace("KbdInteractiveAuthentication yes", "KbdInteractiveAuthentication no")
     conf += "ForceCommand %s\n" % shell
     _write(os.path.join(folder, "sshd_busybox.conf"), conf)
-    lines.append('"$SSHD" -D -e -f %s 2>>%s &' % (shell_word(os.path.join(folder, "sshd_busybox.conf")),
-                                                  shell_word(os.path.join(folder, "sshd_busybox.log"))))
+    lines.append('"$SSHD" -D -e -f %s 2>>%s &' % (shell_word(os.path.join(INSIDE_FOLDER, "sshd_busybox.conf")),
+                                                  shell_word(os.path.join(INSIDE_FOLDER, "sshd_busybox.log"))))
     _write(os.path.join(folder, "more_servers.sh"), "\n".join(lines) + "\n")
     return ports
 
@@ -527,7 +537,7 @@ def serve(folder, kind, rate_kb):
     port = _free_port()
     passive = _free_port_range(PASSIVE_PORTS)
     tag = "%s_%d" % (kind, port)
-    command = _ftp_command(private, kind, tag, port, passive, rate_kb)
+    command = _ftp_command(private, os.path.join(INSIDE_FOLDER, "private"), kind, tag, port, passive, rate_kb)
     with open(os.path.join(private, "%s.errors" % tag), "w") as log:
         proc = subprocess.Popen(NO_CLOCK_SETTING + ["nsenter", "--mount=/proc/%d/ns/mnt" % pid, "--"] + command,
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
