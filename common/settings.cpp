@@ -58,6 +58,18 @@ int read_ftp_timeout(QSettings& ini, int fallback) {
     return ms;
 }
 
+int read_ssh_timeout(QSettings& ini, const char* key, int fallback) {
+    bool ok = false;
+    const QVariant value = ini.value(QString::fromLatin1(key), fallback);
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 100 || ms > 600000) {
+        throw SettingsError(std::string("setting controller/") + key +
+                            " must be a number of milliseconds from 100 to 600000, not \"" +
+                            value.toString().toStdString() + "\"");
+    }
+    return ms;
+}
+
 int read_teach_versions(QSettings& ini, int fallback) {
     bool ok = false;
     const QVariant value = ini.value(QStringLiteral("teach_versions"), fallback);
@@ -133,6 +145,9 @@ PendantSettings load_settings(const QString& path) {
     s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
     s.reply_timeout_ms = read_reply_timeout(ini, s.reply_timeout_ms);
     s.ftp_timeout_ms = read_ftp_timeout(ini, s.ftp_timeout_ms);
+    s.ssh_timeouts.step_ms = read_ssh_timeout(ini, "ssh_timeout_ms", s.ssh_timeouts.step_ms);
+    s.ssh_timeouts.command_ms = read_ssh_timeout(ini, "ssh_command_timeout_ms", s.ssh_timeouts.command_ms);
+    s.ssh_timeouts.sftp_start_ms = read_ssh_timeout(ini, "sftp_start_timeout_ms", s.ssh_timeouts.sftp_start_ms);
     s.known_hosts_file = absolute_in(base, ini.value(QStringLiteral("known_hosts"), s.known_hosts_file).toString());
     s.credentials_file =
         absolute_in(base, ini.value(QStringLiteral("credentials_file"), s.credentials_file).toString());
@@ -187,6 +202,9 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.setValue(QStringLiteral("ftp_port"), s.ftp_port);
     ini.setValue(QStringLiteral("reply_timeout_ms"), s.reply_timeout_ms);
     ini.setValue(QStringLiteral("ftp_timeout_ms"), s.ftp_timeout_ms);
+    ini.setValue(QStringLiteral("ssh_timeout_ms"), s.ssh_timeouts.step_ms);
+    ini.setValue(QStringLiteral("ssh_command_timeout_ms"), s.ssh_timeouts.command_ms);
+    ini.setValue(QStringLiteral("sftp_start_timeout_ms"), s.ssh_timeouts.sftp_start_ms);
     ini.setValue(QStringLiteral("known_hosts"), s.known_hosts_file);
     ini.setValue(QStringLiteral("credentials_file"), s.credentials_file);
     ini.endGroup();

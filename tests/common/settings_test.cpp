@@ -98,6 +98,33 @@ TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
     }
 }
 
+TEST(Settings, SshDeadlinesHaveDefaultsAreReadAndKeptAndRefusedOutsideTheirBounds) {
+    TempDir dir;
+    const auto defaults = load_settings(dir.file("none.ini"));
+    EXPECT_EQ(defaults.ssh_timeouts.step_ms, 10000);
+    EXPECT_EQ(defaults.ssh_timeouts.command_ms, 60000);
+    EXPECT_EQ(defaults.ssh_timeouts.sftp_start_ms, 3000);
+    write(dir.file("p.ini"),
+          "[controller]\nssh_timeout_ms=1500\nssh_command_timeout_ms=4000\nsftp_start_timeout_ms=700\n");
+    auto s = load_settings(dir.file("p.ini"));
+    EXPECT_EQ(s.ssh_timeouts.step_ms, 1500);
+    EXPECT_EQ(s.ssh_timeouts.command_ms, 4000);
+    EXPECT_EQ(s.ssh_timeouts.sftp_start_ms, 700);
+    pendant::save_settings(s, dir.file("out.ini"));
+    EXPECT_EQ(load_settings(dir.file("out.ini")).ssh_timeouts.command_ms, 4000);
+    for (const char* text : {"ssh_timeout_ms=99", "ssh_command_timeout_ms=600001", "sftp_start_timeout_ms=soon"}) {
+        write(dir.file("bad.ini"), QByteArray("[controller]\n") + text + "\n");
+        try {
+            (void)load_settings(dir.file("bad.ini"));
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(text).substr(0, std::string(text).find('='))),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(Settings, PathComesFromOptionThenEnvironmentThenWorkingFolder) {
     ::setenv("PENDANT_SETTINGS", "/from/env.ini", 1);
     EXPECT_EQ(pendant::settings_file_path({"prog", "--settings", "/from/option.ini"}), "/from/option.ini");
