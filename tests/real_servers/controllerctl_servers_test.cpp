@@ -113,6 +113,7 @@ TEST_F(ControllerctlServers, ClockSetIsOkOnlyWhenTheControllerClockReadsTheNewTi
         const char* refusal;
     };
     for (const Server server : {Server{"pendant.ini", "invalid date"},  // GNU date does not take the set form
+                                Server{"pendant_dropbear.ini", "invalid date"},
                                 Server{"pendant_busybox.ini", "but not its hardware clock"}}) {
         SCOPED_TRACE(server.settings);
         use(server.settings);
@@ -158,13 +159,17 @@ void stage_tool_files(const TempDir& dir) {
 }
 
 TEST_F(ControllerctlServers, ToolCheckAndUpdateOnEverySshServer) {
-    const auto as_root = [](const std::string& command) { return on_servers(command, ControllerAccount::Root); };
-    // With SFTP, without it (SCP), and a BusyBox userland whose chmod, dos2unix and touch
-    // prepare every file.
-    for (const char* settings : {"pendant.ini", "pendant_scp.ini", "pendant_busybox.ini"}) {
+    // OpenSSH with SFTP and without it (SCP), Dropbear without an SFTP server and with one, and
+    // a BusyBox userland whose chmod, dos2unix and touch prepare every file.
+    for (const char* settings : {"pendant.ini", "pendant_scp.ini", "pendant_dropbear.ini", "pendant_dropbear_sftp.ini",
+                                 "pendant_busybox.ini"}) {
         SCOPED_TRACE(settings);
         use(settings);
         stage_tool_files(dir);
+        // Read through the same server: each sees the controller's folders its own way.
+        const auto as_root = [&](const std::string& command) {
+            return on_servers(command, ControllerAccount::Root, QString::fromLatin1(settings));
+        };
         as_root("printf 1.0.3.0 > /opt/k730/tools/TP_version && rm -f /usr/lib/python2.7/site-packages/k730sys.py");
 
         const ToolRun differs = controllerctl({QStringLiteral("tools"), QStringLiteral("check")});

@@ -35,17 +35,19 @@ inline std::string why_servers_unavailable() {
 
 inline PendantSettings fixture_settings(const QString& file) { return load_settings(fixture_file(file)); }
 
-// A shell on the servers' machine as k730usr (or root), through the OpenSSH server with SFTP.
-inline std::unique_ptr<SshSession> fixture_shell(ControllerAccount account = ControllerAccount::User) {
-    auto session =
-        std::make_unique<SshSession>(controller_login(fixture_settings(QStringLiteral("pendant.ini")), account));
+// A shell on the servers' machine as k730usr (or root), through the OpenSSH server with SFTP
+// (or the server `settings_file` names).
+inline std::unique_ptr<SshSession> fixture_shell(ControllerAccount account = ControllerAccount::User,
+                                                 const QString& settings_file = QStringLiteral("pendant.ini")) {
+    auto session = std::make_unique<SshSession>(controller_login(fixture_settings(settings_file), account));
     session->connect();
     return session;
 }
 
 // Runs `command` on the servers' machine; its standard output.
-inline std::string on_servers(const std::string& command, ControllerAccount account = ControllerAccount::User) {
-    const ExecResult result = fixture_shell(account)->run(command);
+inline std::string on_servers(const std::string& command, ControllerAccount account = ControllerAccount::User,
+                              const QString& settings_file = QStringLiteral("pendant.ini")) {
+    const ExecResult result = fixture_shell(account, settings_file)->run(command);
     EXPECT_EQ(result.exit_status, 0) << command << ": " << result.err;
     return result.out;
 }
