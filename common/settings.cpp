@@ -46,6 +46,18 @@ int read_reply_timeout(QSettings& ini, int fallback) {
     return ms;
 }
 
+// The whole of one FTP operation (connection, login, transfer, rename, check) must end within it.
+int read_ftp_timeout(QSettings& ini, int fallback) {
+    bool ok = false;
+    const QVariant value = ini.value(QStringLiteral("ftp_timeout_ms"), fallback);
+    const int ms = value.toInt(&ok);
+    if (!ok || ms < 500 || ms > 600000) {
+        throw SettingsError("setting ftp_timeout_ms must be a number of milliseconds from 500 to 600000, not \"" +
+                            value.toString().toStdString() + "\"");
+    }
+    return ms;
+}
+
 int read_ssh_timeout(QSettings& ini, const char* key, int fallback) {
     bool ok = false;
     const QVariant value = ini.value(QString::fromLatin1(key), fallback);
@@ -132,6 +144,7 @@ PendantSettings load_settings(const QString& path) {
     s.ssh_port = read_port(ini, "ssh_port", s.ssh_port);
     s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
     s.reply_timeout_ms = read_reply_timeout(ini, s.reply_timeout_ms);
+    s.ftp_timeout_ms = read_ftp_timeout(ini, s.ftp_timeout_ms);
     s.ssh_timeouts.step_ms = read_ssh_timeout(ini, "ssh_timeout_ms", s.ssh_timeouts.step_ms);
     s.ssh_timeouts.command_ms = read_ssh_timeout(ini, "ssh_command_timeout_ms", s.ssh_timeouts.command_ms);
     s.ssh_timeouts.sftp_start_ms = read_ssh_timeout(ini, "sftp_start_timeout_ms", s.ssh_timeouts.sftp_start_ms);
@@ -188,6 +201,7 @@ void save_settings(const PendantSettings& s, const QString& path) {
     ini.setValue(QStringLiteral("ssh_port"), s.ssh_port);
     ini.setValue(QStringLiteral("ftp_port"), s.ftp_port);
     ini.setValue(QStringLiteral("reply_timeout_ms"), s.reply_timeout_ms);
+    ini.setValue(QStringLiteral("ftp_timeout_ms"), s.ftp_timeout_ms);
     ini.setValue(QStringLiteral("ssh_timeout_ms"), s.ssh_timeouts.step_ms);
     ini.setValue(QStringLiteral("ssh_command_timeout_ms"), s.ssh_timeouts.command_ms);
     ini.setValue(QStringLiteral("sftp_start_timeout_ms"), s.ssh_timeouts.sftp_start_ms);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 
@@ -180,6 +181,24 @@ bool Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minut
     return true;
 }
 
+namespace {
+
+constexpr const char* kReadClockCommand = "date +%Y-%m-%d-%T";
+// How far the clock read back may be from the time set, besides the seconds the exchange took.
+constexpr qint64 kClockSlackSeconds = 2;
+
+std::string first_output_line(const ExecResult& result) {
+    const auto lines = result.out_lines();
+    return lines.empty() ? std::string() : lines.front();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 ClockTime Device::pendant_clock() {
     if (rtc_) {
         try {
@@ -221,16 +240,37 @@ void Device::RobotRTC_Set() {
         LOG_INFO("Window [{}-{}]", date.toStdString(), time.toStdString());
     }
     // Only numbers of our own clock go into these commands, nothing from outside.
-    const std::string commands[] = {"date -s" + (date + "-" + time).toStdString(), "/sbin/hwclock -w"};
-    for (const std::string& command : commands) {
-        const ExecResult result = shell.run(command);
-        if (result.exit_status != 0) {
-            throw ClockSetError("the controller refused \"" + command + "\" (status " +
-                                std::to_string(result.exit_status) + "): " + result.err);
-        }
+    const std::string set_command = "date -s" + (date + "-" + time).toStdString();
+    const QDateTime wanted(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    const auto sent = std::chrono::steady_clock::now();
+    const ExecResult set = shell.run(set_command);
+    if (set.exit_status != 0) {
+        throw ClockSetError("the controller's clock was not set: \"" + set_command + "\" ended with status " +
+                            std::to_string(set.exit_status) + ": " + set.err);
     }
-    const auto lines = shell.run("date +%Y-%m-%d-%T").out_lines();
-    LOG_INFO("Robot {}", lines.empty() ? std::string() : lines.front());
+    // A date command may say it could not set the clock and still end with status 0 (BusyBox's
+    // does): the clock counts as set only once it reads the new time.
+    const std::string read_back = first_output_line(shell.run(kReadClockCommand));
+    const QDateTime now =
+        QDateTime::fromString(QString::fromStdString(read_back), QStringLiteral("yyyy-MM-dd-HH:mm:ss"));
+    const qint64 since_set_s =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count();
+    if (!now.isValid() || std::abs(wanted.secsTo(now)) > since_set_s + kClockSlackSeconds) {
+        throw ClockSetError("the controller's clock was not set: after \"" + set_command + "\" it reads \"" +
+                            read_back + "\", not " +
+                            wanted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString() +
+                            (set.err.empty() ? std::string() : " (its date said: " + trimmed(set.err) + ")") +
+                            ": the controller's date must take the form date -sYYYY.MM.DD-hh:mm:ss and the root "
+                            "account must be allowed to set the clock");
+    }
+    const ExecResult hardware = shell.run("/sbin/hwclock -w");
+    if (hardware.exit_status != 0) {
+        throw ClockSetError(
+            "the controller's clock is set (it reads " + read_back +
+            ") but not its hardware clock, so a restart loses it: \"/sbin/hwclock -w\" ended with status " +
+            std::to_string(hardware.exit_status) + ": " + hardware.err);
+    }
+    LOG_INFO("Robot {}", read_back);
 }
 
 std::array<QString, 4> Device::TP_information() {

@@ -80,9 +80,10 @@ public:
     [[nodiscard]] QString RTC1307_TimeRead();
     // The pendant clock in milliseconds since the epoch, without reading the chip.
     [[nodiscard]] qint64 pendant_clock_ms() const;
-    // Sets the controller's clock from the pendant's clock over a remote shell as root.
-    // SshError when the controller cannot be reached, SettingsError for missing credentials,
-    // ClockSetError when the controller refuses a clock command.
+    // Sets the controller's clock from the pendant's clock over a remote shell as root, reads
+    // it back and, once it reads the new time, copies it to the hardware clock. SshError when
+    // the controller cannot be reached, SettingsError for missing credentials, ClockSetError
+    // when a clock command fails or the clock does not read the new time afterwards.
     void RobotRTC_Set();
     // Temperature, CPU percent, CPU percent again, memory in GiB; takes at least 0.1 s.
     // Desktop: four "0".

@@ -188,7 +188,8 @@ TEST_F(SettingPageTest, ValidTimeSetsBothClocks) {
     click("dateTimeEditBtn");
     EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok"}));
     EXPECT_TRUE(device().RTC1307_TimeRead().startsWith(QStringLiteral("2024-03-05 09:07:3")));
-    EXPECT_EQ(root_commands(), (QStringList{"date -s2024.3.5-9:7:30", "/sbin/hwclock -w", "date +%Y-%m-%d-%T"}));
+    // The controller's clock is read back before it is kept in its hardware clock.
+    EXPECT_EQ(root_commands(), (QStringList{"date -s2024.3.5-9:7:30", "date +%Y-%m-%d-%T", "/sbin/hwclock -w"}));
 }
 
 TEST_F(SettingPageTest, TimeQuestionComesFirstAndErrorsShowWhateverTheAnswer) {

@@ -225,12 +225,12 @@ TEST_F(TeachVersionsSim, TheChangesDialogShowsAChangeBelowThreeDecimals) {
 TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
     const QByteArray original = home_bytes(QStringLiteral("pick"));
     open_program(QStringLiteral("pick"));
-    // The controller cannot take the upload: its staging name is occupied by a folder.
-    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    // The controller cannot take the upload: its FTP server turns every connection away.
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     QString notice;
     replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15}, &notice);
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
-    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
     auto kept = versions("pick");
     ASSERT_EQ(kept.size(), 1U);
     EXPECT_EQ(kept[0].upload, teach::UploadResult::Failed);

@@ -457,15 +457,15 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
     QFile original(home(QStringLiteral("pick")));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray before = original.readAll();
-    // The controller cannot take the upload: its staging name is occupied by a folder.
-    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    // The controller cannot take the upload: its FTP server turns every connection away.
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     QString notice;
     when_box_opens([&](QMessageBox& question) {
         answer_next_box(QStringLiteral("&OK"), &notice);  // the notice that follows
         box_button(question, QStringLiteral("&YES"))->click();
     });
     w<QPushButton>("tchPosReplaceBtn")->click();
-    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
 
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
     QFile after(home(QStringLiteral("pick")));
