@@ -1,8 +1,11 @@
 // ControllerLink: the one owner of the command-channel client. Start-up creates it once and
 // passes it by reference to everything that talks to the controller; nothing reaches the
 // client any other way.
-// Thread rules: any thread; each member is read and written whole as an atomic value.
+// Thread rules: any thread; each member is read and written whole as an atomic value; the
+// service is the one place the screen's exchanges run.
 #pragma once
+
+#include "link/controller_service.h"
 
 #include <atomic>
 #include <memory>
@@ -24,9 +27,15 @@ public:
     // jog engine.
     std::atomic<bool> rb_opened{false};
 
+    // Where the screen's controller exchanges run: the GUI thread never makes one itself.
+    [[nodiscard]] ControllerService& service() { return service_; }
+
     // The link is given up as lost: rb is emptied and the client abandoned (its connection
     // shut down without a permission release; see Robot::abandon), whoever still holds it.
     void give_up();
+
+private:
+    ControllerService service_;
 };
 
 }  // namespace pendant

@@ -1,5 +1,7 @@
 #include "ftp_client.h"
 
+#include "common/gui_thread_guard.h"
+
 #include <curl/curl.h>
 
 #include <QFile>
@@ -111,6 +113,7 @@ void FtpClient::check_name(const std::string& name) const {
 }
 
 void FtpClient::perform(const std::string& step, const std::string& subject) {
+    check_not_gui_thread("FTP transfer");
     error_buffer_[0] = '\0';
     const CURLcode rc = aborted_ ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(handle(curl_));
     if (rc == CURLE_OK) return;

@@ -1,6 +1,7 @@
 #include "ssh_file_copy.h"
 
 #include "common/app_log.h"
+#include "common/gui_thread_guard.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -67,6 +68,7 @@ void SshFileCopy::fail(const std::string& step) const {
 }
 
 void SshFileCopy::get(const std::string& remote_path, const QString& local_path) {
+    check_not_gui_thread("remote file copy");
     if (scp_) return scp_->get(remote_path, local_path);
     const std::string step = "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString();
     const Attributes attributes(sftp_stat(sftp_, remote_path.c_str()));
@@ -102,6 +104,7 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
 }
 
 void SshFileCopy::put(const QString& local_path, const std::string& remote_path) {
+    check_not_gui_thread("remote file copy");
     if (scp_) return scp_->put(local_path, remote_path);
     const std::string step = "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where();
     const std::string path = QFile::encodeName(local_path).toStdString();

@@ -1,5 +1,7 @@
 #include "ssh_session.h"
 
+#include "common/gui_thread_guard.h"
+
 #include <libssh/libssh.h>
 
 #include <netdb.h>
@@ -231,6 +233,7 @@ ssh_channel SshSession::open_exec(const std::string& command) {
 }
 
 ExecResult SshSession::run(const std::string& command, const LineHandler& on_out_line) {
+    check_not_gui_thread("remote shell command");
     Channel channel(open_exec(command));
     ExecResult result;
     std::string pending;
