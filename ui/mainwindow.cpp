@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "ui/pending_indicator.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -71,6 +73,7 @@ MainWindow::~MainWindow() {
 void MainWindow::build() {
     take_main_form();
     create_status_label();
+    pending_ = new ui::PendingIndicator(link().service(), this);
     reset_menuStyle();
     wait_for_command_channel();
     create_owned_objects();
