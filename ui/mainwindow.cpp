@@ -131,6 +131,8 @@ void MainWindow::take_main_form() {
     actionViewer_ = widget<QAction>(QStringLiteral("actionViewer"));
 }
 
+ui::PendingIndicator* MainWindow::pending_indicator() const { return pending_; }
+
 void MainWindow::create_status_label() {
     statusLbl = new QLabel(this);
     statusLbl->setObjectName(QStringLiteral("statusLbl"));

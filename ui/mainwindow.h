@@ -131,7 +131,7 @@ public:
     [[nodiscard]] SettingPage* setting_page() const { return setting_page_.get(); }
     [[nodiscard]] ui::Help* help() const { return help_; }
     // "Waiting for the controller..." while a request has gone 0.3 s without its result.
-    [[nodiscard]] ui::PendingIndicator* pending_indicator() const { return pending_; }
+    [[nodiscard]] ui::PendingIndicator* pending_indicator() const;
     [[nodiscard]] ui::KeyPad* keypad() const { return keypad_; }
     [[nodiscard]] ui::Keyboard* keyboard() const { return keyboard_; }
     [[nodiscard]] ui::Keyboard_qline* keyboard_qline() const { return keyboard_qline_; }
