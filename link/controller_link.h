@@ -8,7 +8,10 @@
 #include "link/controller_service.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace pendant {
 
@@ -29,6 +32,13 @@ public:
 
     // Where the screen's controller exchanges run: the GUI thread never makes one itself.
     [[nodiscard]] ControllerService& service() { return service_; }
+
+    // Runs `work` with the command client of the moment on the service's command lane (after
+    // everything submitted before); `done`, if given, gets the outcome on the GUI thread unless
+    // `context` has gone. No client: Failed, "no command channel to the controller".
+    void run_commands(QObject* context, std::string name, std::function<void(Robot&)> work,
+                      std::function<void(const RequestReply<bool>&)> done = {},
+                      std::chrono::milliseconds deadline = std::chrono::milliseconds{0});
 
     // The link is given up as lost: rb is emptied and the client abandoned (its connection
     // shut down without a permission release; see Robot::abandon), whoever still holds it.
