@@ -21,7 +21,7 @@ namespace pendant {
 
 class PeriodicWorker {
 public:
-    static constexpr std::chrono::milliseconds kGiveUpAfter{10000};
+    static constexpr std::chrono::milliseconds kGiveUpAfter{20000};
     using Ended = std::function<void(const std::string& why)>;
 
     PeriodicWorker(std::string name, std::chrono::milliseconds period, std::function<void()> pass,

@@ -20,6 +20,7 @@ ControllerService::ControllerService() {
 }
 
 ControllerService::~ControllerService() {
+    self_.reset();
     for (Queue* queue : {&command_, &remote_, &stops_}) queue->thread.request_stop();
     changed_.notify_all();
     for (Queue* queue : {&command_, &remote_, &stops_}) {
@@ -38,15 +39,22 @@ ControllerService::~ControllerService() {
     }
 }
 
-void ControllerService::enqueue(Job job) {
+std::uint64_t ControllerService::enqueue(Job job) {
+    std::uint64_t id = 0;
     {
         const std::lock_guard lock(mutex_);
-        job.id = next_id_++;
+        job.id = id = next_id_++;
         job.epoch = stop_epoch_.load();
         pending_[job.id] = {job.ticket.name, std::chrono::steady_clock::now()};
         (job.ticket.lane == Lane::Remote ? remote_ : command_).jobs.push_back(std::move(job));
     }
     changed_.notify_all();
+    return id;
+}
+
+void ControllerService::finished(std::uint64_t id) {
+    const std::lock_guard lock(mutex_);
+    pending_.erase(id);
 }
 
 void ControllerService::stop(QObject* context, std::shared_ptr<Robot> robot, std::string name,
@@ -140,7 +148,7 @@ void ControllerService::serve(std::stop_token stop, Queue& queue, bool stop_lane
             const std::lock_guard lock(mutex_);
             queue.running.reset();
             queue.running_owner = nullptr;
-            pending_.erase(job.id);
+            if (!job.pending_until_answer) pending_.erase(job.id);
         }
         changed_.notify_all();
     }
@@ -155,7 +163,6 @@ void ControllerService::forget(const void* owner) {
             auto& jobs = queue->jobs;
             for (auto it = jobs.begin(); it != jobs.end();) {
                 if (it->ticket.owner == owner) {
-                    pending_.erase(it->id);
                     dropped.push_back(std::move(*it));
                     it = jobs.erase(it);
                 } else {

@@ -100,6 +100,8 @@ public:
 private:
     struct Job {
         std::uint64_t id = 0;
+        // Pending until its continuation has run (a submitted request), not just its work.
+        bool pending_until_answer = false;
         Ticket ticket;
         std::uint64_t epoch = 0;  // of the stops submitted before it
         std::function<void()> run;
@@ -112,7 +114,7 @@ private:
         std::jthread thread;
     };
 
-    void enqueue(Job job);
+    std::uint64_t enqueue(Job job);
     void serve(std::stop_token stop, Queue& queue, bool stop_lane);
     void finished(std::uint64_t id);
     static void arm_deadline(QObject* context, std::chrono::milliseconds deadline, std::function<void()> expire);
@@ -126,6 +128,8 @@ private:
     std::uint64_t next_id_ = 1;                                                                       // under mutex_
     std::map<std::uint64_t, std::pair<std::string, std::chrono::steady_clock::time_point>> pending_;  // under mutex_
     std::atomic<int> stops_pending_{0};
+    // Continuations posted to the GUI thread reach the service only while it lives.
+    std::shared_ptr<ControllerService*> self_ = std::make_shared<ControllerService*>(this);
     // Counts the stops submitted; a request remembers the count it was submitted under.
     std::atomic<std::uint64_t> stop_epoch_{0};
 };
@@ -145,10 +149,13 @@ void ControllerService::submit(QObject* context, Ticket ticket, std::function<R(
     shared->context = context;
     shared->guarded = context != nullptr;
     shared->done = std::move(done);
-    // Runs on the GUI thread: once per request, never after the context has gone.
-    const auto answer = [shared](RequestReply<R> reply) {
-        if (shared->guarded && shared->context == nullptr) return;
+    auto id = std::make_shared<std::atomic<std::uint64_t>>(0);
+    // Runs on the GUI thread: once per request, never after the context has gone; the request
+    // stops being pending here.
+    const auto answer = [shared, id, service = std::weak_ptr<ControllerService*>(self_)](RequestReply<R> reply) {
         if (shared->answered.exchange(true)) return;
+        if (const auto alive = service.lock()) (*alive)->finished(id->load());
+        if (shared->guarded && shared->context == nullptr) return;
         if (shared->done) shared->done(std::move(reply));
     };
     const std::string name = ticket.name;
@@ -170,7 +177,8 @@ void ControllerService::submit(QObject* context, Ticket ticket, std::function<R(
         deliver([answer, reply = std::move(reply)]() mutable { answer(std::move(reply)); });
     };
     job.cancel = [answer] { deliver([answer] { answer(RequestReply<R>{}); }); };
-    enqueue(std::move(job));
+    job.pending_until_answer = true;
+    id->store(enqueue(std::move(job)));
     if (deadline.count() > 0) {
         arm_deadline(context, deadline, [answer, name, deadline] {
             RequestReply<R> reply;

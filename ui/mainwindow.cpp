@@ -68,6 +68,8 @@ MainWindow::~MainWindow() {
     setting_page_.reset();
     encoder_resetter_.reset();
     if (teach_data_) teach_data_->abort();
+    // Work on the controller service that reaches this window's objects ends before they go.
+    link().service().forget(this);
 }
 
 void MainWindow::build() {

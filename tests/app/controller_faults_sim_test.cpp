@@ -371,13 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControllerFaults, AnAlarmWatcherThatKeepsFailingLeavesALastingWarningAndRefusesMotion) {
     const RunEnd end = run(sim_.fixture_dir(), [&](Pendant& pendant, SimControl& sim) {
         sim.request({{"op", "fail"}, {"cmd", 19}, {"count", 100000}, {"category", 3}, {"code", 18}});
-        // The watcher gives up once 10 s have gone without a good pass.
+        // The watcher gives up once 20 s have gone without a good pass.
         const auto warned = pendant.wait_for(
             [](const Screen& s) {
                 return s.status_line == QLatin1String(kAlarmWatcherEndedText) && !s.jog_panel_enabled &&
                        !s.hold_buttons_enabled;
             },
-            20s);
+            30s);
         EXPECT_TRUE(warned.has_value()) << describe(pendant.last_seen());
         // Good replies again do not lift it: the alarm flags are unknown until restart.
         sim.clear_faults();

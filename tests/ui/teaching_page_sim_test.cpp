@@ -30,6 +30,7 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     for (const char* name : {"a.py", "b.pyc", "c.py.bak", "d.py"}) write_home(QLatin1String(name), kProgramHeader);
     w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
     w<QPushButton>("tchFileSelectBtn")->click();
+    ASSERT_TRUE(settled());
     auto* tree = w<QTreeWidget>("treeWidget");
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -44,6 +45,7 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
     write_home(QStringLiteral("e.py"), kProgramHeader);
     w<QPushButton>("tchFileSelectBtn")->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(tree->topLevelItemCount(), 5);
     EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchPosPage"));
 }
@@ -162,7 +164,7 @@ TEST_F(TeachingPageSim, DefaultTeachDataSkipsThePreprocessor) {
     emit tree->clicked(tree->currentIndex());
     sim.clear_log();
     w<QPushButton>("tchNameEditBtn_2")->click();
-    ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(page().PreMsg, 3001);
     EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
     EXPECT_TRUE(sim.ssh_commands().isEmpty());
@@ -189,6 +191,7 @@ TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
         box_button(box, QStringLiteral("&OK"))->click();
     });
     w<QPushButton>("tchNameEditBtn_2")->click();
+    ASSERT_TRUE(settled());
     QDir(home(QStringLiteral("teach_data"))).removeRecursively();
 
     EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();

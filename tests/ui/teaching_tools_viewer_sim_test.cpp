@@ -172,7 +172,7 @@ protected:
     void open_viewer() {
         open_program(QStringLiteral("pick"));
         w<QAction>("actionViewer")->trigger();
-        ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+        ASSERT_TRUE(settled());
         table = w<QTableWidget>("tchFileTblWgt_View");
         ASSERT_EQ(table->rowCount(), 8);
         EXPECT_EQ(w<QLineEdit>("viewerFileNameEdit")->text(), QStringLiteral("pick"));
