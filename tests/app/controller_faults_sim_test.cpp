@@ -636,6 +636,73 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowCase{"jog_3s", HeldMotion::Jog, 3000}),
     [](const ::testing::TestParamInfo<SlowCase>& row) { return std::string(row.param.name); });
 
+// A controller that falls silent under a held Move To: the release's stop is the first request
+// to reach it after the release, the screen never stalls, shows what it waits for and then that
+// the stop is not confirmed; once the silence ends everything works again, a jog included.
+TEST_F(ControllerFaults, ASilentControllerUnderAHeldMoveToGetsTheStopFirstAndTheScreenFollows) {
+    PrivateSim controller;
+    const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        prepare_hold(pendant, sim, HeldMotion::MoveTo);
+        std::this_thread::sleep_for(500ms);
+        pendant.reset_longest_stall();
+        sim.clear_log();
+        pendant.press("tchMoveToBtn", true);
+        const auto moving = [&] {
+            const auto log = received(sim);
+            return std::any_of(log.begin(), log.end(), [](const Received& r) { return is_motion_command(r.cmd); });
+        };
+        const auto start = Clock::now();
+        while (!moving() && Clock::now() - start < 10s) std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(moving()) << "no motion command reached the controller";
+        sim.request({{"op", "silent"}});
+        std::this_thread::sleep_for(1s);
+
+        const double released = seconds_now();
+        pendant.press("tchMoveToBtn", false);
+        bool pending_seen = false;
+        const auto told = pendant.wait_for(
+            [&](const Screen& s) {
+                pending_seen = pending_seen || s.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText));
+                return s.status_line == QLatin1String(kStopNotConfirmed);
+            },
+            40s);
+        EXPECT_TRUE(told.has_value()) << describe(pendant.last_seen());
+        EXPECT_TRUE(pending_seen) << "the pending stop was never shown";
+        EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
+
+        // The silence ends: the first request the pendant sent after the release is the stop
+        // (a silent controller reads what waits on its connection once it answers again).
+        sim.request({{"op", "silent"}, {"on", false}});
+        ASSERT_TRUE(pendant.wait_for(live, 20s).has_value()) << describe(pendant.last_seen());
+        std::optional<int> first_after;
+        for (const Received& r : received(sim)) {
+            if (r.t >= released) {
+                first_after = r.cmd;
+                break;
+            }
+        }
+        ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the release";
+        EXPECT_EQ(*first_after, _ABORTM);
+        // And everything works again: a jog moves and stops as before.
+        EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.pending.isEmpty(); }, 20s).has_value())
+            << "still waiting for " << pendant.last_seen().pending.toStdString();
+        EXPECT_EQ(pendant.motion_refusal(), "");
+        const QJsonArray before = sim_joints(sim);
+        sim.clear_log();
+        pendant.press("tchJ1HighBtn", true);
+        std::this_thread::sleep_for(800ms);
+        const double jog_released = seconds_now();
+        pendant.press("tchJ1HighBtn", false);
+        std::this_thread::sleep_for(800ms);
+        EXPECT_NE(sim_joints(sim), before) << "the jog did not move after the silence";
+        bool stopped = false;
+        for (const Received& r : received(sim)) stopped = stopped || (r.cmd == _ABORTM && r.t >= jog_released);
+        EXPECT_TRUE(stopped) << "the jog's release sent no stop";
+    });
+    EXPECT_EQ(end.result, 0);
+}
+
 // The end the operator asks for (SIGTERM, SIGINT, Close) comes within 10 s whatever the
 // controller does.
 struct EndCase {
