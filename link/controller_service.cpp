@@ -21,9 +21,11 @@ ControllerService::ControllerService() {
 
 ControllerService::~ControllerService() {
     self_.reset();
-    for (Queue* queue : {&command_, &remote_, &stops_}) queue->thread.request_stop();
-    changed_.notify_all();
-    for (Queue* queue : {&command_, &remote_, &stops_}) {
+    // The stop lane first: it sends the stops still queued before it ends, and a request that
+    // waits for a stop's answer gets it.
+    for (Queue* queue : {&stops_, &command_, &remote_}) {
+        queue->thread.request_stop();
+        changed_.notify_all();
         if (queue->thread.joinable()) queue->thread.join();
     }
     std::vector<Job> dropped;
@@ -130,7 +132,8 @@ void ControllerService::serve(std::stop_token stop, Queue& queue, bool stop_lane
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, stop, [&queue] { return !queue.jobs.empty(); });
-            if (stop.stop_requested()) return;
+            // A stop still queued at the end is sent all the same; other requests are dropped.
+            if (stop.stop_requested() && (!stop_lane || queue.jobs.empty())) return;
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
             queue.running = job.id;
@@ -170,8 +173,11 @@ void ControllerService::forget(const void* owner) {
                 }
             }
         }
-        changed_.wait(lock,
-                      [this, owner] { return command_.running_owner != owner && remote_.running_owner != owner; });
+        // The stops too: their work may reach the owner's objects.
+        changed_.wait(lock, [this, owner] {
+            return command_.running_owner != owner && remote_.running_owner != owner && stops_.jobs.empty() &&
+                   !stops_.running;
+        });
     }
     for (Job& job : dropped) {
         if (job.cancel) job.cancel();

@@ -69,7 +69,8 @@ public:
     };
 
     ControllerService();
-    // Stops the workers: queued requests are dropped, a running one is waited for.
+    // Stops the workers: queued stops are still sent, other queued requests dropped (told
+    // Cancelled), a running one is waited for.
     ~ControllerService();
     ControllerService(const ControllerService&) = delete;
     ControllerService& operator=(const ControllerService&) = delete;
@@ -89,7 +90,8 @@ public:
     template <class R>
     R call(Lane lane, std::string name, std::function<R()> work);
 
-    // Drops the queued requests of `owner` and waits until none of its requests runs.
+    // Drops the queued requests of `owner` and waits until none of its requests runs and every
+    // stop submitted so far has been sent.
     void forget(const void* owner);
 
     // The oldest request or stop not yet finished on a worker, if any.

@@ -90,10 +90,12 @@ TEST_F(AlarmCycle, EmptyQueueClearsBothMovingFlags) {
 }
 
 TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
+    // Ended once its give-up time (short here) has gone without a good cycle.
     Alarm_Checker failing(
-        poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
+        poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); },
+        std::chrono::milliseconds(200));
     failing.start();
-    for (int i = 0; i < 100 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(failing.running());
 }
 
