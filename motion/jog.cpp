@@ -10,9 +10,12 @@
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
+#include <QVariant>
+
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace pendant {
 namespace {
@@ -41,6 +44,25 @@ constexpr std::array<HoldLook, 5> kHoldLooks{{
     {HoldButton::Step, "tchRunTarget_Step", "Step", "Step\n(Hold)"},
     {HoldButton::HandAlign, "tchMoveToHandAlign", "\n\n\nHand\nAlignment", "\n\n\nHand Alignment\n(Hold)"},
 }};
+
+// What the operator calls a hold button: the name shown while its request is pending.
+QString operation_name(const QAbstractButton* button) {
+    static const std::array<std::pair<const char*, const char*>, 7> kNames{{
+        {"tchMoveToBtn", "Move To"},
+        {"tchMoveBackToBtn", "Back"},
+        {"tchRunTarget_Cycle", "Cycle"},
+        {"tchRunTarget_Step", "Step"},
+        {"tchMoveToHome", "Home Position"},
+        {"tchMoveToEncReset", "Encoder Reset Position"},
+        {"tchMoveToHandAlign", "Hand Alignment"},
+    }};
+    if (const QVariant operation = button->property("operation"); operation.isValid()) return operation.toString();
+    const QString object = button->objectName();
+    for (const auto& [name, shown] : kNames) {
+        if (object == QLatin1String(name)) return QString::fromLatin1(shown);
+    }
+    return object;
+}
 
 const HoldLook& hold_look_of(HoldButton button) {
     for (const HoldLook& look : kHoldLooks) {
@@ -213,7 +235,7 @@ void jog::finish_release(const QString& what, const HoldWiring& wiring) {
 
 void jog::wire_hold(QAbstractButton* button, HoldWiring wiring) {
     auto shared = std::make_shared<const HoldWiring>(std::move(wiring));
-    const QString name = button->objectName();
+    const QString name = operation_name(button);
     connect(button, &QAbstractButton::pressed, this, [this, button, shared, name] {
         // The panels are disabled while motion is refused; a press that came before the
         // interlock's next check is refused here.
@@ -255,6 +277,7 @@ void jog::JOG_init() {
 
     for (std::size_t i = 0; i < jog_buttons().size(); ++i) {
         auto* button = widget<QPushButton>(jog_buttons()[i].object_name);
+        button->setProperty("operation", QStringLiteral("Jog ") + QString::fromLatin1(jog_buttons()[i].direction));
         HoldWiring wiring;
         wiring.begin = [this, i] {
             // The claim at once: the loop belongs to this press from here.
