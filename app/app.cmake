@@ -1,6 +1,7 @@
 # Start-up and shutdown (library, so tests can run the sequence in-process) and the program TP.
 pendant_add_library(pendant_startup AUTOMOC
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/gui_stall_watchdog.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_options.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_address.cpp

@@ -1,6 +1,7 @@
 // A background thread that runs one pass every period until it is stopped: the shape of the
-// alarm and I/O watchers. A pass that throws is logged and tried again at the next period; only
-// kMaxFailures failed passes in a row end the thread, with a "main-<name>:" warning and the
+// alarm and I/O watchers. A pass that throws is logged and tried again at the next period; the
+// thread ends once a pass fails when no pass has succeeded for kGiveUpAfter (by time, not by a
+// count of passes, whatever each failed pass took), with a "main-<name>:" warning and the
 // `ended` handler told why (the watchers are not restarted).
 // Thread rules: start/stop from one owning thread; `ended` runs in the worker thread.
 #pragma once
@@ -20,11 +21,12 @@ namespace pendant {
 
 class PeriodicWorker {
 public:
-    static constexpr int kMaxFailures = 5;
+    static constexpr std::chrono::milliseconds kGiveUpAfter{20000};
     using Ended = std::function<void(const std::string& why)>;
 
-    PeriodicWorker(std::string name, std::chrono::milliseconds period, std::function<void()> pass)
-        : name_(std::move(name)), period_(period), pass_(std::move(pass)) {}
+    PeriodicWorker(std::string name, std::chrono::milliseconds period, std::function<void()> pass,
+                   std::chrono::milliseconds give_up_after = kGiveUpAfter)
+        : name_(std::move(name)), period_(period), give_up_after_(give_up_after), pass_(std::move(pass)) {}
 
     // Called once when failures end the thread (not when it is stopped). Set before start().
     void on_ended(Ended ended) { ended_ = std::move(ended); }
@@ -52,14 +54,19 @@ private:
         std::stop_callback wake(stop, [this] { wait_cv_.notify_all(); });
         int failures = 0;
         std::string why;
+        auto last_good = std::chrono::steady_clock::now();
         while (!stop.stop_requested()) {
             if (run_pass(why)) {
                 if (failures > 0) LOG_INFO("{}: passes succeed again after {} failed", name_, failures);
                 failures = 0;
+                last_good = std::chrono::steady_clock::now();
             } else if (stop.stop_requested()) {
                 break;
-            } else if (++failures < kMaxFailures) {
-                LOG_WARNING("{}: pass failed ({} of {} in a row): {}", name_, failures, kMaxFailures, why);
+            } else if (const auto without = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - last_good);
+                       ++failures, without < give_up_after_) {
+                LOG_WARNING("{}: pass failed ({} in a row, {} ms without a good pass of {} ms allowed): {}", name_,
+                            failures, without.count(), give_up_after_.count(), why);
             } else {
                 LOG_WARNING("main-{}:{}", name_, why);
                 running_.store(false);
@@ -98,6 +105,7 @@ private:
 
     const std::string name_;
     const std::chrono::milliseconds period_;
+    const std::chrono::milliseconds give_up_after_;
     const std::function<void()> pass_;
     Ended ended_;
     std::atomic<bool> running_{false};

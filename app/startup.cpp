@@ -2,6 +2,7 @@
 
 #include "app/init_window.h"
 #include "app/startup_address.h"
+#include "app/gui_stall_watchdog.h"
 #include "app/supervision.h"
 #include "app/startup_terminate.h"
 #include "common/app_log.h"
@@ -52,6 +53,7 @@ int Startup::run() {
     const bool quit_on_last = QApplication::quitOnLastWindowClosed();
     // The program ends when its own sequence says so, not when a screen happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
+    watchdog_ = std::make_unique<GuiStallWatchdog>();
     try {
         start();
         run_event_loop();

@@ -25,6 +25,7 @@ class QEventLoop;
 
 namespace pendant {
 
+class GuiStallWatchdog;
 class MainWindow;
 class IoRefresh;
 class Supervision;
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] MainWindow* main_window() const { return window_.get(); }
     [[nodiscard]] TerminateScreen* terminate_screen() const { return terminate_.get(); }
     [[nodiscard]] const ControllerLink& link() const { return link_; }
+    // The GUI stall watchdog of the run (from the start of run() to its end).
+    [[nodiscard]] GuiStallWatchdog* gui_watchdog() const { return watchdog_.get(); }
 
 private:
     void start();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<IoRefresh> io_refresh_;  // the I/O watcher's view of the window's IOSet
     std::unique_ptr<Supervision> supervision_;
     QPointer<QEventLoop> loop_;
+    std::unique_ptr<GuiStallWatchdog> watchdog_;
 };
 
 }  // namespace pendant

@@ -19,11 +19,13 @@ bool check_spdLimit(bool flag, bool servo_on, bool moving) { return !(flag && se
 bool check_JntAngleLimit(bool flag, bool servo_on, bool moving) { return !(flag && servo_on && moving); }
 
 Alarm_Checker::Alarm_Checker(const VaroShared& poller, ControllerLink& link, MotionStatus& motion, Alert alert,
-                             QueueDepth queue_depth)
+                             QueueDepth queue_depth, std::chrono::milliseconds give_up_after)
     : poller_(poller),
       motion_(motion),
       alert_(alert ? std::move(alert) : Alert([] { device().Device_Toggle(); })),
-      queue_depth_(queue_depth ? std::move(queue_depth) : QueueDepth([&link] { return rb_queue_depth(link); })) {}
+      queue_depth_(queue_depth ? std::move(queue_depth) : QueueDepth([&link] { return rb_queue_depth(link); })),
+      worker_(
+          "Alarm_Checker", kCycle, [this] { check_once(); }, give_up_after) {}
 
 Alarm_Checker::~Alarm_Checker() { stop(); }
 

@@ -55,8 +55,9 @@ public:
     // Reads the poller's flags and writes the alarm and moving flags of `motion`; alerts through
     // the pendant devices and asks the link's command client for the queue depth unless other
     // functions are given (tests). `link` and `motion` must outlive the watcher.
+    // `give_up_after`: the time without a good cycle that ends the watcher.
     Alarm_Checker(const VaroShared& poller, ControllerLink& link, MotionStatus& motion, Alert alert = {},
-                  QueueDepth queue_depth = {});
+                  QueueDepth queue_depth = {}, std::chrono::milliseconds give_up_after = PeriodicWorker::kGiveUpAfter);
     ~Alarm_Checker();
     Alarm_Checker(const Alarm_Checker&) = delete;
     Alarm_Checker& operator=(const Alarm_Checker&) = delete;
@@ -87,8 +88,8 @@ private:
     Alert alert_;
     QueueDepth queue_depth_;
     std::function<void(const std::string&)> channel_closed_;
-    bool channel_closed_told_ = false;                                          // watcher thread
-    PeriodicWorker worker_{"Alarm_Checker", kCycle, [this] { check_once(); }};  // last: stops first
+    bool channel_closed_told_ = false;  // watcher thread
+    PeriodicWorker worker_;             // last: stops first
 };
 
 }  // namespace pendant

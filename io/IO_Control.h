@@ -1,8 +1,9 @@
 // IOSet: bit access to the controller's I/O words through ioctrl (reads of single bits and
 // runs, pattern writes, the per-model address maps, the history line of an output change),
 // the switching of one output and the refresh decisions of the I/O indicators.
-// Thread rules: one instance per thread. The GUI thread's instance switches outputs; the I/O
-// watcher's instance runs the refresh and reaches the indicators only through its view.
+// Thread rules: one instance per thread. The screen's instance switches outputs on the
+// controller service's command lane; the I/O watcher's instance runs the refresh and reaches
+// the indicators only through its view.
 #pragma once
 
 #include "io/io_bits.h"
@@ -80,6 +81,8 @@ public:
     void check_AO(std::int64_t arm_io_word);
 
     [[nodiscard]] io::IoMaps& maps() const { return maps_; }
+    // The link its exchanges go over (the screen sends its switching through its service).
+    [[nodiscard]] ControllerLink& link() const { return link_; }
 
 private:
     void show(io::Indicator family, int n, bool on);

@@ -1,6 +1,7 @@
 #include "ftp_client.h"
 
 #include "common/app_log.h"
+#include "common/gui_thread_guard.h"
 
 #include <curl/curl.h>
 
@@ -191,6 +192,7 @@ void FtpClient::check_name(const std::string& name) const {
 }
 
 int FtpClient::run_until_done(Clock::time_point until) {
+    check_not_gui_thread("FTP transfer");
     CURL* c = handle(curl_);
     CURLM* m = multi(multi_);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();

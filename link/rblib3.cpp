@@ -283,6 +283,8 @@ CommandResult Robot::call(int cmd_id, std::span<const CommandArg> args) {
     // Conversion and encoding happen before the lock, result conversion after it.
     const std::string request = encode_request(spec.id, build_params(spec, args, linear_joints_.load()));
     CommandResult result = [&] {
+        const ChannelTurn::Exchange turn(turn_, spec.method);
+        if (!turn.allowed()) return CommandResult::not_sent();
         std::lock_guard lock(lock_);
         return exchange_locked(spec, request, fd_.load(), reply_timeout());
     }();

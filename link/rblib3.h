@@ -4,6 +4,7 @@
 // exchange, and close() from any thread wakes an exchange that waits for a reply.
 #pragma once
 
+#include "link/channel_turn.h"
 #include "link/rblib3_commands.h"
 #include "link/rblib3_ids.h"
 #include "link/rblib3_result.h"
@@ -118,6 +119,8 @@ public:
     // For a one-shot client that never abandons a request: a reply to another command, or
     // bytes beyond the reply, raise RobotProtocolError instead of being skipped or kept.
     void set_strict_replies(bool strict) { strict_replies_.store(strict); }
+    // The turn every exchange of this client takes: the controller service puts its stops first.
+    [[nodiscard]] ChannelTurn& turn() { return turn_; }
     [[nodiscard]] const std::string& host() const { return host_; }
     [[nodiscard]] int port() const { return port_; }
 
@@ -250,6 +253,7 @@ private:
     std::atomic<std::int64_t> reply_timeout_ms_{0};
     std::atomic<bool> strict_replies_{false};
     std::atomic<std::shared_ptr<const MotionRefused>> motion_refused_;
+    ChannelTurn turn_;
 };
 
 }  // namespace pendant

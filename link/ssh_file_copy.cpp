@@ -1,6 +1,7 @@
 #include "ssh_file_copy.h"
 
 #include "common/app_log.h"
+#include "common/gui_thread_guard.h"
 #include "common/quoted_bytes.h"
 #include "link/remote_replace.h"
 
@@ -148,6 +149,7 @@ void SshFileCopy::fail(const std::string& step) const {
 }
 
 void SshFileCopy::get(const std::string& remote_path, const QString& local_path) {
+    check_not_gui_thread("remote file copy");
     if (scp_) return scp_->get(remote_path, local_path);
     const std::string step =
         "Copying " + quoted_bytes(remote_path, 300) + " from " + session_.where() + " to " + local_path.toStdString();
@@ -191,6 +193,7 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
 }
 
 void SshFileCopy::put(const QString& local_path, const std::string& remote_path) {
+    check_not_gui_thread("remote file copy");
     if (scp_) return scp_->put(local_path, remote_path);
     const std::string step =
         "Copying " + local_path.toStdString() + " to " + quoted_bytes(remote_path, 300) + " on " + session_.where();

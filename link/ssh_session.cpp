@@ -1,5 +1,6 @@
 #include "ssh_session.h"
 
+#include "common/gui_thread_guard.h"
 #include "common/quoted_bytes.h"
 
 #include <libssh/libssh.h>
@@ -329,6 +330,7 @@ ssh_channel SshSession::open_exec(const std::string& command) {
 }
 
 ExecResult SshSession::run(const std::string& command, const LineHandler& on_out_line) {
+    check_not_gui_thread("remote shell command");
     Channel channel(open_exec(command));
     const std::string step = "Running " + command_text(command) + " on " + where_;
     const auto watch = deadline_->watch(step, login_.ssh_command_timeout);

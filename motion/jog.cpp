@@ -3,26 +3,22 @@
 #include "common/guarded.h"
 
 #include "common/gui_post.h"
+#include "common/gui_thread_guard.h"
 #include "common/python_float.h"
 #include "common/app_log.h"
 #include "device/device.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include <QVariant>
 
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace pendant {
 namespace {
-
-bool on_gui_thread() {
-    return QCoreApplication::instance() != nullptr &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 // Runs `work` now in the GUI thread, or posts it there from a worker thread.
 void in_gui(std::function<void()> work) {
@@ -48,6 +44,25 @@ constexpr std::array<HoldLook, 5> kHoldLooks{{
     {HoldButton::Step, "tchRunTarget_Step", "Step", "Step\n(Hold)"},
     {HoldButton::HandAlign, "tchMoveToHandAlign", "\n\n\nHand\nAlignment", "\n\n\nHand Alignment\n(Hold)"},
 }};
+
+// What the operator calls a hold button: the name shown while its request is pending.
+QString operation_name(const QAbstractButton* button) {
+    static const std::array<std::pair<const char*, const char*>, 7> kNames{{
+        {"tchMoveToBtn", "Move To"},
+        {"tchMoveBackToBtn", "Back"},
+        {"tchRunTarget_Cycle", "Cycle"},
+        {"tchRunTarget_Step", "Step"},
+        {"tchMoveToHome", "Home Position"},
+        {"tchMoveToEncReset", "Encoder Reset Position"},
+        {"tchMoveToHandAlign", "Hand Alignment"},
+    }};
+    if (const QVariant operation = button->property("operation"); operation.isValid()) return operation.toString();
+    const QString object = button->objectName();
+    for (const auto& [name, shown] : kNames) {
+        if (object == QLatin1String(name)) return QString::fromLatin1(shown);
+    }
+    return object;
+}
 
 const HoldLook& hold_look_of(HoldButton button) {
     for (const HoldLook& look : kHoldLooks) {
@@ -113,11 +128,15 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
       move_to_(robot_, state_, status, *this, reference_),
       path_(robot_, state_, status, *this, arming_),
       status_(status) {
-    jog_motion_.start_up({});
+    // The start-up exchanges wait for the motion permission: on the command lane, not here.
+    submit(QStringLiteral("Motion start-up"), false, [this] { jog_motion_.start_up(start_up_stop_.get_token()); });
     threads_ = std::make_unique<MotionThreads>(jog_motion_, path_, arming_, state_);
 }
 
 jog::~jog() {
+    start_up_stop_.request_stop();
+    // No request of the engine may run once it has gone.
+    link_.service().forget(this);
     threads_.reset();
     // A channel that is no longer the link's was given up as lost: closing it would send a
     // permission release over a link that is gone.
@@ -147,56 +166,140 @@ void jog::set_robot_model(const QString& model_name) {
     reference_.set_encreset_position(ReferenceMotion::encreset_position_for(model_name.toStdString()));
 }
 
-void jog::wire_hold(QAbstractButton* button, std::function<bool()> begin, std::function<void()> stop,
-                    std::function<void()> move, std::function<void()> release) {
-    connect(button, &QAbstractButton::pressed, this, [this, button, begin, stop, move, release] {
+void jog::submit(const QString& what, bool motion, std::function<void()> work) {
+    ControllerService::Ticket ticket;
+    ticket.name = what.toStdString();
+    ticket.motion = motion;
+    ticket.owner = this;
+    link_.service().submit<bool>(
+        this, std::move(ticket),
+        [work = std::move(work)] {
+            work();
+            return true;
+        },
+        [what](const RequestReply<bool>& reply) {
+            if (reply.outcome == RequestOutcome::Failed) LOG_WARNING("{} failed: {}", what.toStdString(), reply.error);
+        });
+}
+
+std::shared_future<bool> jog::send_stop(const QString& what, const HoldWiring& wiring) {
+    if (wiring.halt) wiring.halt();
+    auto answered = std::make_shared<std::promise<bool>>();
+    std::shared_future<bool> result = answered->get_future().share();
+    link_.service().stop(
+        this, robot_, (what + QStringLiteral(" stop")).toStdString(),
+        [stop = wiring.stop, answered](Robot& robot) {
+            bool ok = false;
+            try {
+                ok = stop(robot);
+            } catch (...) {
+                answered->set_value(false);
+                throw;
+            }
+            answered->set_value(ok);
+            return ok;
+        },
+        [this, what](const RequestReply<bool>& reply) {
+            if (reply.done() && *reply.value) return;
+            LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
+                        reply.error);
+            show_status(kStopNotConfirmed);
+        });
+    return result;
+}
+
+void jog::finish_release(const QString& what, const HoldWiring& wiring) {
+    std::shared_future<bool> stop = std::exchange(lost_hold_stop_, {});
+    bool stopped = true;
+    if (!stop.valid()) {
+        if (!wiring.release_stops || wiring.release_stops()) {
+            stop = send_stop(what, wiring);
+        } else {
+            stopped = false;
+            std::promise<bool> none;
+            none.set_value(true);
+            stop = none.get_future().share();
+        }
+    }
+    // After the stop, on the command lane: it waits for the stop's answer there, never here.
+    submit(what + QStringLiteral(" release"), false, [after = wiring.after_release, stop, stopped] {
+        bool answered = false;
+        try {
+            answered = stop.get();
+        } catch (const std::exception& e) {
+            LOG_WARNING("the stop before a release's follow-up failed: {}", e.what());
+        }
+        if (after) after(stopped, answered);
+    });
+}
+
+void jog::wire_hold(QAbstractButton* button, HoldWiring wiring) {
+    auto shared = std::make_shared<const HoldWiring>(std::move(wiring));
+    const QString name = operation_name(button);
+    connect(button, &QAbstractButton::pressed, this, [this, button, shared, name] {
         // The panels are disabled while motion is refused; a press that came before the
         // interlock's next check is refused here.
         if (const std::string refusal = status_.health.motion_refusal(); !refusal.empty()) {
             show_status(refusal);
             button->setDown(false);
-            LOG_WARNING("{} pressed: refused: {}", button->objectName().toStdString(), refusal);
+            LOG_WARNING("{} pressed: refused: {}", name.toStdString(), refusal);
             return;
         }
         bool hold = false;
-        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), [&] { hold = begin(); });
+        run_guarded(qPrintable(name + QStringLiteral(" pressed")), [&] { hold = shared->begin(); });
         if (!hold) {
             // No hold (a question, an arrival box, nothing to do): its release event went to
             // the box, so the button must not stay down.
             button->setDown(false);
             return;
         }
-        guard_.begin(button, stop, release);
-        run_guarded(qPrintable(button->objectName() + QStringLiteral(" pressed")), move);
+        lost_hold_stop_ = {};
+        const auto lost_stop = [this, shared, name] { lost_hold_stop_ = send_stop(name, *shared); };
+        const auto lost_release = [this, shared, name] { finish_release(name, *shared); };
+        guard_.begin(button, lost_stop, lost_release);
+        run_guarded(qPrintable(name + QStringLiteral(" pressed")), [&] { submit(name, true, shared->move); });
     });
-    connect(button, &QAbstractButton::released, this, [this, button, stop, release] {
+    connect(button, &QAbstractButton::released, this, [this, button, shared, name] {
         if (guard_.end(button)) {
-            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released")), release);
+            run_guarded(qPrintable(name + QStringLiteral(" released")), [&] { finish_release(name, *shared); });
         } else {
             // Released after the guard already did, or a press that did not start a hold:
             // stop all the same, so no release ever leaves the robot moving.
-            run_guarded(qPrintable(button->objectName() + QStringLiteral(" released (stop only)")), stop);
+            run_guarded(qPrintable(name + QStringLiteral(" released (stop only)")),
+                        [&] { (void)send_stop(name, *shared); });
         }
     });
 }
 
 void jog::JOG_init() {
-    const auto stop_jog = [this] { jog_motion_.stop_jog(); };
-    const auto stop_motion = [this] { abort_exchange(*robot_); };
-    const auto stop_path = [this] {
-        state_.path.path_flag = false;
-        state_.path.step_flag = false;
-        state_.gate.barrier();
-        abort_exchange(*robot_);
-        state_.note_change();
-    };
     const auto always = [] { return true; };
+    const auto plain_stop = [](Robot& robot) { return stop_exchange(robot); };
 
     for (std::size_t i = 0; i < jog_buttons().size(); ++i) {
         auto* button = widget<QPushButton>(jog_buttons()[i].object_name);
-        wire_hold(
-            button, always, stop_jog, [this, i] { Teach_jog_pressed(static_cast<int>(i)); },
-            [this] { Teach_jog_released(); });
+        button->setProperty("operation", QStringLiteral("Jog ") + QString::fromLatin1(jog_buttons()[i].direction));
+        HoldWiring wiring;
+        wiring.begin = [this, i] {
+            // The claim at once: the loop belongs to this press from here.
+            state_.activity.claim(Activity::Jog);
+            set_jog_History(QStringLiteral("jog"), QString::fromLatin1(jog_buttons()[i].direction),
+                            QStringLiteral("Button Pressed"));
+            return true;
+        };
+        wiring.move = [this, i] {
+            const JogButton& b = jog_buttons()[i];
+            jog_motion_.jog_ready(b.increments, b.mode, slider_value_.load());
+        };
+        wiring.halt = [this] { jog_motion_.halt(); };
+        wiring.stop = [this](Robot& robot) { return jog_motion_.stop_exchange(robot); };
+        wiring.release_stops = [this] { return jog_motion_.release_needs_stop(); };
+        wiring.after_release = [this](bool stopped, bool answered) {
+            const std::string label = jog_motion_.after_release(slider_value_.load(), stopped, answered);
+            in_gui([this, guard = QPointer<QObject>(this), label] {
+                if (guard != nullptr) widget<QLabel>("tchPchValue")->setText(QString::fromStdString(label));
+            });
+        };
+        wire_hold(button, std::move(wiring));
     }
     connect(widget<QCheckBox>("Tch_UseCC"), &QCheckBox::stateChanged, this,
             [this] { run_guarded("Teach_UseCC_changed", [this] { Teach_UseCC_changed(); }); });
@@ -204,20 +307,47 @@ void jog::JOG_init() {
     auto* slider = widget<QSlider>("tchPosSpd");
     slider->setRange(1, 100);
     slider->setValue(state_.speeds.get().speed_percent);
-    connect(slider, &QSlider::valueChanged, this,
-            [this] { run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); }); });
+    slider_value_ = slider->value();
+    connect(slider, &QSlider::valueChanged, this, [this](int value) {
+        slider_value_ = value;
+        run_guarded("Change_Jog_Speed", [this] { Change_Jog_Speed(); });
+    });
     for (const char* name : {"tchPchBtn", "tchSpdBtn"}) {
         connect(widget<QRadioButton>(name), &QRadioButton::clicked, this,
                 [this] { run_guarded("Teach_spdradiobutton_clicked", [this] { Teach_spdradiobutton_clicked(); }); });
     }
     Teach_spdradiobutton_clicked();
 
-    wire_hold(
-        widget<QPushButton>("tchMoveToBtn"), always, stop_motion, [this] { Teach_movetobutton_pressed(); },
-        [this] { Teach_movetobutton_released(); });
-    wire_hold(
-        widget<QPushButton>("tchMoveBackToBtn"), always, stop_motion, [this] { Teach_movebacktobutton_pressed(); },
-        [this] { Teach_movebacktobutton_released(); });
+    {
+        HoldWiring wiring;
+        wiring.begin = always;
+        wiring.stop = plain_stop;
+        // The target fields as they are at the press; the arrival test compares with the same.
+        auto fields = std::make_shared<TargetFieldTexts>();
+        wiring.begin = [this, fields] {
+            *fields = target_fields();
+            return true;
+        };
+        wiring.move = [this, fields] { move_to_.Teach_movetobutton_pressed(*fields); };
+        wiring.after_release = [this, fields](bool, bool answered) {
+            move_to_.after_moveto_release(*fields, answered);
+        };
+        wire_hold(widget<QPushButton>("tchMoveToBtn"), std::move(wiring));
+    }
+    {
+        HoldWiring wiring;
+        auto use_cc = std::make_shared<std::atomic<bool>>(false);
+        wiring.begin = [this, use_cc] {
+            *use_cc = widget<QCheckBox>("Tch_UseCC")->isChecked();
+            return true;
+        };
+        wiring.stop = plain_stop;
+        wiring.move = [this, use_cc] { move_to_.Teach_movebacktobutton_pressed(*use_cc); };
+        wiring.after_release = [this, use_cc](bool, bool answered) {
+            move_to_.after_moveback_release(*use_cc, answered);
+        };
+        wire_hold(widget<QPushButton>("tchMoveBackToBtn"), std::move(wiring));
+    }
 
     connect(widget<QPushButton>("tchRemoveTarget"), &QPushButton::pressed, this,
             [this] { run_guarded("Teach_remove_target", [this] { Teach_remove_target(); }); });
@@ -238,16 +368,29 @@ void jog::JOG_init() {
             if (checked != armed) button->setChecked(armed);
         });
     }
-    wire_hold(
-        widget<QPushButton>("tchRunTarget_Cycle"), [this] { return path_.begin_press(HoldButton::Cycle); }, stop_path,
-        [this] { path_.run(HoldButton::Cycle, std::nullopt); }, [this] { Teach_run_target_Cycle_released(); });
-    wire_hold(
-        widget<QPushButton>("tchRunTarget_Step"), [this] { return path_.begin_press(HoldButton::Step); }, stop_path,
-        [this] { path_.run(HoldButton::Step, current_record_row()); }, [this] { Teach_run_target_Step_released(); });
+    for (const HoldButton b : {HoldButton::Cycle, HoldButton::Step}) {
+        HoldWiring wiring;
+        auto row = std::make_shared<std::optional<int>>();
+        wiring.begin = [this, b, row] {
+            if (!path_.begin_press(b)) return false;
+            *row = b == HoldButton::Step ? current_record_row() : std::nullopt;
+            // The path is set going here: the loop sends the rows, no exchange waits for it.
+            path_.run(b, *row);
+            return true;
+        };
+        wiring.move = [] {};
+        wiring.halt = [this, b] { path_.end_path(b); };
+        wiring.stop = [this](Robot& robot) { return path_.stop_exchange(robot); };
+        wiring.after_release = [this, b](bool, bool answered) { path_.after_release(b, answered); };
+        wire_hold(widget<QPushButton>(hold_look_of(b).object_name), std::move(wiring));
+    }
     for (const HoldButton b : {HoldButton::Home, HoldButton::EncReset, HoldButton::HandAlign}) {
-        wire_hold(
-            widget<QPushButton>(hold_look_of(b).object_name), [this, b] { return reference_.begin_press(b); },
-            stop_motion, [this, b] { reference_.move(b); }, [this, b] { reference_.release(b); });
+        HoldWiring wiring;
+        wiring.begin = [this, b] { return reference_.begin_press(b); };
+        wiring.move = [this, b] { reference_.move(b); };
+        wiring.stop = plain_stop;
+        wiring.after_release = [this, b](bool, bool answered) { reference_.after_release(b, answered); };
+        wire_hold(widget<QPushButton>(hold_look_of(b).object_name), std::move(wiring));
     }
 
     for (const char* name : {"tchLnrBtn", "tchPTPBtn"}) {
@@ -285,20 +428,22 @@ void jog::JOG_init() {
 }
 
 void jog::Teach_jog_pressed(int button_index) {
-    const JogButton& button = jog_buttons().at(static_cast<std::size_t>(button_index));
-    state_.activity.claim(Activity::Jog);
-    jog_motion_.jog_ready(button.increments, button.mode, widget<QSlider>("tchPosSpd")->value());
-    set_jog_History(QStringLiteral("jog"), QString::fromLatin1(button.direction), QStringLiteral("Button Pressed"));
+    // The button's own press: the same path as a touch.
+    Q_EMIT widget<QPushButton>(jog_buttons().at(static_cast<std::size_t>(button_index)).object_name)->pressed();
 }
 
 void jog::Teach_jog_released() {
-    widget<QLabel>("tchPchValue")
-        ->setText(QString::fromStdString(jog_motion_.jog_released(widget<QSlider>("tchPosSpd")->value())));
+    // Whichever jog button is held is released; the stop goes first.
+    if (auto* held = guard_.held()) Q_EMIT held->released();
 }
 
 void jog::Change_Jog_Speed() {
+    // The value is kept here at once; only the speed exchange goes to the controller service.
+    const bool speed_mode = !state_.speeds.get().pitch_mode;
     widget<QLabel>("tchPchValue")
-        ->setText(QString::fromStdString(jog_motion_.change_jog_speed(widget<QSlider>("tchPosSpd")->value())));
+        ->setText(QString::fromStdString(
+            jog_motion_.change_jog_speed(widget<QSlider>("tchPosSpd")->value(), JogMotion::SpeedExchange::LocalOnly)));
+    if (speed_mode) submit(QStringLiteral("Speed"), false, [this] { jog_motion_.send_speed(); });
 }
 
 void jog::Teach_spdradiobutton_clicked() {
@@ -357,9 +502,11 @@ void jog::Teach_dialradiobutton_clicked_2() {
 }
 
 void jog::activateAsyncm() {
-    robot_->acq_permission();
-    robot_->asyncm(1);
-    robot_->rel_permission();
+    submit(QStringLiteral("Asynchronous mode"), false, [robot = robot_] {
+        robot->acq_permission();
+        robot->asyncm(1);
+        robot->rel_permission();
+    });
 }
 
 void jog::set_jog_History(const QString& word1, const QString& word2, const QString& word3) {
@@ -396,24 +543,36 @@ bool jog::ask(const std::string& title, const std::string& text) { return dialog
 void jog::alert() { device().Device_Toggle(); }
 
 void jog::history(const std::string& w1, const std::string& w2, const std::string& w3) {
-    set_jog_History(QString::fromStdString(w1), QString::fromStdString(w2), QString::fromStdString(w3));
+    in_gui([this, guard = QPointer<QObject>(this), w1, w2, w3] {
+        if (guard != nullptr)
+            set_jog_History(QString::fromStdString(w1), QString::fromStdString(w2), QString::fromStdString(w3));
+    });
 }
 
 void jog::rollback_target_fields() {
-    if (rollbackTeachTargetWidget_) rollbackTeachTargetWidget_();
+    in_gui([this, guard = QPointer<QObject>(this)] {
+        if (guard != nullptr && rollbackTeachTargetWidget_) rollbackTeachTargetWidget_();
+    });
 }
 
 void jog::show_target_joints(const std::array<double, 6>& joints) {
-    for (std::size_t i = 0; i < 6; ++i) {
-        const std::string name = "Tch_Target_J" + std::to_string(i + 1);
-        widget<QLineEdit>(name.c_str())->setText(QString::fromStdString(fixed3(joints[i])));
-    }
+    in_gui([this, guard = QPointer<QObject>(this), joints] {
+        if (guard == nullptr) return;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const std::string name = "Tch_Target_J" + std::to_string(i + 1);
+            widget<QLineEdit>(name.c_str())->setText(QString::fromStdString(fixed3(joints[i])));
+        }
+    });
 }
 
 void jog::show_target_cartesian(const std::array<double, 6>& coords) {
-    static const char* const names[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
-                                        "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
-    for (std::size_t i = 0; i < 6; ++i) widget<QLineEdit>(names[i])->setText(QString::fromStdString(fixed3(coords[i])));
+    in_gui([this, guard = QPointer<QObject>(this), coords] {
+        if (guard == nullptr) return;
+        static const char* const names[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                                            "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
+        for (std::size_t i = 0; i < 6; ++i)
+            widget<QLineEdit>(names[i])->setText(QString::fromStdString(fixed3(coords[i])));
+    });
 }
 
 void jog::select_record_row(int row) {
@@ -425,7 +584,11 @@ void jog::select_record_row(int row) {
     });
 }
 
-void jog::show_record_page() { widget<QStackedWidget>("tchPosBox")->setCurrentIndex(3); }
+void jog::show_record_page() {
+    in_gui([this, guard = QPointer<QObject>(this)] {
+        if (guard != nullptr) widget<QStackedWidget>("tchPosBox")->setCurrentIndex(3);
+    });
+}
 
 void jog::set_hold_look(HoldButton button, bool armed) {
     in_gui([this, guard = QPointer<QObject>(this), button, armed] {

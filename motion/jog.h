@@ -2,8 +2,10 @@
 // command channel, it wires the page's motion widgets (JOG_init) to the motion operations
 // (jogging, move to target and back, path check, reference positions, target record list,
 // posture and multi-turn editing) and runs their three worker threads.
-// Thread rules: constructed, wired and called in the GUI thread; the worker threads reach
-// the widgets only through posts to the GUI thread.
+// Thread rules: constructed, wired and called in the GUI thread, which never waits for the
+// controller: every exchange goes to the link's controller service (stops on its stop lane);
+// the service's workers and the engine's own threads reach the widgets only through posts to
+// the GUI thread.
 #pragma once
 
 #include "device/history.h"
@@ -37,9 +39,12 @@
 #include <QTableWidget>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace pendant {
 
@@ -151,12 +156,32 @@ private:
     void set_record_row(int row, const std::array<QString, RECORD_COLUMNS>& cells);
     [[nodiscard]] std::array<QString, RECORD_COLUMNS> record_row(int row) const;
     void sync_record_rows();
+    // How a hold-to-run button drives its motion through the controller service.
+    struct HoldWiring {
+        // GUI thread: whether the press starts a hold (it may ask or show a box).
+        std::function<bool()> begin;
+        // Command lane, as a motion request: the motion of the hold.
+        std::function<void()> move;
+        // GUI thread, at once: the loops send nothing more (may be empty).
+        std::function<void()> halt;
+        // Stop lane: stops the robot; true when the controller answered.
+        std::function<bool(Robot&)> stop;
+        // GUI thread: false when this release needs no stop (a completed pitch step).
+        std::function<bool()> release_stops;
+        // Command lane, after the stop: the rest of the release (stopped: a stop was sent).
+        std::function<void(bool stopped, bool stop_answered)> after_release;
+    };
     // Wires press and release of a hold-to-run button with the release guard: `begin` decides
-    // whether the press starts a hold (and may ask or show a box); only then the guard starts
-    // and `move` sends the motion. `stop` only stops the robot; `release` is the button's own
-    // release, which stops first.
-    void wire_hold(QAbstractButton* button, std::function<bool()> begin, std::function<void()> stop,
-                   std::function<void()> move, std::function<void()> release);
+    // whether the press starts a hold; only then the guard starts and `move` is submitted. A
+    // release, or a hold lost before it, sends the stop first, ahead of everything queued.
+    void wire_hold(QAbstractButton* button, HoldWiring wiring);
+    // The stop of a hold: halted at once, the stop sent on the stop lane. The future tells
+    // whether the controller answered it.
+    std::shared_future<bool> send_stop(const QString& what, const HoldWiring& wiring);
+    // The release of a hold: its stop (unless a lost hold's stop went already), then the rest.
+    void finish_release(const QString& what, const HoldWiring& wiring);
+    // Submits `work` to the command lane; `motion` work is dropped by a later stop.
+    void submit(const QString& what, bool motion, std::function<void()> work);
     // The row of the record table's current cell, if it has one.
     [[nodiscard]] std::optional<int> current_record_row() const;
 
@@ -179,6 +204,12 @@ private:
     HoldReleaseGuard guard_;
     std::unique_ptr<MotionThreads> threads_;
     MotionStatus& status_;
+    // The stop a lost hold has sent; its release waits for it instead of stopping again.
+    std::shared_future<bool> lost_hold_stop_;
+    // The slider's value, for work on the command lane; GUI thread writes.
+    std::atomic<int> slider_value_{0};
+    // Ends the start-up's wait for the motion permission when the engine goes.
+    std::stop_source start_up_stop_;
     std::unique_ptr<MotionInterlock> interlock_;
 };
 

@@ -52,11 +52,7 @@ std::string JogMotion::change_jog_speed(int slider_value, SpeedExchange exchange
     if (!state_.speeds.get().pitch_mode) {
         const int p = std::clamp(slider_value, 1, 100);
         state_.set_speed_percent(p);
-        if (exchange == SpeedExchange::Send) {
-            robot_->acq_permission();
-            robot_->slspeed(state_.speeds.get().move_pose_spd);
-            robot_->rel_permission();
-        }
+        if (exchange == SpeedExchange::Send) send_speed();
         return std::to_string(p);
     }
     if (state_.mode == MODE_CPMOVE) {
@@ -67,6 +63,12 @@ std::string JogMotion::change_jog_speed(int slider_value, SpeedExchange exchange
     const double pitch = 0.001 * std::pow(10.0, std::clamp(slider_value, 1, 4));
     state_.speeds.update([pitch](SpeedSettings& s) { s.pitch_jnt = pitch; });
     return python_float_repr(pitch);
+}
+
+void JogMotion::send_speed() {
+    robot_->acq_permission();
+    robot_->slspeed(state_.speeds.get().move_pose_spd);
+    robot_->rel_permission();
 }
 
 void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
@@ -97,8 +99,12 @@ void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mo
     state_.loop.jog_cnt = 0;
     state_.loop.jog_mode = MODE_JOG;
     state_.loop.flag_jog = JOG_MID;
-    // Clearing STOP publishes the request to the loop; the wake spares the press its wait.
-    state_.loop.STOP = false;
+    // Clearing STOP publishes the request to the loop; the wake spares the press its wait. A
+    // release that came while this press was on its way has overtaken it: its stop sets STOP
+    // under the same gate, so the jog is published either before the stop or not at all.
+    const bool published =
+        state_.gate.send_if([] { return !ChannelTurn::overtaken(); }, [this] { state_.loop.STOP = false; });
+    if (!published) return;
     state_.note_change();
     state_.loop.pause.wake();
 }
@@ -128,6 +134,11 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
         } else {
             result = robot_->trmove(delta_of(step), speed, 0.2, 0.2);
         }
+    }
+    if (!result.ok() && ChannelTurn::overtaken()) {
+        // A release's stop overtook the press: the step was never sent.
+        robot_->rel_permission();
+        return;
     }
     status_.flag_stsmsg = true;
     if (result.ok()) {
@@ -178,6 +189,35 @@ std::string JogMotion::jog_released(int slider_value) {
     return label;
 }
 
+void JogMotion::halt() {
+    state_.loop.STOP = true;
+    state_.note_change();
+}
+
+bool JogMotion::stop_exchange(Robot& robot) {
+    // A step the loop is sending has gone out before the gate lets the abort follow it; STOP
+    // set again under the gate ends a press still on its way (see jog_ready).
+    state_.gate.send_if([] { return true; }, [this] { state_.loop.STOP = true; });
+    return pendant::stop_exchange(robot);
+}
+
+std::string JogMotion::after_release(int slider_value, bool stopped, bool stop_answered) {
+    if (stopped) {
+        completed_pitch_press_ = false;
+        state_.mode = state_.loop.last_mode.load();
+        state_.loop.jog_cnt = 0;
+        state_.loop.flag_jog = JOG_FIRST;
+    } else {
+        completed_pitch_press_ = false;
+    }
+    // A controller that did not answer the stop will not answer the speed either; the next
+    // press sends it.
+    std::string label = change_jog_speed(slider_value, stop_answered ? SpeedExchange::Send : SpeedExchange::LocalOnly);
+    status_.flag_stsmsg = false;
+    view_.history("jog", "Button", "Released");
+    return label;
+}
+
 void JogMotion::rbmotion(std::stop_token stop) {
     if (state_.loop.STOP) {
         if (state_.loop.permission_flag == 0) {
@@ -220,7 +260,9 @@ void JogMotion::send_loop_step(const JogRequest& request) {
     // controller after the release's abort: the gate makes the check and the send one step.
     const bool sent = state_.gate.send_if([this] { return !state_.loop.STOP.load(); },
                                           [&] { result = send_step(request, ++state_.loop.jog_cnt, factor, speeds); });
-    if (!sent) return;
+    // A release came while the step waited for the channel: its stop refused the step unsent
+    // and the release tells the operator what happened.
+    if (!sent || state_.loop.STOP) return;
     report_step(result, joint);
 }
 

@@ -1,7 +1,8 @@
 // Jogging by hand: the start-up exchange of the jog engine, speed and pitch settings, the jog
 // press and release, the pitch step, and one pass of the continuous jog loop that keeps up to
 // four short steps queued at the controller while a button is held.
-// Thread rules: start_up, change_jog_speed, jog_ready, jog_released run in the GUI thread;
+// Thread rules: start_up, change_jog_speed, jog_ready and the release steps run in one thread at
+// a time (the controller service's command lane in the program), halt in any thread;
 // rbmotion and end_loop run in the jog loop thread; they meet only through JogState.
 #pragma once
 
@@ -36,6 +37,8 @@ public:
     // permission unless LocalOnly), in pitch mode the Cartesian or joint step. Returns the
     // value label text.
     std::string change_jog_speed(int slider_value, SpeedExchange exchange = SpeedExchange::Send);
+    // The speed exchange alone: slspeed of the kept speed under the permission.
+    void send_speed();
 
     // A jog button press with its six increments and mode. Pitch mode: one step at once.
     // Continuous mode: hands the jog to the loop.
@@ -46,6 +49,16 @@ public:
     // A jog button release: stops a continuous jog (abortm at once, unless stop_jog already
     // did) and restores the mode. Returns the value label text of the speed setting.
     std::string jog_released(int slider_value);
+
+    // The same two steps for the controller service, which sends the stop on its stop lane:
+    // halt (any thread, at once) keeps the loop from sending another step; stop_exchange (the
+    // stop lane) waits for a step already on its way, then stops the robot; after_release (the
+    // command lane, after the stop) restores the mode and, when the controller answered the
+    // stop, sends the speed. A completed pitch press is not stopped at its release.
+    [[nodiscard]] bool release_needs_stop() const { return !completed_pitch_press_.load(); }
+    void halt();
+    bool stop_exchange(Robot& robot);
+    std::string after_release(int slider_value, bool stopped, bool stop_answered);
 
     // One pass of the jog loop (while the activity is Jog).
     void rbmotion(std::stop_token stop);

@@ -2,6 +2,9 @@
 
 #include "common/app_log.h"
 
+#include <QTabBar>
+#include <QTabWidget>
+
 #include <stdexcept>
 
 namespace pendant {
@@ -19,6 +22,10 @@ MotionInterlock::MotionInterlock(QWidget* form, QLabel* status_label, const Cont
         if (panel == nullptr) throw std::runtime_error(std::string("motion interlock: the main form has no ") + name);
         panels_.emplace_back(panel);
     }
+    // The speed slider and the coordinate tabs send commands too (the speed, the asynchronous
+    // mode): out of reach with the panels. The tab bar only, so the pages keep their own rule.
+    if (auto* slider = form->findChild<QWidget*>(QStringLiteral("tchPosSpd"))) panels_.emplace_back(slider);
+    if (auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("tabWidget_3"))) panels_.emplace_back(tabs->tabBar());
     timer_.setInterval(kCheckPeriodMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         try {

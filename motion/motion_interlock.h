@@ -1,9 +1,8 @@
-// MotionInterlock: keeps the teaching page's motion controls out of reach while the controller's
-// health refuses motion (no live status, or a watcher that has ended), with the reason on the
-// status label. It disables the panels that hold the jog and hold-to-run buttons rather than the
-// buttons themselves, so the servo and model rules that enable single buttons keep their say; a
-// button held down when its panel goes is released (its release sends the stop).
-// Thread rules: GUI thread only.
+// MotionInterlock: keeps the teaching page's motion controls (and the speed slider and the
+// coordinate tabs) out of reach while the controller's health refuses motion (no live status, or a watcher that has
+// ended), with the reason on the status label. It disables the panels that hold the jog and hold-to-run buttons rather
+// than the buttons themselves, so the servo and model rules that enable single buttons keep their say; a button held
+// down when its panel goes is released (its release sends the stop). Thread rules: GUI thread only.
 #pragma once
 
 #include "motion/controller_health.h"

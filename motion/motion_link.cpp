@@ -5,6 +5,10 @@
 namespace pendant {
 namespace {
 
+// The refusal of a command that needs the motion permission another client holds.
+constexpr int kPermissionCategory = 3;
+constexpr int kPermissionCode = 18;
+
 std::optional<CartesianReading> cartesian_of(const CommandResult& result, bool with_turns) {
     if (!result.ok() || result.size() < 8) return std::nullopt;
     try {
@@ -54,11 +58,23 @@ bool answered(const CommandResult& result) {
     return key && *key != std::pair{kChannelFailureCategory, kChannelFailureCode};
 }
 
-bool abort_exchange(Robot& robot) {
+bool stop_exchange(Robot& robot) {
+    const CommandResult stop = robot.abortm();
+    const auto key = stop.error_key();
+    if (!key || *key != std::pair{kPermissionCategory, kPermissionCode}) return answered(stop);
     robot.acq_permission();
     const bool stop_answered = answered(robot.abortm());
     robot.rel_permission();
     return stop_answered;
+}
+
+bool abort_exchange(Robot& robot) {
+    const bool stop_answered = stop_exchange(robot);
+    // A controller that did not answer the stop will not answer these either.
+    if (!stop_answered) return false;
+    robot.acq_permission();
+    robot.rel_permission();
+    return true;
 }
 
 std::string controller_message(const CommandResult& result) { return command_error_text(result); }

@@ -19,9 +19,14 @@ namespace pendant {
 // The controller's motion queue depth (syssts 5); std::nullopt when the query failed.
 [[nodiscard]] std::optional<int> queue_depth(Robot& robot);
 
-// acq_permission, abortm, rel_permission. True when the controller answered the abortm (also
-// with a refusal); false when the channel carried no answer, so the stop is not known to have
-// arrived.
+// The stop of every stop path: abortm first, before any permission exchange; only when the
+// controller refuses it for want of the permission, acq_permission, abortm, rel_permission.
+// True when the controller answered the abortm (also with a refusal); false when the channel
+// carried no answer, so the stop is not known to have arrived.
+bool stop_exchange(Robot& robot);
+
+// stop_exchange, then the permission given back (acq_permission, rel_permission): the end of
+// a motion that held the permission. Same result as stop_exchange.
 bool abort_exchange(Robot& robot);
 
 // The status label text of a release whose stop the controller did not answer.

@@ -123,6 +123,8 @@ void MoveToMotion::record() {
 }
 
 bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear) {
+    // A release's stop overtook the press: the move was never sent, the release tells the rest.
+    if (!result.ok() && ChannelTurn::overtaken()) return false;
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         robot_->abortm();
@@ -189,10 +191,15 @@ void MoveToMotion::Teach_movetobutton_pressed(const TargetFieldTexts& fields) {
 
 void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
     // Stop first; the history line and the arrival test follow.
-    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
+    after_moveto_release(fields, stop_exchange(*robot_));
+}
+
+void MoveToMotion::after_moveto_release(const TargetFieldTexts& fields, bool stop_answered) {
+    if (!stop_answered) view_.show_status(kStopNotConfirmed);
     try {
         view_.history("moveto target", "Button", "Released");
-        if (ret_moveto_ == true) {
+        // After an unanswered stop the position reads would each wait a reply time-out.
+        if (stop_answered && ret_moveto_ == true) {
             if (state_.moveto_mode == MOVETO_HND) {
                 reference_.check_align_complete();
             } else {
@@ -229,9 +236,13 @@ void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
 }
 
 void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
-    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
+    after_moveback_release(use_cc, stop_exchange(*robot_));
+}
+
+void MoveToMotion::after_moveback_release(bool use_cc, bool stop_answered) {
+    if (!stop_answered) view_.show_status(kStopNotConfirmed);
     view_.history("back", "Button", "Released");
-    if (ret_moveto_ == true) check_arrived_back(use_cc);
+    if (stop_answered && ret_moveto_ == true) check_arrived_back(use_cc);
     std::this_thread::sleep_for(50ms);
     status_.flag_stsmsg = false;
 }

@@ -1,6 +1,6 @@
 // Move to target and Back: hold-to-run moves to the target typed in the teaching page's
 // target fields and back along the move-back history, with the arrival tests at release.
-// Thread rules: GUI thread only.
+// Thread rules: one thread at a time (the controller service's command lane in the program).
 #pragma once
 
 #include "link/rblib3.h"
@@ -44,6 +44,10 @@ public:
     void Teach_movetobutton_released(const TargetFieldTexts& fields);
     void Teach_movebacktobutton_pressed(bool use_cc);
     void Teach_movebacktobutton_released(bool use_cc);
+    // What follows a release's stop (sent first, on its own): the history line and, only when
+    // the controller answered the stop, the arrival test.
+    void after_moveto_release(const TargetFieldTexts& fields, bool stop_answered);
+    void after_moveback_release(bool use_cc, bool stop_answered);
 
     // The target fields are usable; a "Target Position Error" box otherwise. FieldParseError
     // for a field that is not a number at all.

@@ -88,20 +88,35 @@ void PathCheckMotion::run(HoldButton button, std::optional<int> current_row) {
 }
 
 void PathCheckMotion::release(HoldButton button) {
-    const bool cycle = button == HoldButton::Cycle;
-    PathCheckState& path = state_.path;
     // Stop first, whatever the arming state: the loop's next pass would stop the robot too,
     // but only up to 50 ms later, and not at all once the activity has ended.
-    path.path_flag = false;
-    if (!cycle) path.step_flag = false;
+    end_path(button);
+    after_release(button, stop_exchange(*robot_));
+}
+
+void PathCheckMotion::end_path(HoldButton button) {
+    state_.path.path_flag = false;
+    if (button != HoldButton::Cycle) state_.path.step_flag = false;
+    state_.note_change();
+}
+
+bool PathCheckMotion::stop_exchange(Robot& robot) {
+    // A row the loop is sending has gone out before the gate lets the abort follow it.
     state_.gate.barrier();
-    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
+    return pendant::stop_exchange(robot);
+}
+
+void PathCheckMotion::after_release(HoldButton button, bool stop_answered) {
+    const bool cycle = button == HoldButton::Cycle;
+    PathCheckState& path = state_.path;
+    if (!stop_answered) view_.show_status(kStopNotConfirmed);
     state_.note_change();
     if (!arming_.end_hold(button)) return;
     view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");
     if (row_count() > 0) {
         status_.flag_stsmsg = false;
-        if (path.ret_path_check != PassResult::Refused && path.start_cnt > 0) check_arrived_path(cycle ? 1 : 2);
+        if (stop_answered && path.ret_path_check != PassResult::Refused && path.start_cnt > 0)
+            check_arrived_path(cycle ? 1 : 2);
     }
     if (path.errcheck) {
         arming_.disarm(button);
@@ -294,7 +309,8 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
             }
         });
     robot_->rel_permission();
-    if (!sent) return PassResult::None;
+    // A release came while the row waited for the channel: its stop refused the row unsent.
+    if (!sent || !state_.path.path_flag) return PassResult::None;
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();

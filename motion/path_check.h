@@ -42,6 +42,12 @@ public:
     void run(HoldButton button, std::optional<int> current_row);
     // A release: the stop first, whatever the arming state; the rest only for a held button.
     void release(HoldButton button);
+    // The same in its three steps: end_path (any thread, at once) keeps the loop from sending
+    // another row; stop_exchange (the stop lane) waits for a row on its way, then stops the
+    // robot; after_release (after the stop) ends the hold and tests arrival when answered.
+    void end_path(HoldButton button);
+    bool stop_exchange(Robot& robot);
+    void after_release(HoldButton button, bool stop_answered);
 
     void Teach_run_target_Cycle_pressed();
     void Teach_run_target_Cycle_released();

@@ -165,6 +165,8 @@ void ReferenceMotion::move(HoldButton button) {
     robot_->acq_permission();
     const CommandResult result = robot_->jntmove(*joint_target(button), state_.speeds.get().jnt_spd, 0.4, 0.4);
     robot_->rel_permission();
+    // A release's stop overtook the press: the move was never sent.
+    if (!result.ok() && ChannelTurn::overtaken()) return;
     status_.flag_stsmsg = true;
     if (result.ok()) {
         view_.show_status(accepted_motion_text(status_, "Close to Singular Point", "Home Position.."));
@@ -177,11 +179,15 @@ void ReferenceMotion::move(HoldButton button) {
 
 void ReferenceMotion::release(HoldButton button) {
     // Stop first, whatever the arming state: a release never leaves the robot moving.
-    if (!abort_exchange(*robot_)) view_.show_status(kStopNotConfirmed);
+    after_release(button, stop_exchange(*robot_));
+}
+
+void ReferenceMotion::after_release(HoldButton button, bool stop_answered) {
+    if (!stop_answered) view_.show_status(kStopNotConfirmed);
     if (!arming_.end_hold(button)) return;
     const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Released");
-    if (arrived(button)) {
+    if (stop_answered && arrived(button)) {
         arming_.disarm(button);
         view_.notice(ref.arrived_title, ref.arrived_at_release);
     }

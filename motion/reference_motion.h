@@ -1,7 +1,9 @@
 // The reference positions: Home (all joints 0), the model's encoder-reset position and hand
 // alignment (Ry and Rx turned to multiples of 90 degrees). Each is a hold-to-run button that
 // a confirmed first press arms; holding moves, releasing stops and tests arrival.
-// Thread rules: GUI thread only (the arming timer reaches the armed state through JogState).
+// Thread rules: begin_press in the GUI thread; move and the release steps on one thread at a
+// time (the controller service's command lane in the program); the arming timer reaches the
+// armed state through JogState.
 #pragma once
 
 #include "link/rblib3.h"
@@ -35,6 +37,9 @@ public:
     void move(HoldButton button);
     // A release: the stop first, whatever the arming state; the rest only for a held button.
     void release(HoldButton button);
+    // What follows a release's stop (sent first, on its own): the end of the hold, and the
+    // arrival test only when the controller answered the stop.
+    void after_release(HoldButton button, bool stop_answered);
 
     void Teach_MoveToHome_pressed();
     void Teach_MoveToHome_released();

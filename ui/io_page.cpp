@@ -4,6 +4,7 @@
 
 #include "common/guarded.h"
 #include "io/IO_Control.h"
+#include "link/controller_service.h"
 #include "ui/form_loader.h"
 
 #include <QAbstractButton>
@@ -49,10 +50,22 @@ T* find_in(QWidget* form, const QString& name) {
 IoPage::IoPage(IOSet& io, QWidget* form, QLabel* statusLbl)
     : io_(io), form_(form), statusLbl_(statusLbl), buttons_(form) {}
 
-void IoPage::clicked_output(const OutputFamily& family, int n) {
-    const QString outcome = io_.switch_output(family.kind, n);
-    if (statusLbl_)
-        statusLbl_->setText(QStringLiteral("%1%2 %3").arg(QLatin1String(family.status)).arg(n).arg(outcome));
+IoPage::~IoPage() { io_.link().service().forget(this); }
+
+void IoPage::clicked_output(const OutputFamily& family, int n, QPointer<QAbstractButton> button) {
+    if (button) button->setEnabled(false);
+    ControllerService::Ticket ticket;
+    ticket.name = QStringLiteral("%1%2").arg(QLatin1String(family.status)).arg(n).trimmed().toStdString();
+    ticket.owner = this;
+    const IOSet::OutputKind kind = family.kind;
+    io_.link().service().submit<QString>(
+        form_.data(), std::move(ticket), [this, kind, n] { return io_.switch_output(kind, n); },
+        [this, status = QLatin1String(family.status), n, button](const RequestReply<QString>& reply) {
+            if (button) button->setEnabled(true);
+            const QString outcome =
+                reply.done() ? *reply.value : QStringLiteral("failed: ") + QString::fromStdString(reply.error);
+            if (statusLbl_) statusLbl_->setText(QStringLiteral("%1%2 %3").arg(status).arg(n).arg(outcome));
+        });
 }
 
 std::function<void()> IoPage::output_handler(const QString& handler_name) {
@@ -84,8 +97,11 @@ void IoPage::connect_families(bool teaching_page) {
         if (QLatin1String(family->widget).startsWith(QLatin1String("tch")) != teaching_page) continue;
         for (int n = 1; n <= family->count; ++n) {
             auto* button = find_in<QAbstractButton>(form_, QString::fromLatin1(family->widget).arg(n));
-            QObject::connect(button, &QAbstractButton::clicked, button,
-                             output_handler(QString::fromLatin1(family->handler).arg(n)));
+            QObject::connect(
+                button, &QAbstractButton::clicked, button,
+                [this, family, n, button, place = QString::fromLatin1(family->handler).arg(n).toStdString()] {
+                    run_guarded(place.c_str(), [&] { clicked_output(*family, n, button); });
+                });
         }
     }
 }

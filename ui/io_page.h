@@ -1,6 +1,6 @@
 // IoPage: the I/O page and the teaching page's output panel: the 72 output switches (handlers
 // generated from one table), the extended-output button and the output panel's paging. The
-// switching itself is the GUI thread's IOSet. GUI thread only.
+// switching itself is the screen's IOSet, run on the controller service. GUI thread only.
 #pragma once
 
 #include "ui/io_page_indicators.h"
@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -27,6 +28,8 @@ public:
     // `form` is the main form's top widget (its I/O and teaching pages are looked up there);
     // `statusLbl` may be null. Throws ui::FormError naming a missing button. `io` must outlive this.
     IoPage(IOSet& io, QWidget* form, QLabel* statusLbl);
+    // Drops the page's switching still queued and waits for one under way.
+    ~IoPage();
     IoPage(const IoPage&) = delete;
     IoPage& operator=(const IoPage&) = delete;
 
@@ -49,7 +52,9 @@ public:
     struct OutputFamily;
 
 private:
-    void clicked_output(const OutputFamily& family, int n);
+    // Switches the output on the controller service; `button` (may be null) stays disabled
+    // until the controller's answer is shown.
+    void clicked_output(const OutputFamily& family, int n, QPointer<QAbstractButton> button = nullptr);
     void connect_families(bool teaching_page);
     void show_tch_out_page(int state);
 

@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "ui/pending_indicator.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -66,11 +68,14 @@ MainWindow::~MainWindow() {
     setting_page_.reset();
     encoder_resetter_.reset();
     if (teach_data_) teach_data_->abort();
+    // Work on the controller service that reaches this window's objects ends before they go.
+    link().service().forget(this);
 }
 
 void MainWindow::build() {
     take_main_form();
     create_status_label();
+    pending_ = new ui::PendingIndicator(link().service(), this);
     reset_menuStyle();
     wait_for_command_channel();
     create_owned_objects();
@@ -127,6 +132,8 @@ void MainWindow::take_main_form() {
     actionIO_ = widget<QAction>(QStringLiteral("actionIO"));
     actionViewer_ = widget<QAction>(QStringLiteral("actionViewer"));
 }
+
+ui::PendingIndicator* MainWindow::pending_indicator() const { return pending_; }
 
 void MainWindow::create_status_label() {
     statusLbl = new QLabel(this);

@@ -40,6 +40,7 @@ class TeachVersions;
 }  // namespace teach
 namespace ui {
 class Help;
+class PendingIndicator;
 class KeyPad;
 class Keyboard;
 class Keyboard_qline;
@@ -134,6 +135,8 @@ public:
     // The settings page; the status poller posts setting_page()->print_dateTime() every cycle.
     [[nodiscard]] SettingPage* setting_page() const { return setting_page_.get(); }
     [[nodiscard]] ui::Help* help() const { return help_; }
+    // "Waiting for the controller..." while a request has gone 0.3 s without its result.
+    [[nodiscard]] ui::PendingIndicator* pending_indicator() const;
     [[nodiscard]] ui::KeyPad* keypad() const { return keypad_; }
     [[nodiscard]] ui::Keyboard* keyboard() const { return keyboard_; }
     [[nodiscard]] ui::Keyboard_qline* keyboard_qline() const { return keyboard_qline_; }
@@ -259,6 +262,7 @@ private:
     QToolBar* home_toolbar_ = nullptr;
     QToolBar* teaching_toolbar_ = nullptr;
     QLabel* blank_label_ = nullptr;
+    ui::PendingIndicator* pending_ = nullptr;
     QPointer<QWidget> last_page_;
 
     // Owned objects, in construction order.

@@ -7,6 +7,7 @@
 #include "maintenance/package_check.h"
 #include "maintenance/version.h"
 #include "ui/clock_fields.h"
+#include "link/controller_service.h"
 #include "ui/mainwindow.h"
 #include "ui/style.h"
 
@@ -158,16 +159,29 @@ void SettingPage::set_asTime() {
                               clock_failure_text(QStringLiteral("pendant"), QString::fromStdString(e.what())));
             return;
         }
-        try {
-            device().RobotRTC_Set();
-        } catch (const std::exception& e) {
-            LOG_WARNING("SettingPage::set_asTime: the controller clock was not set: {}", e.what());
-            box->Popup_MsgBox(QStringLiteral("Date/Time error!"),
-                              clock_failure_text(QStringLiteral("controller"), QString::fromStdString(e.what())));
-            return;
-        }
-        LOG_INFO("time ok");
-        box->Popup_MsgBox(QStringLiteral("Time Set"), QStringLiteral("Time Setup Ok"));
+        // The controller's clock over its shell, on the controller service; the answer comes
+        // back here.
+        ControllerService::Ticket ticket;
+        ticket.name = "Controller clock";
+        ticket.lane = ControllerService::Lane::Remote;
+        ticket.owner = &window_;
+        window_.link().service().submit<bool>(
+            this, std::move(ticket),
+            [] {
+                device().RobotRTC_Set();
+                return true;
+            },
+            [box](const RequestReply<bool>& reply) {
+                if (!reply.done()) {
+                    LOG_WARNING("SettingPage::set_asTime: the controller clock was not set: {}", reply.error);
+                    box->Popup_MsgBox(
+                        QStringLiteral("Date/Time error!"),
+                        clock_failure_text(QStringLiteral("controller"), QString::fromStdString(reply.error)));
+                    return;
+                }
+                LOG_INFO("time ok");
+                box->Popup_MsgBox(QStringLiteral("Time Set"), QStringLiteral("Time Setup Ok"));
+            });
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::set_asTime: {}", e.what());
     }

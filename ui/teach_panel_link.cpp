@@ -8,15 +8,12 @@
 namespace pendant {
 
 void PanelJogState::activateAsyncm() {
-    const std::shared_ptr<Robot> robot = link_.rb.load();
-    if (!robot) {
-        LOG_WARNING("activateAsyncm: no command channel to the controller");
-        return;
-    }
-    robot->acq_permission();
-    const CommandResult result = robot->asyncm(1);
-    robot->rel_permission();
-    if (!result.ok()) LOG_WARNING("activateAsyncm: asyncm refused: {}", result.to_json());
+    link_.run_commands(nullptr, "Asynchronous mode", [](Robot& robot) {
+        robot.acq_permission();
+        const CommandResult result = robot.asyncm(1);
+        robot.rel_permission();
+        if (!result.ok()) LOG_WARNING("activateAsyncm: asyncm refused: {}", result.to_json());
+    });
 }
 
 void PanelJogState::Teach_spdradiobutton_clicked() {

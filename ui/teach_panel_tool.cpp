@@ -78,29 +78,33 @@ void TeachPanel::copy_tool_table_to_offsets() {
 }
 
 void TeachPanel::send_tool(int n) {
-    const std::shared_ptr<Robot> robot = window_.link().rb.load();
-    if (!robot) {
-        LOG_WARNING("tool {}: no command channel to the controller", n);
-        return;
-    }
-    const auto& row = jog_.tool_offset().at(static_cast<std::size_t>(n));
+    const auto row = jog_.tool_offset().at(static_cast<std::size_t>(n));
     // Results are not checked: a refused command leaves the controller's tool as it is.
-    robot->acq_permission();
-    robot->changetool(0);
-    robot->settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]});
-    robot->changetool(n);
-    robot->rel_permission();
+    window_.link().run_commands(
+        this, "Tool " + std::to_string(n),
+        [n, row](Robot& robot) {
+            robot.acq_permission();
+            robot.changetool(0);
+            robot.settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]});
+            robot.changetool(n);
+            robot.rel_permission();
+        },
+        [n](const RequestReply<bool>& reply) {
+            if (!reply.done()) LOG_WARNING("tool {} not set: {}", n, reply.error);
+        });
 }
 
 void TeachPanel::set_no_tool() {
-    const std::shared_ptr<Robot> robot = window_.link().rb.load();
-    if (!robot) {
-        LOG_WARNING("tool 0: no command channel to the controller");
-        return;
-    }
-    robot->acq_permission();
-    robot->changetool(0);
-    robot->rel_permission();
+    window_.link().run_commands(
+        this, "No tool",
+        [](Robot& robot) {
+            robot.acq_permission();
+            robot.changetool(0);
+            robot.rel_permission();
+        },
+        [](const RequestReply<bool>& reply) {
+            if (!reply.done()) LOG_WARNING("tool 0 not set: {}", reply.error);
+        });
 }
 
 void TeachPanel::Teach_Tool_Set_Open(int n) {

@@ -93,8 +93,17 @@ public:
 private:
     void connect_signals();
     void place_mode_buttons();
-    // The common steps of both openings; returns whether a new teach data model was built.
+    // The common steps of both openings: the controller's part on the controller service, then
+    // opened_teach_file here with what it gave (or why it failed).
+    struct FetchedTeachFile {
+        int pre_msg = 0;
+        rapidjson::Document document;
+        QString local_path;
+    };
     void open_teach_file(const QString& name, bool from_program_list);
+    void opened_teach_file(const QString& name, bool from_program_list, bool loading_shown, const std::string& error,
+                           const std::shared_ptr<FetchedTeachFile>& fetched);
+    void show_program_list(const QStringList& listing);
     void show_file_message(const QString& text, bool critical);
     void paint_loading_page();
     void apply_coordinate_choice(int choice, bool first_pair);

@@ -3,6 +3,7 @@
 
 #include "common/app_log.h"
 #include "device/device.h"
+#include "link/controller_service.h"
 #include "link/ssh_session.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
@@ -46,17 +47,34 @@ void check_teach_document(const rapidjson::Document& document) {
 }  // namespace
 
 void TeachingPage::Teach_file_select() {
-    SshSession shell(controller_login(window_.settings(), ControllerAccount::User));
-    QStringList listing;
-    try {
-        shell.connect();
-        for (const std::string& line : shell.run("ls").out_lines()) listing << QString::fromStdString(line);
-    } catch (const SshError& e) {
-        LOG_WARNING("Teach_file_select: {}", e.what());
-        window_.show_error_notice(
-            QStringLiteral("The program list could not be read:\n%1").arg(QString::fromStdString(e.what())));
-        return;
-    }
+    ControllerService::Ticket ticket;
+    ticket.name = "Program list";
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = &window_;  // the window's teach exchange must outlive the work
+    ui_.tchFileSelectBtn->setEnabled(false);
+    window_.link().service().submit<QStringList>(
+        this, std::move(ticket),
+        [login = controller_login(window_.settings(), ControllerAccount::User)] {
+            SshSession shell(login);
+            shell.connect();
+            QStringList listing;
+            for (const std::string& line : shell.run("ls").out_lines()) listing << QString::fromStdString(line);
+            shell.close();
+            return listing;
+        },
+        [this](const RequestReply<QStringList>& reply) {
+            ui_.tchFileSelectBtn->setEnabled(true);
+            if (!reply.done()) {
+                LOG_WARNING("Teach_file_select: {}", reply.error);
+                window_.show_error_notice(
+                    QStringLiteral("The program list could not be read:\n%1").arg(QString::fromStdString(reply.error)));
+                return;
+            }
+            show_program_list(*reply.value);
+        });
+}
+
+void TeachingPage::show_program_list(const QStringList& listing) {
     count = 0;
     QStackedWidget* box = ui_.tchPosBox;
     // Normal mode is the operator's choice of a robot program; Advanced shows the controller's
@@ -76,15 +94,11 @@ void TeachingPage::Teach_file_select() {
     pos_name->setText(QLatin1String(kPosNamePlaceholder));
     pos_name->setStyleSheet(grey_field_look());
     ui_.tchNameEditBtn->setEnabled(false);
-    shell.close();
 }
 
 void TeachingPage::paint_loading_page() {
-    QWidget* loading = ui_.loadingPage;
-    ui_.pageList->setCurrentWidget(loading);
-    // The controller's work blocks this thread: paint the loading page before it starts.
-    loading->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The controller's work runs on the controller service: the page stays until it ends.
+    ui_.pageList->setCurrentWidget(ui_.loadingPage);
 }
 
 void TeachingPage::show_file_message(const QString& text, bool critical) {
@@ -100,7 +114,6 @@ void TeachingPage::Teach_FileNameClicked() {
     const QString name = item->text(1);
     window_.check_jog_view = QStringLiteral("jog_fail");
     open_teach_file(name, true);
-    window_.page_switch().LoadingSet();
 }
 
 void TeachingPage::Teach_FileNameClicked_2() {
@@ -112,42 +125,72 @@ void TeachingPage::Teach_FileNameClicked_2() {
 }
 
 void TeachingPage::open_teach_file(const QString& name, bool from_program_list) {
+    Teaching_data* exchange = window_.TeachData();
+    if (exchange == nullptr) {
+        opened_teach_file(name, from_program_list, false, "the connection to the controller's teach files is not open",
+                          {});
+        return;
+    }
+    // Name, code, document and model change together once the new model is built: a failed
+    // opening leaves the open program whole, so later saves and uploads go where it came
+    // from. A teach file whose declarations the preprocessor refused is not fetched at all:
+    // the pendant keeps only files it may use, and the previous teach data stays current.
+    const bool default_file = name == QLatin1String("teach_data");
+    const bool loading_shown = !default_file;
+    if (loading_shown) paint_loading_page();
+    ControllerService::Ticket ticket;
+    ticket.name = "Opening " + name.toStdString();
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = &window_;  // the window's teach exchange must outlive the work
+    // The preprocessor, the download and the reading of the file run on the controller
+    // service; the new model is built here from what they gave.
+    window_.link().service().submit<std::shared_ptr<FetchedTeachFile>>(
+        this, std::move(ticket),
+        [exchange, file = name.toStdString(), default_file, from_program_list] {
+            auto fetched = std::make_shared<FetchedTeachFile>();
+            fetched->pre_msg = Teaching_data::PRE_OK;
+            if (!default_file) {
+                fetched->pre_msg = exchange->pre_processor(file);
+                if (from_program_list) LOG_INFO("Pre_processor {}", fetched->pre_msg);
+            }
+            if (fetched->pre_msg == Teaching_data::PRE_OK) {
+                fetched->document = exchange->Json_Store(file);
+                if (!default_file) check_teach_document(fetched->document);
+                fetched->local_path = exchange->local_path(file);
+            }
+            return fetched;
+        },
+        [this, name, from_program_list, loading_shown](const RequestReply<std::shared_ptr<FetchedTeachFile>>& reply) {
+            if (!reply.done()) {
+                opened_teach_file(name, from_program_list, loading_shown,
+                                  reply.error.empty() ? std::string("no answer") : reply.error, {});
+                return;
+            }
+            opened_teach_file(name, from_program_list, loading_shown, {}, *reply.value);
+        });
+}
+
+void TeachingPage::opened_teach_file(const QString& name, bool from_program_list, bool loading_shown,
+                                     const std::string& error, const std::shared_ptr<FetchedTeachFile>& fetched) {
     const bool one_line = !from_program_list;
     QPushButton* select_btn = ui_.tchPosSelectBtn;
-    Teaching_data* exchange = window_.TeachData();
-    bool loading_shown = false;
     try {
-        if (exchange == nullptr) throw TeachExchangeError("the connection to the controller's teach files is not open");
+        if (!error.empty() || !fetched) throw TeachExchangeError(error);
         const std::string file = name.toStdString();
-        // Name, code, document and model change together once the new model is built: a failed
-        // opening leaves the open program whole, so later saves and uploads go where it came
-        // from. A teach file whose declarations the preprocessor refused is not fetched at all:
-        // the pendant keeps only files it may use, and the previous teach data stays current.
-        const bool default_file = name == QLatin1String("teach_data");
         std::optional<std::int64_t> drift;
-        int pre_msg = Teaching_data::PRE_OK;
-        if (!default_file) {
-            paint_loading_page();
-            loading_shown = true;
-            pre_msg = exchange->pre_processor(file);
-            if (from_program_list) LOG_INFO("Pre_processor {}", pre_msg);
-        }
-        if (pre_msg == Teaching_data::PRE_OK) {
-            rapidjson::Document document = exchange->Json_Store(file);
-            if (!default_file) check_teach_document(document);
-            auto fresh =
-                std::make_unique<teach::tempTeachData>(exchange->local_path(file).toStdString(), pendant_clock_stamp);
+        if (fetched->pre_msg == Teaching_data::PRE_OK) {
+            auto fresh = std::make_unique<teach::tempTeachData>(fetched->local_path.toStdString(), pendant_clock_stamp);
             // The new data starts from the robot's live position, never from zeros until the
             // poller's next record.
             if (const auto live = window_.motion_status().health.live_position()) fresh->setCurPositionList(*live);
             window_.td = std::move(fresh);
-            Tdata = std::move(document);
+            Tdata = std::move(fetched->document);
             getfname = file;
             drift = check_controller_drift(window_, file);
             ui_.tchFileNameEdit->setText(name);
             if (from_program_list) panel_.Teach_enable_tchfile_file();
         }
-        PreMsg = pre_msg;
+        PreMsg = fetched->pre_msg;
         if (PreMsg == Teaching_data::PRE_OK) {
             window_.check_jog_view = QStringLiteral("jog");
             select_btn->setEnabled(true);
@@ -167,6 +210,7 @@ void TeachingPage::open_teach_file(const QString& name, bool from_program_list) 
         select_btn->setEnabled(false);
         show_file_message(opening_failure_message(QString::fromStdString(e.what()), one_line), one_line);
     }
+    if (from_program_list) window_.page_switch().LoadingSet();
     // The default list starts no page switch unless the file opened: do not leave the
     // operator on the loading page.
     if (!from_program_list && loading_shown && !window_.page_switch().pending()) {

@@ -105,12 +105,14 @@ TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
     std::atomic<int> queries{0};
     std::mutex ended_mutex;
     std::vector<std::string> ended;
+    // Ended once its give-up time (short here) has gone without a good cycle.
     Alarm_Checker failing(
         poller, link, motion, [] {},
         [&queries]() -> std::int64_t {
             ++queries;
             throw std::runtime_error("link lost");
-        });
+        },
+        std::chrono::milliseconds(200));
     failing.on_ended([&](const std::string& why) {
         std::lock_guard lock(ended_mutex);
         ended.push_back(why);

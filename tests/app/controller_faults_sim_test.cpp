@@ -18,20 +18,32 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <algorithm>
 #include <optional>
 #include <thread>
+#include <vector>
 
+#include "app/gui_stall_watchdog.h"
 #include "app/startup.h"
 #include "app/startup_terminate.h"
 #include "app/supervision.h"
 #include "app/varo_display.h"
+#include "app/window_jog.h"
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "motion/controller_health.h"
+#include "motion/jog.h"
+#include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/private_sim.h"
 #include "ui/mainwindow.h"
+#include "ui/pending_indicator.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
 
 namespace pendant::test {
 namespace {
@@ -47,6 +59,7 @@ struct Screen {
     bool jog_panel_enabled = false;
     bool hold_buttons_enabled = false;
     bool status_live = false;  // a record arrived in the last 3 s (what the screen follows)
+    QString pending;           // the "Waiting for the controller..." line while it shows
 };
 
 // The scenario's view of a running pendant: screen reads and actions run in the GUI thread.
@@ -94,6 +107,8 @@ public:
                                             w->widget<QWidget>(QStringLiteral("tchRecordFrame"))->isEnabled() &&
                                             w->widget<QWidget>(QStringLiteral("tchRbMotionPage"))->isEnabled();
                    s.status_live = motion->health.status_live();
+                   if (w->pending_indicator() != nullptr && w->pending_indicator()->isVisible())
+                       s.pending = w->pending_indicator()->text();
                    return s;
                })
             .value_or(Screen{});
@@ -127,6 +142,26 @@ public:
             }
             return true;
         });
+    }
+
+    // Runs `work` with the window and its jog engine in the GUI thread; false when either is gone.
+    bool with_engine(const std::function<void(MainWindow&, jog&)>& work) {
+        QPointer<MainWindow> w = window_;
+        return gui<bool>([w, work] {
+                   if (w.isNull() || jog_engine_of(*w) == nullptr) return false;
+                   work(*w, *jog_engine_of(*w));
+                   return true;
+               })
+            .value_or(false);
+    }
+
+    // The longest time the GUI thread was kept from its event loop since the last reset.
+    [[nodiscard]] std::chrono::milliseconds longest_stall() const {
+        const GuiStallWatchdog* watchdog = startup_.gui_watchdog();
+        return watchdog != nullptr ? watchdog->longest_stall() : std::chrono::milliseconds::max();
+    }
+    void reset_longest_stall() {
+        if (GuiStallWatchdog* watchdog = startup_.gui_watchdog()) watchdog->reset_longest();
     }
 
     [[nodiscard]] std::string health_warning() const { return motion_.health.lasting_warning(); }
@@ -344,10 +379,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControllerFaults, AnAlarmWatcherThatKeepsFailingLeavesALastingWarningAndRefusesMotion) {
     const RunEnd end = run(sim_.fixture_dir(), [&](Pendant& pendant, SimControl& sim) {
         sim.request({{"op", "fail"}, {"cmd", 19}, {"count", 100000}, {"category", 3}, {"code", 18}});
-        const auto warned = pendant.wait_for([](const Screen& s) {
-            return s.status_line == QLatin1String(kAlarmWatcherEndedText) && !s.jog_panel_enabled &&
-                   !s.hold_buttons_enabled;
-        });
+        // The watcher gives up once 20 s have gone without a good pass.
+        const auto warned = pendant.wait_for(
+            [](const Screen& s) {
+                return s.status_line == QLatin1String(kAlarmWatcherEndedText) && !s.jog_panel_enabled &&
+                       !s.hold_buttons_enabled;
+            },
+            30s);
         EXPECT_TRUE(warned.has_value()) << describe(pendant.last_seen());
         // Good replies again do not lift it: the alarm flags are unknown until restart.
         sim.clear_faults();
@@ -414,6 +452,263 @@ TEST_F(ControllerFaults, AHeldJogStopsWhenTheControllerFallsSilentAndNothingMove
     // A controller that did not answer the stop is not asked for a speed as well: that would
     // hold the screen for another reply time-out.
     EXPECT_FALSE(ids.contains(_SLSPEED));
+}
+
+// A slow controller (every reply late) during a held motion: the release's stop leaves the
+// pendant ahead of the watchers' and loops' exchanges, as soon as the exchange on the wire ends,
+// and the robot stops there; the screen follows throughout and shows what it waits for.
+enum class HeldMotion { MoveTo, Cycle, Jog };
+
+struct SlowCase {
+    const char* name;
+    HeldMotion motion;
+    int delay_ms;
+};
+
+void PrintTo(const SlowCase& row, std::ostream* os) { *os << row.name; }
+
+const char* button_of(HeldMotion motion) {
+    switch (motion) {
+    case HeldMotion::MoveTo: return "tchMoveToBtn";
+    case HeldMotion::Cycle: return "tchRunTarget_Cycle";
+    case HeldMotion::Jog: return "tchJ1HighBtn";
+    }
+    return "";
+}
+
+// The simulator's received commands with their monotonic times (the clock of steady_clock).
+struct Received {
+    int cmd;
+    double t;
+};
+
+std::vector<Received> received(SimControl& sim) {
+    std::vector<Received> out;
+    for (const auto& value : sim.log(QStringLiteral("command"))) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject request = entry.value(QStringLiteral("request")).toObject();
+        if (request.contains(QStringLiteral("cmd")))
+            out.push_back({request.value(QStringLiteral("cmd")).toInt(), entry.value(QStringLiteral("t")).toDouble()});
+    }
+    return out;
+}
+
+bool is_motion_command(int cmd) {
+    return cmd == _CPMOVE || cmd == _JNTMOVE || cmd == _PTPMOVE || cmd == _PTPMOVE_MT || cmd == _TRMOVE;
+}
+
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QJsonArray sim_joints(SimControl& sim) {
+    return sim.request({{"op", "state"}})
+        .value(QStringLiteral("state"))
+        .toObject()
+        .value(QStringLiteral("joints"))
+        .toArray();
+}
+
+// Sets up the hold: the Move To target 150 mm along X at the slowest speed; one Cycle row 40
+// degrees further on J1 (armed), or the jog, at 10 %.
+void prepare_hold(Pendant& pendant, SimControl& sim, HeldMotion motion) {
+    const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
+    const QJsonArray position = state.value(QStringLiteral("position")).toArray();
+    const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
+    const int posture = state.value(QStringLiteral("posture")).toInt();
+    ASSERT_TRUE(pendant.with_engine([&](MainWindow& w, jog& engine) {
+        w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
+        w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(motion == HeldMotion::MoveTo ? 1 : 10);
+        if (motion == HeldMotion::MoveTo) {
+            w.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->click();
+            const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                                       "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
+            for (int i = 0; i < 6; ++i) {
+                w.widget<QLineEdit>(QString::fromLatin1(cartesian[i]))
+                    ->setText(QString::number(position[i].toDouble() + (i == 0 ? 150.0 : 0.0), 'f', 3));
+                w.widget<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
+                    ->setText(QString::number(joints[i].toDouble(), 'f', 3));
+            }
+            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(posture));
+            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
+        }
+        if (motion == HeldMotion::Cycle) {
+            auto* table = w.widget<QTableWidget>(QStringLiteral("tchRecordTable"));
+            table->setRowCount(1);
+            std::vector<QString> cells(RECORD_COLUMNS);
+            cells[0] = QStringLiteral("far");
+            cells[1] = QStringLiteral("Joint");
+            cells[2] = QStringLiteral("PTP");
+            for (int i = 0; i < 6; ++i)
+                cells[static_cast<std::size_t>(RECORD_X_J1_IDX + i)] =
+                    QString::number(joints[i].toDouble() + (i == 0 ? 40.0 : 0.0), 'f', 3);
+            cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
+            cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
+            for (int c = 0; c < RECORD_COLUMNS; ++c)
+                table->setItem(0, c, new QTableWidgetItem(cells[static_cast<std::size_t>(c)]));
+            engine.arming().arm(HoldButton::Cycle);
+        }
+    }));
+}
+
+class SlowControllerRelease : public ControllerFaults, public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(SlowControllerRelease, TheRobotStopsWithinOneReplyDelayOfTheRelease) {
+    const SlowCase& row = GetParam();
+    const double delay = row.delay_ms / 1000.0;
+    PrivateSim controller;
+    const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        prepare_hold(pendant, sim, row.motion);
+        std::this_thread::sleep_for(500ms);  // the speed exchange of the slider is over
+        pendant.reset_longest_stall();
+        sim.clear_log();
+        const QJsonArray at_rest = sim_joints(sim);
+
+        pendant.press(button_of(row.motion), true);
+        // The motion reaches the controller; then the controller turns slow under the hold.
+        const auto start = Clock::now();
+        bool moving = false;
+        bool pending_seen = false;
+        while (!moving && Clock::now() - start < 10s) {
+            const auto log = received(sim);
+            moving = std::any_of(log.begin(), log.end(), [](const Received& r) { return is_motion_command(r.cmd); });
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(moving) << "no motion command reached the controller";
+        // Watches the screen for a while: it answers, and says what it waits for once that
+        // takes 0.3 s.
+        const auto watch_screen = [&](std::chrono::milliseconds how_long) {
+            const auto since = Clock::now();
+            while (Clock::now() - since < how_long) {
+                const Screen shown = pendant.screen();
+                pending_seen =
+                    pending_seen || shown.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText));
+                std::this_thread::sleep_for(50ms);
+            }
+        };
+        sim.request({{"op", "delay"}, {"ms", row.delay_ms}});
+        watch_screen(std::chrono::milliseconds(std::max(600, 2 * row.delay_ms)));
+        ASSERT_NE(sim_joints(sim), at_rest) << "the robot does not move under the hold";
+
+        const double released = seconds_now();
+        pendant.press(button_of(row.motion), false);
+        std::optional<double> stop_at;
+        const auto wait_start = Clock::now();
+        while (!stop_at && Clock::now() - wait_start < std::chrono::milliseconds(row.delay_ms * 4 + 5000)) {
+            // The screen answers meanwhile, and says what it waits for once that takes 0.3 s.
+            const Screen shown = pendant.screen();
+            pending_seen = pending_seen || shown.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText));
+            for (const Received& r : received(sim)) {
+                if (r.cmd == _ABORTM && r.t >= released) {
+                    stop_at = r.t;
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(stop_at.has_value()) << "no abortm after the release";
+        // At most the exchange already on the wire is waited for: one reply delay, plus the
+        // time a loaded machine takes to pass the stop on.
+        EXPECT_LT(*stop_at - released, delay + 0.5)
+            << "the stop left " << (*stop_at - released) << " s after the release";
+        // The robot stopped there: nothing moves a moment later, no motion command after the stop.
+        std::this_thread::sleep_for(300ms);
+        const QJsonArray stopped = sim_joints(sim);
+        watch_screen(std::chrono::milliseconds(std::max(800, row.delay_ms)));
+        EXPECT_EQ(sim_joints(sim), stopped) << "the robot moves after the stop";
+        for (const Received& r : received(sim)) {
+            EXPECT_FALSE(is_motion_command(r.cmd) && r.t > *stop_at) << "motion command " << r.cmd << " after the stop";
+        }
+        if (row.delay_ms >= 1000) {
+            EXPECT_TRUE(pending_seen) << "the pending request was never shown";
+        }
+        EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
+
+        // The delay ends: everything works as before.
+        sim.clear_faults();
+        EXPECT_TRUE(pendant.wait_for(live).has_value()) << describe(pendant.last_seen());
+        EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.pending.isEmpty(); }, 15s).has_value())
+            << "still waiting for " << pendant.last_seen().pending.toStdString();
+    });
+    EXPECT_EQ(end.result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SlowControllerRelease,
+    ::testing::Values(SlowCase{"move_to_300ms", HeldMotion::MoveTo, 300},
+                      SlowCase{"move_to_1s", HeldMotion::MoveTo, 1000},
+                      SlowCase{"move_to_3s", HeldMotion::MoveTo, 3000}, SlowCase{"cycle_300ms", HeldMotion::Cycle, 300},
+                      SlowCase{"cycle_1s", HeldMotion::Cycle, 1000}, SlowCase{"cycle_3s", HeldMotion::Cycle, 3000},
+                      SlowCase{"jog_300ms", HeldMotion::Jog, 300}, SlowCase{"jog_1s", HeldMotion::Jog, 1000},
+                      SlowCase{"jog_3s", HeldMotion::Jog, 3000}),
+    [](const ::testing::TestParamInfo<SlowCase>& row) { return std::string(row.param.name); });
+
+// A controller that falls silent under a held Move To: the release's stop is the first request
+// to reach it after the release, the screen never stalls, shows what it waits for and then that
+// the stop is not confirmed; once the silence ends everything works again, a jog included.
+TEST_F(ControllerFaults, ASilentControllerUnderAHeldMoveToGetsTheStopFirstAndTheScreenFollows) {
+    PrivateSim controller;
+    const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        prepare_hold(pendant, sim, HeldMotion::MoveTo);
+        std::this_thread::sleep_for(500ms);
+        pendant.reset_longest_stall();
+        sim.clear_log();
+        pendant.press("tchMoveToBtn", true);
+        const auto moving = [&] {
+            const auto log = received(sim);
+            return std::any_of(log.begin(), log.end(), [](const Received& r) { return is_motion_command(r.cmd); });
+        };
+        const auto start = Clock::now();
+        while (!moving() && Clock::now() - start < 10s) std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(moving()) << "no motion command reached the controller";
+        sim.request({{"op", "silent"}});
+        std::this_thread::sleep_for(1s);
+
+        const double released = seconds_now();
+        pendant.press("tchMoveToBtn", false);
+        bool pending_seen = false;
+        const auto told = pendant.wait_for(
+            [&](const Screen& s) {
+                pending_seen = pending_seen || s.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText));
+                return s.status_line == QLatin1String(kStopNotConfirmed);
+            },
+            40s);
+        EXPECT_TRUE(told.has_value()) << describe(pendant.last_seen());
+        EXPECT_TRUE(pending_seen) << "the pending stop was never shown";
+        EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
+
+        // The silence ends: the first request the pendant sent after the release is the stop
+        // (a silent controller reads what waits on its connection once it answers again).
+        sim.request({{"op", "silent"}, {"on", false}});
+        ASSERT_TRUE(pendant.wait_for(live, 20s).has_value()) << describe(pendant.last_seen());
+        std::optional<int> first_after;
+        for (const Received& r : received(sim)) {
+            if (r.t >= released) {
+                first_after = r.cmd;
+                break;
+            }
+        }
+        ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the release";
+        EXPECT_EQ(*first_after, _ABORTM);
+        // And everything works again: a jog moves and stops as before.
+        EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.pending.isEmpty(); }, 20s).has_value())
+            << "still waiting for " << pendant.last_seen().pending.toStdString();
+        EXPECT_EQ(pendant.motion_refusal(), "");
+        const QJsonArray before = sim_joints(sim);
+        sim.clear_log();
+        pendant.press("tchJ1HighBtn", true);
+        std::this_thread::sleep_for(800ms);
+        const double jog_released = seconds_now();
+        pendant.press("tchJ1HighBtn", false);
+        std::this_thread::sleep_for(800ms);
+        EXPECT_NE(sim_joints(sim), before) << "the jog did not move after the silence";
+        bool stopped = false;
+        for (const Received& r : received(sim)) stopped = stopped || (r.cmd == _ABORTM && r.t >= jog_released);
+        EXPECT_TRUE(stopped) << "the jog's release sent no stop";
+    });
+    EXPECT_EQ(end.result, 0);
 }
 
 // The end the operator asks for (SIGTERM, SIGINT, Close) comes within 10 s whatever the

@@ -4,6 +4,7 @@
 
 #include "link/rblib3.h"
 #include "tests/support/sim_control.h"
+#include "tests/support/wait_until.h"
 
 namespace pendant::test {
 namespace {
@@ -40,6 +41,15 @@ protected:
         return n;
     }
 
+    // Touches an output switch as the operator does: disabled while its switching is pending,
+    // enabled again once the controller's answer is on the status line.
+    void touch(const QString& name) {
+        QAbstractButton* b = button(name);
+        b->click();
+        EXPECT_FALSE(b->isEnabled()) << name.toStdString() << " stays enabled while its switching is pending";
+        ASSERT_TRUE(wait_until([b] { return b->isEnabled(); })) << name.toStdString() << " never answered";
+    }
+
     SimControl sim;
     std::shared_ptr<Robot> robot;
 };
@@ -47,26 +57,26 @@ protected:
 TEST_F(IoSim, TouchingDo3WritesItsAddressOnEitherModel) {
     page->IO_init();
     page->Tch_IO_init();
-    button(QStringLiteral("DO3Btn"))->click();
+    touch(QStringLiteral("DO3Btn"));
     EXPECT_EQ(word(0), 1 << 18);
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 3 ON"));
     EXPECT_TRUE(history_text().contains(QStringLiteral("io DO3 ON")));
 
     maps.DO_Status[2].store(1);  // as the refresh would after seeing it on
-    button(QStringLiteral("tchOutBtn_3"))->click();
+    touch(QStringLiteral("tchOutBtn_3"));
     EXPECT_EQ(word(0), 0);
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 3 OFF"));
 
     io->set_model(QStringLiteral("TQW"));
     maps.DO_Status[2].store(0);
-    button(QStringLiteral("tchOutBtn_3"))->click();
+    touch(QStringLiteral("tchOutBtn_3"));
     EXPECT_EQ(word(24), 1 << 2);  // address 770
     EXPECT_EQ(word(0), 0);
 
-    button(QStringLiteral("AO2Btn"))->click();
+    touch(QStringLiteral("AO2Btn"));
     EXPECT_EQ(word(1), 1 << 17);  // address 49
     EXPECT_EQ(status.text(), QStringLiteral("Arm OUT 2 ON"));
-    button(QStringLiteral("tchAOutBtn_1"))->click();
+    touch(QStringLiteral("tchAOutBtn_1"));
     EXPECT_EQ(status.text(), QStringLiteral("AOUT 1 ON"));
 }
 
@@ -111,7 +121,7 @@ TEST_F(IoSim, FirstInputRefreshSetsEveryIndicator) {
 TEST_F(IoSim, RefusedWriteIsNotReportedAsDone) {
     page->IO_init();
     sim.request({{"op", "fail"}, {"count", 1}, {"cmd", _IOCTRL}, {"category", 3}, {"code", 2}});
-    button(QStringLiteral("DO5Btn"))->click();
+    touch(QStringLiteral("DO5Btn"));
     EXPECT_EQ(status.text(), QStringLiteral("DOUT 5 ON failed"));
     EXPECT_EQ(word(0), 0);
 }

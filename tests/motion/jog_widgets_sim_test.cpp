@@ -170,7 +170,7 @@ TEST_F(JogWidgets, MoveToHeldWhileTheButtonIsDisabledStops) {
     form->get<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(here.curpos->posture));
     form->get<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
     Q_EMIT button("tchMoveToBtn")->pressed();
-    ASSERT_EQ(received(_CPMOVE).size(), 1u);
+    ASSERT_TRUE(wait_until([&] { return received(_CPMOVE).size() == 1u; }, 2s));
     ASSERT_GT(sim_depth(), 0);
     button("tchMoveToBtn")->setEnabled(false);
     ASSERT_TRUE(wait_idle(300ms));

@@ -2,6 +2,7 @@
 // after-sales information, the memo and the software update, pressed through the real widgets.
 #include "device/device.h"
 #include "maintenance/package_check.h"
+#include "tests/support/wait_until.h"
 #include "tests/device/memory_i2c_bus.h"
 #include "tests/maintenance/box_answerer.h"
 #include "tests/maintenance/package_fixture.h"
@@ -186,6 +187,8 @@ TEST_F(SettingPageTest, ValidTimeSetsBothClocks) {
     type_clock({"2024", "3", "5", "9", "7", "30"});
     BoxAnswerer answers({"&YES", "&OK"});
     click("dateTimeEditBtn");
+    // The controller's clock is set on the controller service; its answer comes later.
+    ASSERT_TRUE(pendant::test::wait_until([&] { return answers.texts.size() == 2; }, 10000));
     EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok"}));
     EXPECT_TRUE(device().RTC1307_TimeRead().startsWith(QStringLiteral("2024-03-05 09:07:3")));
     // The controller's clock is read back before it is kept in its hardware clock.
@@ -239,6 +242,7 @@ TEST_F(SettingPageTest, AClockThatWasNotSetIsNamedAndNoSuccessIsShown) {
         type_clock(c.fields);
         BoxAnswerer answers({"&YES", "&OK"});
         click("dateTimeEditBtn");
+        ASSERT_TRUE(pendant::test::wait_until([&] { return answers.texts.size() >= 2; }, 10000));
         ASSERT_EQ(answers.texts.size(), 2);
         EXPECT_EQ(answers.texts.front(), QStringLiteral("Do you want to set the time?"));
         EXPECT_TRUE(answers.texts.back().startsWith(QLatin1String(c.failure))) << answers.texts.back().toStdString();

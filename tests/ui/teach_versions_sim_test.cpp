@@ -58,7 +58,7 @@ protected:
         tree->setCurrentItem(entry);
         emit tree->clicked(tree->currentIndex());
         w<QPushButton>("tchNameEditBtn_2")->click();
-        ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+        ASSERT_TRUE(settled());
         ASSERT_EQ(page().getfname, "teach_data");
     }
 

@@ -32,6 +32,7 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     // Normal mode is the operator's: the robot programs.
     w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
     w<QPushButton>("tchFileSelectBtn")->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("page"));
     auto* tree = w<QTreeWidget>("treeWidget");
     QStringList names;
@@ -47,6 +48,7 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
     write_home(QStringLiteral("e.py"), kProgramHeader);
     w<QPushButton>("tchFileSelectBtn")->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(tree->topLevelItemCount(), 5);
     EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("tchPosPage"));
 }
@@ -165,7 +167,7 @@ TEST_F(TeachingPageSim, DefaultTeachDataSkipsThePreprocessor) {
     emit tree->clicked(tree->currentIndex());
     sim.clear_log();
     w<QPushButton>("tchNameEditBtn_2")->click();
-    ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(page().PreMsg, 3001);
     EXPECT_EQ(window->check_jog_view, QStringLiteral("jog"));
     EXPECT_TRUE(sim.ssh_commands().isEmpty());
@@ -192,6 +194,7 @@ TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
         box_button(box, QStringLiteral("&OK"))->click();
     });
     w<QPushButton>("tchNameEditBtn_2")->click();
+    ASSERT_TRUE(settled());
     QDir(home(QStringLiteral("teach_data"))).removeRecursively();
 
     EXPECT_TRUE(shown.startsWith(QLatin1String("Please check your Python Teaching Data.\n="))) << shown.toStdString();

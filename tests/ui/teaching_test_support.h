@@ -60,6 +60,14 @@ inline void answer_next_box(const QString& button_text, QString* text = nullptr)
 
 class TeachingWindowTest : public StageTest {
 protected:
+    // Runs the event loop until the controller service has answered every request and no page
+    // switch is pending: what a click started on the controller has been shown.
+    bool settled(int timeout_ms = 10000) {
+        return run_until(
+            [&] { return !window->link().service().oldest_pending().has_value() && !window->page_switch().pending(); },
+            timeout_ms);
+    }
+
     void SetUp() override {
         StageTest::SetUp();
         sim.request({{"op", "reset"}});
@@ -140,6 +148,8 @@ protected:
     void open_program(const QString& name, QString* box_text = nullptr) {
         w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
         w<QPushButton>("tchFileSelectBtn")->click();
+        // The list and the opening come from the controller service.
+        ASSERT_TRUE(settled());
         auto* tree = w<QTreeWidget>("treeWidget");
         const auto found = tree->findItems(name, Qt::MatchExactly, 1);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
@@ -148,7 +158,7 @@ protected:
         ASSERT_TRUE(w<QPushButton>("tchNameEditBtn")->isEnabled());
         if (box_text != nullptr) answer_next_box(QStringLiteral("&OK"), box_text);
         w<QPushButton>("tchNameEditBtn")->click();
-        ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+        ASSERT_TRUE(settled());
     }
 
     // Makes the position row of `display_name` current and presses the edit button.

@@ -165,8 +165,9 @@ TEST_F(TeachToolsSim, IoPageFollowsTheController) {
     EXPECT_TRUE(w<QPushButton>("DO1Btn")->isChecked());
 
     w<QPushButton>("DO2Btn")->click();
+    ASSERT_TRUE(run_until([&] { return window->statusLbl->text() == QStringLiteral("DOUT 2 ON"); }))
+        << window->statusLbl->text().toStdString();
     EXPECT_EQ(word0() & 0x70000, 0x70000);
-    EXPECT_EQ(window->statusLbl->text(), QStringLiteral("DOUT 2 ON"));
     pages->io_refresh().check_DO(word0());
     ASSERT_TRUE(run_until([&] { return w<QPushButton>("DO2Btn")->isChecked(); }));
     save_screen(QStringLiteral("io_page_live.png"));
@@ -177,7 +178,7 @@ protected:
     void open_viewer(int records = 8) {
         open_program(QStringLiteral("pick"));
         w<QAction>("actionViewer")->trigger();
-        ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
+        ASSERT_TRUE(settled());
         table = w<QTableWidget>("tchFileTblWgt_View");
         ASSERT_EQ(table->rowCount(), records);
         EXPECT_EQ(w<QLineEdit>("viewerFileNameEdit")->text(), QStringLiteral("pick"));
