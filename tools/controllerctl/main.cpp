@@ -19,8 +19,8 @@ using namespace pendant::controllerctl;
 int run(const Invocation& inv) {
     QStringList arguments{QStringLiteral("controllerctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
-    const QString path = settings_file_path(arguments);
-    const Context context{load_settings(path), QFileInfo(path).absolutePath()};
+    const SettingsLocation location = settings_location(arguments);
+    const Context context{load_settings(location), QFileInfo(location.path).absolutePath()};
     switch (inv.command) {
     case Command::Help: std::cout << help_text(); return kExitDone;
     case Command::Status: return print_status(context);

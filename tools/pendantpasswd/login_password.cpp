@@ -3,7 +3,9 @@
 #include "common/password_hash.h"
 #include "common/settings.h"
 
-#include <QSettings>
+#include "common/settings_ini.h"
+
+#include <QFileInfo>
 
 #include <termios.h>
 #include <unistd.h>
@@ -56,13 +58,10 @@ void set_login_password(const QString& path, const QString& level, const QString
     const std::optional<QString> key = login_hash_key(level);
     if (!key) throw SettingsError("unknown login level \"" + level.toStdString() + "\": use user, engineer or expert");
     if (password.isEmpty()) throw SettingsError("the password must not be empty");
-    (void)load_settings(path);  // refuses a settings file that is not usable as it stands
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(*key, hash_password(password));
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        throw SettingsError("settings file " + path.toStdString() + " could not be written: check its permissions");
-    }
+    // A settings file that is not usable as it stands is refused, not rewritten.
+    if (QFileInfo::exists(path)) (void)load_settings(path);
+    const qsizetype slash = key->indexOf(QLatin1Char('/'));
+    set_ini_value(path, key->left(slash), key->mid(slash + 1), hash_password(password));
 }
 
 QString read_new_password(std::istream& in, bool interactive) {

@@ -34,7 +34,7 @@ std::pair<std::string, int> controller_address(const robotctl::Invocation& inv) 
     if (inv.host && inv.port) return {*inv.host, *inv.port};
     QStringList arguments{QStringLiteral("robotctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
-    const PendantSettings settings = load_settings(settings_file_path(arguments));
+    const PendantSettings settings = load_settings(settings_location(arguments));
     return {inv.host.value_or(settings.controller_host.toStdString()), inv.port.value_or(settings.command_port)};
 }
 
