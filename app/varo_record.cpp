@@ -44,6 +44,8 @@ double real_field(const std::vector<std::string_view>& fields, int index) {
     if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
         bad_field(index, fields[std::size_t(index)], "a number");
     }
+    // from_chars reads "nan" and "inf" too: a position made of them would be shown and taught.
+    if (!std::isfinite(value)) bad_field(index, fields[std::size_t(index)], "a finite number");
     return value;
 }
 

@@ -71,7 +71,8 @@ struct StatusRecord {
 };
 
 // Parses one status record. Throws StatusRecordError for fewer than 33 fields or a field that
-// does not hold the number its place needs (fields after the 33rd are ignored).
+// does not hold the number its place needs, a coordinate or joint that is not a finite number
+// among them (fields after the 33rd are ignored).
 [[nodiscard]] StatusRecord parse_status_record(std::string_view line);
 
 // The digital I/O word for the model: the external output word for a TQW, else field 29.

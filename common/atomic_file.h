@@ -1,5 +1,5 @@
-// Writing a file so that a crash or power cut leaves either the old or the new content,
-// never a half-written file: write a temporary file beside it, flush it to disk, rename.
+// Writing a file so that a crash, a power cut or a full disk leaves either the old or the new
+// content, never a half-written file: write a temporary file beside it, flush it to disk, rename.
 #pragma once
 
 #include <QByteArray>
@@ -13,8 +13,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Replaces `path` with `content`. On any failure the old file is untouched and a
-// FileWriteError names the file and the reason.
+// Replaces `path` with `content`; a file that is replaced keeps its mode and, when root writes
+// it, its owner. Refuses a path that names a named pipe, a device, a socket, a folder or a
+// symbolic link: the rename would put a plain file in its place. On any failure the old file is
+// untouched, no temporary file is left, and a FileWriteError names the file and the reason.
 void write_file_atomically(const QString& path, const QByteArray& content);
+
+// Refuses now, with the same FileWriteError, a path that write_file_atomically would refuse for
+// what it names: for a tool to say so before it does the work of making the content.
+void require_replaceable(const QString& path);
 
 }  // namespace pendant

@@ -1,6 +1,6 @@
 #include "common/settings_ini.h"
 
-#include "common/atomic_file.h"
+#include "common/file_kind.h"
 #include "common/quoted_bytes.h"
 #include "common/settings.h"
 
@@ -151,6 +151,12 @@ std::vector<std::string> lines_of(const QByteArray& bytes) {
 QByteArray read_bytes(const QString& path, const char* what) {
     const QFileInfo info(path);
     const std::string name = path.toStdString();
+    // A named pipe would never answer, a device never end.
+    try {
+        if (!info.isDir()) require_plain_input(path, what);
+    } catch (const NotAPlainFileError& e) {
+        throw SettingsError(e.what());
+    }
     if (!info.exists()) throw SettingsError(std::string(what) + " " + name + " does not exist: check the path");
     if (info.isDir()) throw SettingsError(std::string(what) + " " + name + " is a folder, not a file");
     QFile file(path);
@@ -238,57 +244,6 @@ QString ini_value_text(const QString& value) {
         quoted += c;
     }
     return quoted + QLatin1Char('"');
-}
-
-void set_ini_value(const QString& path, const QString& section, const QString& key, const QString& value) {
-    QByteArray bytes;
-    if (QFileInfo::exists(path)) {
-        bytes = read_bytes(path, "settings file");
-        (void)IniFile::parse(bytes, path);  // a file the rule cannot read is not rewritten
-    }
-    std::vector<std::string> lines = lines_of(bytes);
-    const std::string wanted_section = section.toStdString();
-    const std::string wanted_key = key.toStdString();
-    const std::string assignment = wanted_key + "=" + ini_value_text(value).toStdString();
-
-    std::string current;
-    bool section_seen = wanted_section.empty();
-    std::size_t insert_at = section_seen ? 0 : lines.size();
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        const IniLine line = parse_line(lines[i]);
-        if (line.kind == LineKind::Section) {
-            current = line.name;
-            if (current == wanted_section) {
-                section_seen = true;
-                insert_at = i + 1;
-            }
-        } else if (line.kind == LineKind::Value && current == wanted_section) {
-            insert_at = i + 1;
-            if (line.name == wanted_key) {
-                // The comment beside the old value stays beside the new one.
-                const std::string comment = line.comment == std::string::npos ? "" : lines[i].substr(line.comment);
-                lines[i] = comment.empty() ? assignment : assignment + "   " + comment;
-                done = true;
-            }
-        }
-    }
-    if (!done) {
-        if (section_seen) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), assignment);
-        } else {
-            if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-            lines.push_back("[" + wanted_section + "]");
-            lines.push_back(assignment);
-        }
-    }
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    try {
-        write_file_atomically(path, QByteArray::fromStdString(out));
-    } catch (const FileWriteError& e) {
-        throw SettingsError(std::string("settings file ") + path.toStdString() + " could not be written: " + e.what());
-    }
 }
 
 }  // namespace pendant

@@ -47,9 +47,4 @@ private:
 // unchanged, else in double quotes.
 [[nodiscard]] QString ini_value_text(const QString& value);
 
-// Sets one key of an INI file and keeps every other line (comments included) as it is; the
-// section and the key are added when the file lacks them, the file is created when it is
-// missing. The file is replaced whole (a temporary file renamed over it).
-void set_ini_value(const QString& path, const QString& section, const QString& key, const QString& value);
-
 }  // namespace pendant

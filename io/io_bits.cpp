@@ -21,7 +21,9 @@ ParsedPattern pars(const std::string& pattern) {
 }
 
 std::string repl(const std::string& text, const std::string& insert, std::size_t n) {
-    if (n > text.size()) return text;
+    // At n == size the insert's last character would sit left of the first one: all of it is
+    // pushed off, and place size - 1 - n would wrap around below.
+    if (n >= text.size()) return text;
     std::string result = text;
     // The insert's last character lands on place size - 1 - n; earlier characters go left.
     const std::size_t last = text.size() - 1 - n;

@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxPatternLength = 32;
 
 // `text` with `insert` written over it so that the insert's last character sits `n` places
 // from the right end; the length stays, characters pushed off the left end are dropped. An
-// `n` beyond the text's length returns the text unchanged.
+// `n` of the text's length or more returns the text unchanged.
 [[nodiscard]] std::string repl(const std::string& text, const std::string& insert, std::size_t n);
 
 // `n` (taken as an unsigned 32-bit word when it fits) as base-2 text of at least 32 digits.

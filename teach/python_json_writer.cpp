@@ -1,82 +1,149 @@
 #include "teach/python_json_writer.h"
 
 #include "common/python_float.h"
+#include "teach/json_big_integer.h"
 #include "teach/kvp_exception.h"
 #include "teach/teach_table.h"
 #include "teach/utf8_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace pendant::teach {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void append_u_escape(std::string& out, std::uint32_t unit) {
-    out += "\\u";
-    out += kHexDigits[(unit >> 12) & 0xF];
-    out += kHexDigits[(unit >> 8) & 0xF];
-    out += kHexDigits[(unit >> 4) & 0xF];
-    out += kHexDigits[unit & 0xF];
+char* put_u_escape(char* out, std::uint32_t unit) {
+    out[0] = '\\';
+    out[1] = 'u';
+    out[2] = kHexDigits[(unit >> 12) & 0xF];
+    out[3] = kHexDigits[(unit >> 8) & 0xF];
+    out[4] = kHexDigits[(unit >> 4) & 0xF];
+    out[5] = kHexDigits[unit & 0xF];
+    return out + 6;
+}
+
+// ",\n" and the indentation of a line, for the levels most documents reach: one copy
+// starts each line. Deeper lines are built space by space.
+constexpr std::size_t kPreparedLevels = 16;
+const std::string& line_starts() {
+    static const std::string text = ",\n" + std::string(kPreparedLevels * 4, ' ');
+    return text;
+}
+
+// The escape of each byte that has a short one, or 0.
+constexpr char short_escape(unsigned char byte) {
+    switch (byte) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    default: return 0;
+    }
 }
 
 }  // namespace
+
+PythonJsonWriter::PythonJsonWriter(std::string& out) : out_(out), size_(out.size()) {}
+
+void PythonJsonWriter::finish() { out_.resize(size_); }
+
+void PythonJsonWriter::reserve(std::size_t bytes) {
+    if (size_ + bytes > out_.size()) grow(bytes);
+}
+
+void PythonJsonWriter::grow(std::size_t bytes) {
+    // Doubling keeps the number of copies of a growing text small; resize writes each new
+    // byte once more, which costs far less than a check on every append would.
+    out_.resize(std::max(out_.size() * 2, size_ + bytes + 4096));
+}
+
+char* PythonJsonWriter::room(std::size_t bytes) {
+    if (size_ + bytes > out_.size()) grow(bytes);
+    return out_.data() + size_;
+}
+
+void PythonJsonWriter::append(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+}
+
+void PythonJsonWriter::append(char c) {
+    *room(1) = c;
+    ++size_;
+}
 
 void PythonJsonWriter::before_value() {
     if (after_key_) {
         after_key_ = false;
         return;
     }
-    if (levels_.empty()) return;
-    Level& level = levels_.back();
-    if (level.has_items) out_ += ',';
-    level.has_items = true;
-    out_ += '\n';
-    out_.append(levels_.size() * 4, ' ');
+    if (has_items_.empty()) return;
+    const bool first = !has_items_.back();
+    has_items_.back() = true;
+    const std::size_t levels = has_items_.size();
+    const std::string_view starts = line_starts();
+    if (levels <= kPreparedLevels) {
+        append(starts.substr(first ? 1 : 0, (first ? 1 : 2) + levels * 4));
+        return;
+    }
+    append(starts.substr(first ? 1 : 0, first ? 1 : 2));
+    std::memset(room(levels * 4), ' ', levels * 4);
+    size_ += levels * 4;
 }
 
 void PythonJsonWriter::close(char bracket) {
-    const bool had_items = levels_.back().has_items;
-    levels_.pop_back();
+    const bool had_items = has_items_.back();
+    has_items_.pop_back();
     if (had_items) {
-        out_ += '\n';
-        out_.append(levels_.size() * 4, ' ');
+        const std::size_t levels = has_items_.size();
+        if (levels <= kPreparedLevels) {
+            append(std::string_view(line_starts()).substr(1, 1 + levels * 4));
+        } else {
+            append('\n');
+            std::memset(room(levels * 4), ' ', levels * 4);
+            size_ += levels * 4;
+        }
     }
-    out_ += bracket;
+    append(bracket);
 }
 
 void PythonJsonWriter::begin_object() {
     before_value();
-    out_ += '{';
-    levels_.push_back({});
+    append('{');
+    has_items_.push_back(false);
 }
 
 void PythonJsonWriter::end_object() { close('}'); }
 
 void PythonJsonWriter::begin_array() {
     before_value();
-    out_ += '[';
-    levels_.push_back({});
+    append('[');
+    has_items_.push_back(false);
 }
 
 void PythonJsonWriter::end_array() { close(']'); }
 
 void PythonJsonWriter::integer(std::int64_t value) {
     before_value();
-    char buffer[24];
-    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    char* at = room(24);
+    size_ = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - out_.data());
 }
 
 void PythonJsonWriter::unsigned_integer(std::uint64_t value) {
     before_value();
-    char buffer[24];
-    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    char* at = room(24);
+    size_ = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - out_.data());
 }
 
 void PythonJsonWriter::real(double value) {
     before_value();
-    char buffer[PYTHON_FLOAT_REPR_MAX];
-    out_.append(buffer, python_float_repr_to(buffer, value));
+    size_ = static_cast<std::size_t>(python_float_repr_to(room(PYTHON_FLOAT_REPR_MAX), value) - out_.data());
 }
 
 void PythonJsonWriter::text(std::string_view value) {
@@ -86,18 +153,18 @@ void PythonJsonWriter::text(std::string_view value) {
 
 void PythonJsonWriter::boolean(bool value) {
     before_value();
-    out_ += value ? "true" : "false";
+    append(value ? std::string_view("true") : std::string_view("false"));
 }
 
 void PythonJsonWriter::null() {
     before_value();
-    out_ += "null";
+    append(std::string_view("null"));
 }
 
 void PythonJsonWriter::key(std::string_view name) {
     before_value();
     escaped(name);
-    out_ += ": ";
+    append(std::string_view(": "));
     after_key_ = true;
 }
 
@@ -105,18 +172,23 @@ std::string PythonJsonWriter::escaped_key(std::string_view name) {
     std::string text;
     PythonJsonWriter writer(text);
     writer.escaped(name);
-    text += ": ";
+    writer.append(std::string_view(": "));
+    writer.finish();
     return text;
 }
 
 void PythonJsonWriter::prepared_key(std::string_view escaped_key_text) {
     before_value();
-    out_ += escaped_key_text;
+    append(escaped_key_text);
     after_key_ = true;
 }
 
 void PythonJsonWriter::escaped(std::string_view value) {
-    out_ += '"';
+    // At most 6 bytes of text per byte of value (a control character becomes \u0001):
+    // with that room at hand no byte needs its own check.
+    char* const start = room(2 + value.size() * 6);
+    char* out = start;
+    *out++ = '"';
     std::size_t pos = 0;
     while (pos < value.size()) {
         // Most texts are plain ASCII: copy each run of characters that need no escape at once.
@@ -126,55 +198,31 @@ void PythonJsonWriter::escaped(std::string_view value) {
             if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') break;
             ++run_end;
         }
-        out_.append(value.data() + pos, run_end - pos);
+        std::memcpy(out, value.data() + pos, run_end - pos);
+        out += run_end - pos;
         pos = run_end;
         if (pos == value.size()) break;
-        const char c = value[pos];
-        switch (c) {
-        case '"':
-            out_ += "\\\"";
+        if (const char escape = short_escape(static_cast<unsigned char>(value[pos])); escape != 0) {
+            *out++ = '\\';
+            *out++ = escape;
             ++pos;
             continue;
-        case '\\':
-            out_ += "\\\\";
-            ++pos;
-            continue;
-        case '\n':
-            out_ += "\\n";
-            ++pos;
-            continue;
-        case '\r':
-            out_ += "\\r";
-            ++pos;
-            continue;
-        case '\t':
-            out_ += "\\t";
-            ++pos;
-            continue;
-        case '\b':
-            out_ += "\\b";
-            ++pos;
-            continue;
-        case '\f':
-            out_ += "\\f";
-            ++pos;
-            continue;
-        default: break;
         }
         std::uint32_t code_point = 0;
-        if (!decode_utf8(value, pos, code_point)) {
+        if (!decode_utf8(value, pos, code_point, Surrogates::Allowed)) {
             throw TeachWriteError("text is not valid UTF-8 (bad byte at place " + std::to_string(pos) +
                                   "); a teach file holds only Unicode text");
         }
         if (code_point >= 0x10000) {
             const std::uint32_t offset = code_point - 0x10000;
-            append_u_escape(out_, 0xD800 + (offset >> 10));
-            append_u_escape(out_, 0xDC00 + (offset & 0x3FF));
+            out = put_u_escape(out, 0xD800 + (offset >> 10));
+            out = put_u_escape(out, 0xDC00 + (offset & 0x3FF));
         } else {
-            append_u_escape(out_, code_point);
+            out = put_u_escape(out, code_point);
         }
     }
-    out_ += '"';
+    *out++ = '"';
+    size_ += static_cast<std::size_t>(out - start);
 }
 
 void PythonJsonWriter::value(const rapidjson::Value& value) {
@@ -182,7 +230,14 @@ void PythonJsonWriter::value(const rapidjson::Value& value) {
     case rapidjson::kNullType: null(); return;
     case rapidjson::kFalseType: boolean(false); return;
     case rapidjson::kTrueType: boolean(true); return;
-    case rapidjson::kStringType: text({value.GetString(), value.GetStringLength()}); return;
+    case rapidjson::kStringType:
+        if (is_big_integer(value)) {
+            before_value();
+            append(big_integer_digits(value));
+            return;
+        }
+        text({value.GetString(), value.GetStringLength()});
+        return;
     case rapidjson::kNumberType:
         if (value.IsInt64()) {
             integer(value.GetInt64());
@@ -212,7 +267,7 @@ void PythonJsonWriter::cell(const TeachCell& value) {
     switch (value.kind()) {
     case TeachCell::Kind::Empty:
         before_value();
-        out_ += "NaN";
+        append(std::string_view("NaN"));
         return;
     case TeachCell::Kind::Integer: integer(value.integer()); return;
     case TeachCell::Kind::Real: real(*value.number()); return;

@@ -18,7 +18,17 @@ class TeachCell;
 
 class PythonJsonWriter {
 public:
-    explicit PythonJsonWriter(std::string& out) : out_(out) {}
+    // Appends to `out`. The writer works in room it adds to `out` ahead of the text, so
+    // `out` holds exactly the text only after finish() (or the writer's end).
+    explicit PythonJsonWriter(std::string& out);
+    PythonJsonWriter(const PythonJsonWriter&) = delete;
+    PythonJsonWriter& operator=(const PythonJsonWriter&) = delete;
+    ~PythonJsonWriter() { finish(); }
+
+    // Cuts `out` to the text written so far.
+    void finish();
+    // Makes room for about `bytes` more bytes of text at once.
+    void reserve(std::size_t bytes);
 
     void begin_object();
     void end_object();
@@ -33,8 +43,9 @@ public:
     void integer(std::int64_t value);
     void unsigned_integer(std::uint64_t value);
     void real(double value);
-    // Throws TeachWriteError when the text is not valid UTF-8: such a text cannot be
-    // written as JSON without changing it.
+    // Throws TeachWriteError when the text is not valid UTF-8 (a lone surrogate, as Python
+    // holds one, is written as its escape): such a text cannot be written as JSON without
+    // changing it.
     void text(std::string_view value);
     void boolean(bool value);
     void null();
@@ -47,12 +58,16 @@ private:
     void before_value();
     void close(char bracket);
     void escaped(std::string_view value);
+    void append(std::string_view text);
+    void append(char c);
+    // Room for `bytes` more bytes at the end of the text.
+    char* room(std::size_t bytes);
+    void grow(std::size_t bytes);
 
-    struct Level {
-        bool has_items = false;
-    };
     std::string& out_;
-    std::vector<Level> levels_;
+    std::size_t size_;  // of the text in out_
+    // Per open container: does it have an item yet?
+    std::vector<bool> has_items_;
     bool after_key_ = false;
 };
 

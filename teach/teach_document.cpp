@@ -117,11 +117,11 @@ std::string teach_file_text(const TeachFileContents& contents, std::string_view 
         throw TeachWriteError(std::string("cannot write ") + error.what());
     }
     std::string text;
-    // About 32 bytes per cell in the pretty layout, more for long texts: room enough that the
-    // text is built in one allocation, never copied to a larger one.
-    text.reserve(1024 + 48 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
-                              9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
     PythonJsonWriter writer(text);
+    // About 32 bytes per cell in the pretty layout, more for long texts: room enough that the
+    // text is nearly always built in one allocation, never copied to a larger one.
+    writer.reserve(1024 + 40 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
+                                9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
     try {
         writer.begin_object();
         writer.key(LBL_VERSION);
@@ -137,6 +137,7 @@ std::string teach_file_text(const TeachFileContents& contents, std::string_view 
     } catch (const KVP_Error& error) {
         throw TeachWriteError("cannot write " + std::string(target) + ": " + error.what());
     }
+    writer.finish();
     return text;
 }
 
@@ -148,6 +149,7 @@ std::string document_text(const rapidjson::Value& document, std::string_view tar
     } catch (const KVP_Error& error) {
         throw TeachWriteError("cannot write " + std::string(target) + ": " + error.what());
     }
+    writer.finish();
     return text;
 }
 

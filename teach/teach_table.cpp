@@ -1,6 +1,7 @@
 #include "teach/teach_table.h"
 
 #include "common/python_float.h"
+#include "teach/json_big_integer.h"
 #include "teach/kvp_exception.h"
 #include "teach/number_text.h"
 
@@ -9,14 +10,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace pendant::teach {
 namespace {
 
+// RapidJSON's compact writer, with whole numbers beyond 64 bits written as their digits.
+class CompactJsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+public:
+    using Writer::Writer;
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy = false) {
+        if (length > 1 && text[0] == BIG_INTEGER_MARK) return RawValue(text + 1, length - 1, rapidjson::kNumberType);
+        return Writer::String(text, length, copy);
+    }
+};
+
 std::string compact_json(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    CompactJsonWriter writer(buffer);
     value.Accept(writer);
     return {buffer.GetString(), buffer.GetSize()};
 }
@@ -58,7 +70,9 @@ TeachCell::JsonValue copy_json(const rapidjson::Value& value) {
 
 TeachCell TeachCell::from_json(const rapidjson::Value& value) {
     if (value.IsNull()) return {};
-    if (value.IsString()) return TeachCell(std::string(value.GetString(), value.GetStringLength()));
+    if (value.IsString() && !is_big_integer(value)) {
+        return TeachCell(std::string(value.GetString(), value.GetStringLength()));
+    }
     if (value.IsInt64()) return TeachCell(value.GetInt64());
     if (value.IsDouble()) return TeachCell(value.GetDouble());
     return TeachCell(copy_json(value));
@@ -84,6 +98,9 @@ const rapidjson::Value& TeachCell::json() const {
 std::optional<double> TeachCell::number() const {
     if (is_integer()) return static_cast<double>(std::get<std::int64_t>(value_));
     if (is_real()) return std::get<double>(value_);
+    // A whole number beyond 64 bits counts as the nearest double, as Python's float() of it.
+    if (kind() == Kind::Json && is_big_integer(json()))
+        return std::strtod(std::string(big_integer_digits(json())).c_str(), nullptr);
     return std::nullopt;
 }
 
@@ -222,7 +239,9 @@ namespace {
 
 // A JSON integer above the signed 64-bit range, or a real that is such a whole number.
 bool is_whole_beyond_int64(const TeachCell& cell) {
-    if (cell.kind() == TeachCell::Kind::Json) return cell.json().IsUint64() || cell.json().IsInt64();
+    if (cell.kind() == TeachCell::Kind::Json) {
+        return cell.json().IsUint64() || cell.json().IsInt64() || is_big_integer(cell.json());
+    }
     if (!cell.is_real()) return false;
     const double value = *cell.number();
     return std::isfinite(value) && std::trunc(value) == value;

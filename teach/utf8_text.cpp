@@ -5,7 +5,7 @@
 
 namespace pendant::teach {
 
-bool decode_utf8(std::string_view text, std::size_t& pos, std::uint32_t& code_point) {
+bool decode_utf8(std::string_view text, std::size_t& pos, std::uint32_t& code_point, Surrogates surrogates) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     std::size_t length = 0;
@@ -36,7 +36,8 @@ bool decode_utf8(std::string_view text, std::size_t& pos, std::uint32_t& code_po
         if ((continuation & 0xC0) != 0x80) return false;
         code_point = (code_point << 6) | (continuation & 0x3F);
     }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+    if (code_point < minimum || code_point > 0x10FFFF || (surrogate && surrogates == Surrogates::Refused)) {
         return false;
     }
     pos += length;

@@ -3,8 +3,18 @@
 #include "app/watchers_alarm.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
+#include "common/app_log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace pendant {
 namespace {
@@ -90,11 +100,38 @@ TEST_F(AlarmCycle, EmptyQueueClearsBothMovingFlags) {
 }
 
 TEST_F(AlarmCycle, AQueueQueryErrorEndsTheThreadWithItsWarning) {
+    test::TempDir dir;
+    configure_app_log({dir.file_std("Infolog"), 1 << 20, 1, false});
+    std::atomic<int> queries{0};
+    std::mutex ended_mutex;
+    std::vector<std::string> ended;
     Alarm_Checker failing(
-        poller, link, motion, [] {}, []() -> std::int64_t { throw std::runtime_error("link lost"); });
+        poller, link, motion, [] {},
+        [&queries]() -> std::int64_t {
+            ++queries;
+            throw std::runtime_error("link lost");
+        });
+    failing.on_ended([&](const std::string& why) {
+        std::lock_guard lock(ended_mutex);
+        ended.push_back(why);
+    });
     failing.start();
-    for (int i = 0; i < 100 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(failing.running());
+    for (int i = 0; i < 300 && failing.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(failing.running());
+    {
+        std::lock_guard lock(ended_mutex);
+        EXPECT_EQ(ended, std::vector<std::string>{"link lost"});
+    }
+    // The thread has ended: no further query comes.
+    const int asked = queries.load();
+    std::this_thread::sleep_for(3 * Alarm_Checker::kCycle);
+    EXPECT_EQ(queries.load(), asked);
+
+    QFile file(dir.file("Infolog"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(log.count(QStringLiteral("[WARNING][main-Alarm_Checker:link lost]")), 1) << log.toStdString();
+    configure_app_log(AppLogConfig{.file = "", .console = true});
 }
 
 }  // namespace

@@ -321,6 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"op", "set"}, {"status_line", "1,2,3"}},
                                    status_lost,
                                    {{"op", "set"}, {"status_line", QJsonValue::Null}}},
+                      // Whole in form, but no position: X "nan", J1 "inf".
+                      RecoveryCase{"status_record_without_a_position",
+                                   {{"op", "set"},
+                                    {"status_line",
+                                     "nan,-0.5,717.9,180,-5.25,179.9,0,0,inf,10,95,0,75,0,0,0,0,1,64,"
+                                     "0,HXK0605P,SIM-000001,V1.5.3-sim,20240501,3,104,1,201,13,0,,0,0"}},
+                                   status_lost,
+                                   {{"op", "set"}, {"status_line", QJsonValue::Null}}},
                       RecoveryCase{"one_refused_queue_query",
                                    {{"op", "fail"}, {"cmd", 19}, {"count", 1}, {"category", 3}, {"code", 18}},
                                    {},

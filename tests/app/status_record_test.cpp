@@ -111,6 +111,13 @@ TEST(StatusRecord, MalformedLinesAreRefusedWithTheFieldNamed) {
         {record_line({{18, "12a"}}), "field 18"},
         {record_line({{32, "99999999999999999999"}}), "field 32"},
         {"Traceback (most recent call last):", "1 fields"},
+        // A position that is not a number would be shown and taught as one.
+        {record_line({{0, "nan"}}), "field 0 \"nan\" is not a finite number"},
+        {record_line({{2, "-nan"}}), "field 2"},
+        {record_line({{3, "inf"}}), "field 3 \"inf\" is not a finite number"},
+        {record_line({{5, "-Infinity"}}), "field 5"},
+        {record_line({{8, "NaN"}}), "field 8"},
+        {record_line({{13, "1e999"}}), "field 13"},
     };
     for (const Case& c : cases) {
         try {

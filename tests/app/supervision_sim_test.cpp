@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <cmath>
 #include <mutex>
 
 namespace pendant {
@@ -220,6 +221,26 @@ TEST_F(SupervisionSim, AMalformedRecordIsReportedOnceAndGoodRecordsResume) {
     sink.clear();
     set({{"status_line", QJsonValue::Null}});
     EXPECT_TRUE(sink.wait_for_start("position "));
+}
+
+// A record whose coordinates are not all numbers is no position: reported with the field,
+// never shown, and the status stops being live, so nothing is taught from it.
+TEST_F(SupervisionSim, ARecordWithoutAFinitePositionIsABadRecord) {
+    motion.health.supervise();  // as start-up does: liveness follows the records
+    auto poller = started_poller();
+    ASSERT_TRUE(test::wait_until([&] { return motion.health.status_live(); }, 5000));
+    sink.clear();
+    set({{"status_line",
+          "nan,-0.5,717.9,180,-5.25,179.9,0,0,inf,10,95,0,75,0,0,0,0,1,64,0,HXK0605P,SIM-000001,"
+          "V1.5.3-sim,20240501,3,104,1,201,13,0,,0,0"}});
+    ASSERT_TRUE(sink.wait_for_start("lost "));
+    EXPECT_TRUE(sink.texts("lost ").front().contains("field 0 \"nan\" is not a finite number"))
+        << sink.texts("lost ").front().toStdString();
+    EXPECT_TRUE(test::wait_until([&] { return !motion.health.status_live(); }, 8000));
+    for (const QString& shown : sink.texts("position ")) EXPECT_NE(shown, "position nan");
+    const teach::RobotPosition last = sink.position();
+    for (const double c : last.pose.coords) EXPECT_TRUE(std::isfinite(c));
+    for (const double j : last.joints) EXPECT_TRUE(std::isfinite(j));
 }
 
 TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {

@@ -10,7 +10,13 @@
 #include <QFile>
 #include <QProcess>
 
+#include <QDir>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -58,6 +64,56 @@ TEST(AtomicFile, ReplacesContentAndLeavesOldFileOnFailure) {
 
 TEST(AtomicFile, MissingFolderIsAnError) {
     EXPECT_THROW(pendant::write_file_atomically("/nonexistent-folder/x.txt", "x"), pendant::FileWriteError);
+}
+
+// The rename would put a plain file in place of whatever the path names: each such target is
+// refused with what it is, and stays as it was.
+TEST(AtomicFile, RefusesEveryTargetThatIsNoPlainFile) {
+    struct Case {
+        const char* what;
+        std::function<int(const QByteArray&)> make;  // 0 when made
+    };
+    const Case cases[] = {
+        {"a named pipe (FIFO)", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600); }},
+        {"a character device",
+         [](const QByteArray& p) { return ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
+        {"a symbolic link", [](const QByteArray& p) { return ::symlink("elsewhere", p.constData()); }},
+        {"a folder", [](const QByteArray& p) { return ::mkdir(p.constData(), 0700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString path = dir.file("target");
+        if (c.make(QFile::encodeName(path)) != 0) continue;  // a device needs root
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        for (const auto& write : std::vector<std::function<void()>>{
+                 [&] { pendant::write_file_atomically(path, "new\n"); }, [&] { pendant::require_replaceable(path); }}) {
+            try {
+                write();
+                ADD_FAILURE() << "written over " << c.what;
+            } catch (const pendant::FileWriteError& e) {
+                EXPECT_NE(std::string(e.what()).find(path.toStdString() + ": it is " + c.what), std::string::npos)
+                    << e.what();
+            }
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"target"});
+    }
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsMode) {
+    TempDir dir;
+    const QString path = dir.file("pendant.ini");
+    pendant::write_file_atomically(path, "first\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+    pendant::write_file_atomically(path, "second\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST(PasswordHash, MatchesOnlyTheSamePassword) {

@@ -53,13 +53,15 @@ TEST(Settings, ANamedFileThatCannotBeReadIsRefusedWithTheReason) {
     write(dir.file("words.ini"), "this is not a settings file\n");
     write(dir.file("latin1.ini"), "[after_sales]\ncompany=Soci\xe9t\xe9\n");
     QDir(dir.path()).mkdir("folder.ini");
+    ASSERT_EQ(::mkfifo(dir.file_std("pipe.ini").c_str(), 0600), 0);
     struct Case {
         const char* file;
         const char* reason;
     };
-    for (const Case& c : {Case{"missing.ini", "does not exist"}, Case{"folder.ini", "is a folder"},
-                          Case{"garbage.ini", "line 1"}, Case{"nul.ini", "NUL bytes"},
-                          Case{"words.ini", "line 1: neither a section"}, Case{"latin1.ini", "line 2 is not UTF-8"}}) {
+    for (const Case& c :
+         {Case{"missing.ini", "does not exist"}, Case{"folder.ini", "is a folder"}, Case{"garbage.ini", "line 1"},
+          Case{"nul.ini", "NUL bytes"}, Case{"words.ini", "line 1: neither a section"},
+          Case{"latin1.ini", "line 2 is not UTF-8"}, Case{"pipe.ini", "named pipe"}}) {
         for (const bool named : {true, false}) {
             SCOPED_TRACE(std::string(c.file) + (named ? " named" : " in the working folder"));
             try {
@@ -128,27 +130,6 @@ TEST(Settings, ARepeatedKeyOrABrokenLineIsRefusedWithItsLine) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
-}
-
-TEST(Settings, SetOneValueKeepsEveryOtherLine) {
-    TempDir dir;
-    const QByteArray before =
-        "; pendant of cell 4\n[controller]\nhost=10.0.0.5   ; cell 4\n\n"
-        "[login]\nlogin_id=kova\nuser_password_hash=        ; salted hashes only\n";
-    write(dir.file("p.ini"), before);
-    pendant::set_ini_value(dir.file("p.ini"), "login", "user_password_hash", "pbkdf2$a;b");
-    pendant::set_ini_value(dir.file("p.ini"), "login", "expert_password_hash", " padded ");
-    pendant::set_ini_value(dir.file("p.ini"), "update", "media_folder", "/media/usb");
-    QFile f(dir.file("p.ini"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().toStdString(),
-              "; pendant of cell 4\n[controller]\nhost=10.0.0.5   ; cell 4\n\n"
-              "[login]\nlogin_id=kova\nuser_password_hash=pbkdf2$a;b   ; salted hashes only\n"
-              "expert_password_hash=\" padded \"\n\n[update]\nmedia_folder=/media/usb\n");
-    const auto s = load_settings(dir.file("p.ini"));
-    EXPECT_EQ(s.login.user_password_hash, "pbkdf2$a;b");
-    EXPECT_EQ(s.login.expert_password_hash, " padded ");
-    EXPECT_EQ(s.update.media_folder, "/media/usb");
 }
 
 TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {

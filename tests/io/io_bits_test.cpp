@@ -23,6 +23,29 @@ TEST(IoBits, ParsReplI2bs) {
     EXPECT_EQ(i2bs(0x1FFFFFFFFull), std::string(33, '1'));
 }
 
+// The insert's last character sits n places from the right; at n equal to the length or more
+// it would sit left of the first character, so every character is pushed off and the text
+// stays as it was (an address-sanitizer build sees any write outside the text).
+TEST(IoBits, ReplAtAndBeyondTheLeftEndLeavesTheTextAlone) {
+    struct Case {
+        std::string text, insert;
+        std::size_t n;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"0000", "1", 3, "1000"},
+        {"0000", "11", 3, "1000"},
+        {"0000", "1", 4, "0000"},
+        {"0000", "1111", 4, "0000"},
+        {"0", "1", 1, "0"},
+        {"", "1", 0, ""},
+        {std::string(64, '0'), "1", 64, std::string(64, '0')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(repl(c.text, c.insert, c.n), c.expected) << c.text << " / " << c.insert << " at " << c.n;
+    }
+}
+
 struct WriteCase {
     int address;
     const char* pattern;

@@ -149,10 +149,27 @@ TEST_F(PackageCheck, MissingUpdateKeyRefusesWithTheFix) {
         PackageRefused);
 }
 
+// Whatever a package path holds, it reaches dpkg as its own last argument, whole and once,
+// after the install option; sudo's own options may come before "dpkg".
 TEST(InstallerCommand, IsSudoDpkgWithThePathAsOneArgument) {
     EXPECT_EQ(kInstallerProgram, "sudo");
-    EXPECT_EQ(installer_arguments(QStringLiteral("/media/pi/my stick/p; rm -rf x.deb")),
-              (QStringList{"dpkg", "-i", "--force-overwrite", "/media/pi/my stick/p; rm -rf x.deb"}));
+    const QString paths[] = {
+        QStringLiteral("/media/pi/usb/kvp_1.0.5.deb"),     QStringLiteral("/media/pi/my stick/p; rm -rf x.deb"),
+        QStringLiteral("/media/pi/usb/$(reboot)`id`.deb"), QStringLiteral("/media/pi/usb/it's \"quoted\".deb"),
+        QStringLiteral("/media/pi/usb/two\nlines.deb"),    QStringLiteral("/media/pi/usb/dpkg -i.deb"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList args = installer_arguments(path);
+        ASSERT_FALSE(args.isEmpty());
+        EXPECT_EQ(args.last(), path);
+        EXPECT_EQ(args.count(path), 1);
+        for (int i = 0; i + 1 < args.size(); ++i) EXPECT_FALSE(args[i].contains(path)) << args[i].toStdString();
+        const int dpkg = args.indexOf(QStringLiteral("dpkg"));
+        ASSERT_GE(dpkg, 0) << "no dpkg among the arguments";
+        const int install = args.indexOf(QStringLiteral("-i"), dpkg);
+        EXPECT_TRUE(install > dpkg && install < args.size() - 1) << "no -i between dpkg and the path";
+    }
 }
 
 }  // namespace

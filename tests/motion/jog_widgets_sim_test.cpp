@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 
 namespace {
 
@@ -33,13 +36,98 @@ protected:
     }
 };
 
+// On the joint tab, +X jogs in Cartesian mode while held; the release stops the robot and
+// gives the tab's joint mode back.
 TEST_F(JogWidgets, HoldingPlusXJogsAndReleasingStops) {
+    jog_engine->state().mode = MODE_JNTMOVE;
+    const auto start = sim_position();
     hold_plus_x();
+    EXPECT_EQ(jog_engine->state().mode, MODE_CPMOVE);
+    EXPECT_TRUE(wait_until([&] { return sim_position()[0] > start[0] + 1.0; }, 2s)) << "the robot does not move +X";
     Q_EMIT button("tchXHighBtn")->released();
     expect_stopped();
     QApplication::processEvents();  // the jog loop's status texts are posted to this thread
     EXPECT_EQ(status.text(), QStringLiteral("JOG MOVE"));
-    EXPECT_EQ(jog_engine->state().mode, MODE_CPMOVE);
+    EXPECT_EQ(jog_engine->state().mode, MODE_JNTMOVE);
+    // Along +X only (mm).
+    const auto end = sim_position();
+    EXPECT_GT(end[0], start[0] + 1.0);
+    EXPECT_NEAR(end[1], start[1], 0.01);
+    EXPECT_NEAR(end[2], start[2], 0.01);
+}
+
+class JogSpeed : public pendant::test::JogForm {
+protected:
+    QSlider* slider() { return get<QSlider>(QStringLiteral("tchPosSpd")); }
+    QString label() { return get<QLabel>(QStringLiteral("tchPchValue"))->text(); }
+    void click(const char* radio) { get<QRadioButton>(QString::fromLatin1(radio))->click(); }
+};
+
+// The speed slider sets every speed from its percentage and tells the controller the pose
+// speed; the pitch choice takes the slider over for the step sizes and gives the percentage
+// back unchanged (29, 57 and 58 are where a percentage derived from a speed rounds down).
+TEST_F(JogSpeed, SliderValuesGiveSpeedsAndPitchesAndSwitchingBackReturnsThem) {
+    struct Case {
+        int percent;
+        double move_cp, move_pose, jnt, jog_cp, jog_cp_rot;
+    };
+    const Case cases[] = {
+        {29, 29, 14.5, 1.74, 14.5, 0.0145}, {47, 47, 23.5, 2.82, 23.5, 0.0235}, {57, 57, 28.5, 3.42, 28.5, 0.0285},
+        {58, 58, 29, 3.48, 29, 0.029},      {59, 59, 29.5, 3.54, 29.5, 0.0295}, {94, 94, 47, 5.64, 47, 0.047},
+        {100, 100, 50, 6, 50, 0.05},        {1, 1, 0.5, 0.06, 0.5, 0.0005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        jog_engine->state().mode = MODE_CPMOVE;
+        sim.clear_log();
+        slider()->setValue(c.percent);
+        EXPECT_EQ(label(), QString::number(c.percent));
+        const SpeedSettings speeds = jog_engine->state().speeds.get();
+        EXPECT_NEAR(speeds.move_cp_spd, c.move_cp, 1e-9);
+        EXPECT_NEAR(speeds.move_pose_spd, c.move_pose, 1e-9);
+        EXPECT_NEAR(speeds.jnt_spd, c.jnt, 1e-9);
+        EXPECT_NEAR(speeds.jog_cp_spd, c.jog_cp, 1e-9);
+        EXPECT_NEAR(speeds.jog_cp_spd_rot, c.jog_cp_rot, 1e-12);
+        const auto sent = received(_SLSPEED);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_NEAR(sent[0].params[0].toDouble(), c.move_pose, 1e-9);
+
+        // Cartesian steps: 0.1, 1 and 10 mm; nothing goes to the controller.
+        click("tchPchBtn");
+        EXPECT_EQ(slider()->minimum(), 1);
+        EXPECT_EQ(slider()->maximum(), 3);
+        const std::pair<int, const char*> cartesian[] = {{3, "10.0"}, {2, "1.0"}, {1, "0.1"}};
+        for (const auto& [value, shown] : cartesian) {
+            slider()->setValue(value);
+            EXPECT_EQ(label(), QLatin1String(shown));
+            EXPECT_NEAR(jog_engine->state().speeds.get().pitch_cp, QByteArray(shown).toDouble(), 1e-12);
+        }
+        slider()->setValue(2);
+        // Joint steps: 0.01 to 10 degrees.
+        jog_engine->state().mode = MODE_JNTMOVE;
+        click("tchPchBtn");
+        EXPECT_EQ(slider()->maximum(), 4);
+        const std::pair<int, const char*> joint[] = {{4, "10.0"}, {1, "0.01"}, {2, "0.1"}, {3, "1.0"}};
+        for (const auto& [value, shown] : joint) {
+            slider()->setValue(value);
+            EXPECT_EQ(label(), QLatin1String(shown));
+            EXPECT_NEAR(jog_engine->state().speeds.get().pitch_jnt, QByteArray(shown).toDouble(), 1e-12);
+        }
+        EXPECT_TRUE(received(_SLSPEED).size() == 1u) << "a pitch setting reached the controller";
+        // Back in Cartesian mode the slider shows the Cartesian step chosen before.
+        jog_engine->state().mode = MODE_CPMOVE;
+        click("tchPchBtn");
+        EXPECT_EQ(slider()->value(), 2);
+        EXPECT_EQ(label(), QStringLiteral("1.0"));
+
+        click("tchSpdBtn");
+        EXPECT_EQ(slider()->minimum(), 1);
+        EXPECT_EQ(slider()->maximum(), 100);
+        EXPECT_EQ(slider()->value(), c.percent);
+        EXPECT_EQ(label(), QString::number(c.percent));
+        EXPECT_EQ(jog_engine->state().speeds.get().speed_percent, c.percent);
+        EXPECT_NEAR(jog_engine->state().speeds.get().move_pose_spd, c.move_pose, 1e-9);
+    }
 }
 
 TEST_F(JogWidgets, AModalWindowOpeningDuringAHoldStopsTheRobot) {

@@ -4,6 +4,7 @@
 #include "link/err.h"
 #include "link/rblib3_ids.h"
 #include "motion/jog_state_view.h"
+#include "motion/motion_link.h"
 #include "motion/motion_values.h"
 #include "tests/motion/motion_sim.h"
 
@@ -462,16 +463,48 @@ TEST_F(MoveToSim, ARefusedHomeMoveShowsTheControllersTextAndStaysArmed) {
     EXPECT_EQ(engine->reference.encreset_position_for("HXK0605X"), std::nullopt);
 }
 
+// Wrist poses whose Ry and Rx lie off the axes; the hand alignment keeps X, Y, Z and Rz and
+// turns Ry and Rx to the nearest multiple of 90 degrees.
 TEST_F(MoveToSim, HandAlignmentTurnsRyAndRxToMultiplesOf90) {
-    engine->reference.Teach_MoveToHandAlign_pressed();
-    engine->reference.Teach_MoveToHandAlign_pressed();
-    ASSERT_TRUE(wait_idle());
-    const auto moves = received(_CPMOVE);
-    ASSERT_EQ(moves.size(), 1u);
-    const QJsonArray pose = moves[0].params[0].toArray();
-    EXPECT_NEAR(pose[4].toDouble() * 180.0 / std::numbers::pi, align_val(start_pos.coords[4]), 1e-9);
-    EXPECT_NEAR(pose[5].toDouble() * 180.0 / std::numbers::pi, align_val(start_pos.coords[5]), 1e-9);
-    EXPECT_NEAR(pose[3].toDouble() * 180.0 / std::numbers::pi, start_pos.coords[3], 1e-6);
+    struct Case {
+        std::array<double, 6> joints;
+        double ry, rx;  // before: about -33.1 / -94.6, 9.4 / 54.6, -7.1 / 135.4, 17.8 / -66.0
+        double aligned_ry, aligned_rx;
+    };
+    const Case cases[] = {
+        {{0, 10, 95, -90, 40, -30}, -33.14, -94.57, 0, -90},
+        {{0, 10, 95, 50, -70, 10}, 9.43, 54.57, 0, 90},
+        {{0, 10, 95, 0, 40, 100}, -7.05, 135.44, 0, 180},
+        {{0, 10, 95, -120, 60, 40}, 17.82, -65.96, 0, -90},
+    };
+    constexpr double kDeg = 180.0 / std::numbers::pi;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rx);
+        sim.request(
+            {{"op", "set"},
+             {"joints", QJsonArray{c.joints[0], c.joints[1], c.joints[2], c.joints[3], c.joints[4], c.joints[5]}}});
+        const PositionReading here = read_position(*robot);
+        ASSERT_TRUE(here.curpos.has_value());
+        const CartesianReading before = *here.curpos;
+        ASSERT_NEAR(before.coords[4], c.ry, 0.01);  // the pose the case is about
+        ASSERT_NEAR(before.coords[5], c.rx, 0.01);
+        sim.clear_log();
+        engine->reference.Teach_MoveToHandAlign_pressed();
+        engine->reference.Teach_MoveToHandAlign_pressed();
+        ASSERT_TRUE(wait_idle());
+        const auto moves = received(_CPMOVE);
+        ASSERT_EQ(moves.size(), 1u);
+        const QJsonArray pose = moves[0].params[0].toArray();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(pose[i].toDouble() * 1000.0, before.coords[std::size_t(i)], 1e-6);
+        EXPECT_NEAR(pose[3].toDouble() * kDeg, before.coords[3], 1e-6);
+        EXPECT_NEAR(pose[4].toDouble() * kDeg, c.aligned_ry, 1e-9);
+        EXPECT_NEAR(pose[5].toDouble() * kDeg, c.aligned_rx, 1e-9);
+        // And the hand got there.
+        const std::array<double, 6> now = sim_position();
+        EXPECT_NEAR(std::remainder(now[4] - c.aligned_ry, 360.0), 0.0, 0.05) << now[4];
+        EXPECT_NEAR(std::remainder(now[5] - c.aligned_rx, 360.0), 0.0, 0.05) << now[5];
+        engine->reference.Teach_MoveToHandAlign_released();
+    }
 }
 
 }  // namespace

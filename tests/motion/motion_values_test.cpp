@@ -1,5 +1,5 @@
 // The value rules of the motion operations: arrival matching, rounding, hand alignment,
-// multi-turn texts and field reading; and the speed and pitch settings.
+// multi-turn texts and field reading; and the hold-button arming timer.
 #include "motion/hold_arming.h"
 #include "motion/jog_motion.h"
 #include "motion/motion_values.h"
@@ -73,35 +73,6 @@ TEST(MotionValues, FieldsReadAsNumbersOrRaise) {
         EXPECT_THROW((void)parse_real(bad), FieldParseError) << bad;
     for (const char* bad : {"3.0", "x", ""}) EXPECT_THROW((void)parse_whole(bad), FieldParseError) << bad;
     for (const char* bad : {"0x", "0xZZ", "0x1 2"}) EXPECT_THROW((void)parse_hex(bad), FieldParseError) << bad;
-}
-
-// The speed and pitch settings; no controller is reached (the unopened client sends nothing).
-TEST(JogSpeed, SliderValuesGiveSpeedsAndPitchesWithTheirLabels) {
-    JogState state;
-    MotionStatus status;
-    test::RecordingView view;
-    JogMotion jog(std::make_shared<Robot>("127.0.0.1", 1), state, status, view);
-    for (int p : {29, 47, 57, 58, 59, 94, 100, 1}) {
-        EXPECT_EQ(jog.change_jog_speed(p), std::to_string(p));
-        EXPECT_EQ(state.speeds.get().speed_percent, p);
-    }
-    jog.change_jog_speed(100);
-    EXPECT_EQ(state.speeds.get().jog_cp_spd, 50.0);
-    EXPECT_EQ(state.speeds.get().jog_cp_spd_rot, 0.05);
-    EXPECT_EQ(state.speeds.get().move_cp_spd, 100.0);
-    EXPECT_EQ(state.speeds.get().jnt_spd, 6.0);
-    jog.change_jog_speed(40);
-    EXPECT_DOUBLE_EQ(state.speeds.get().jnt_spd, 2.4);
-    EXPECT_DOUBLE_EQ(state.speeds.get().jog_cp_spd_rot, 0.02);
-
-    state.speeds.update([](SpeedSettings& s) { s.pitch_mode = true; });
-    state.mode = MODE_CPMOVE;
-    const char* cp_labels[] = {"0.1", "1.0", "10.0"};
-    for (int v = 1; v <= 3; ++v) EXPECT_EQ(jog.change_jog_speed(v), cp_labels[v - 1]);
-    state.mode = MODE_JNTMOVE;
-    const char* jnt_labels[] = {"0.01", "0.1", "1.0", "10.0"};
-    for (int v = 1; v <= 4; ++v) EXPECT_EQ(jog.change_jog_speed(v), jnt_labels[v - 1]);
-    EXPECT_EQ(state.speeds.get().speed_percent, 40);  // pitch settings leave the speed alone
 }
 
 class ArmingTimer : public ::testing::Test {

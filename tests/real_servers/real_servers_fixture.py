@@ -10,7 +10,9 @@
 The servers run in a mount namespace of their own, so the host is left as it was: the accounts
 root and k730usr get passwords generated for this run in a private copy of /etc/passwd, shadow and
 group, and the controller's folders (/opt/k730, /home/k730usr, the Python 2.7 package folder,
-/etc) are scratch file systems that vanish with the last server process. When the servers
+/etc) are scratch file systems that vanish with the last server process. The servers see DIR as
+/run/real-servers-fixture (bound there before anything covers DIR's own path), so DIR may lie
+anywhere, also under /root or /home. When the servers
 cannot run on this machine, DIR/unavailable.txt says why and the tests skip naming it."""
 import argparse
 import json
@@ -30,11 +32,17 @@ USER = "k730usr"
 PASSIVE_PORTS = 8
 START_TIMEOUT = 20.0
 STOP_TIMEOUT = 10.0
+# Where the servers see the fixture folder: its own path may lie below a folder covered in their
+# namespace (/root, /home, /opt, /run).
+INSIDE_FOLDER = "/run/real-servers-fixture"
 
 # Run inside the new mount namespace: everything mounted here is seen only by the servers.
 NAMESPACE_SCRIPT = r"""
 set -eu
-d="$1"; uid="$2"
+d="$1"; uid="$2"; inside="$3"
+# The working folder stays the fixture folder whatever is mounted over its path later; the bind
+# below is made through it, without resolving the path again.
+cd "$d"
 mount -t tmpfs -o mode=755 fixture "$d/ns"
 mkdir -p "$d/ns/usr_lib/up" "$d/ns/usr_lib/work" "$d/ns/etc/up" "$d/ns/etc/work"
 mount -t overlay overlay -o "lowerdir=/usr/lib,upperdir=$d/ns/usr_lib/up,workdir=$d/ns/usr_lib/work" /usr/lib
@@ -43,7 +51,9 @@ mkdir -p /usr/lib/python2.7/site-packages /etc/init.d
 for f in passwd shadow group; do cp "$d/etc/$f" "/etc/$f"; done
 chmod 640 /etc/shadow
 mount -t tmpfs -o mode=755 run /run
-mkdir -p /run/sshd /run/vsftpd/empty
+mkdir -p /run/sshd /run/vsftpd/empty "$inside"
+mount --no-canonicalize --bind . "$inside"
+d="$inside"
 mount -t tmpfs -o mode=755 opt /opt
 mkdir -p /opt/k730/tools /opt/k730/lib
 mount -t tmpfs -o mode=700 root_home /root
@@ -309,15 +319,15 @@ def start(folder):
 
     ports = {"ssh": _free_port(), "ssh_scp": _free_port(), "ftp": _free_port()}
     passive = _free_port_range(PASSIVE_PORTS)
-    _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(folder, ports["ssh"], True))
-    _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(folder, ports["ssh_scp"], False))
-    _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(folder, ports["ftp"], passive))
+    _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh"], True))
+    _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh_scp"], False))
+    _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(INSIDE_FOLDER, ports["ftp"], passive))
     os.makedirs(os.path.join(folder, "ns"), exist_ok=True)
 
     env = dict(os.environ, SSHD=SSHD, VSFTPD=VSFTPD)
     with open(os.path.join(folder, "launcher.log"), "w") as log:
         proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", NAMESPACE_SCRIPT,
-                                 "launcher", folder, str(uid)],
+                                 "launcher", folder, str(uid), INSIDE_FOLDER],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True, env=env)
     # The launcher is the namespace's first process; stop() finds the rest through it.
     deadline = time.monotonic() + START_TIMEOUT

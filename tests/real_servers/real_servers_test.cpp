@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUuid>
 
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -69,6 +71,19 @@ protected:
         }
         ASSERT_TRUE(QFileInfo::exists(fixture_file(QStringLiteral("pendant.ini"))))
             << "the real_servers fixture did not start";
+        // The tests run at once, and again on a repeat, against the same servers: each run keeps
+        // its files in a fresh folder of its own below the user's home and counts only what is there.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." +
+                           QUuid::createUuid().toString(QUuid::Id128).left(8).toStdString();
+        std::replace(name.begin(), name.end(), '/', '_');
+        own = "/home/k730usr/" + name;
+        const ExecResult made = shell(kWithSftp, ControllerAccount::User)
+                                    ->run("rm -rf " + shell_quote(own) + " && mkdir " + shell_quote(own));
+        ASSERT_EQ(made.exit_status, 0) << made.err;
+    }
+    void TearDown() override {
+        if (!own.empty()) shell(kWithSftp, ControllerAccount::User)->run("rm -rf " + shell_quote(own));
     }
 
     static PendantSettings settings_of(const SshServer& server) {
@@ -95,6 +110,7 @@ protected:
     }
 
     TempDir dir;
+    std::string own;  // this test's folder on the servers' machine
 };
 
 TEST_F(RealServers, ShellRunsCommandsWithOutputErrorOutputAndExitStatus) {
@@ -116,12 +132,13 @@ TEST_F(RealServers, ShellRunsCommandsWithOutputErrorOutputAndExitStatus) {
     EXPECT_EQ(user->run("pwd").out, "/home/k730usr\n");
 
     // Quoted values reach the server's shell as one unchanged argument; injections would
-    // create "injected" in the home folder.
+    // create "injected" in this test's folder.
+    const std::string in_own = "cd " + shell_quote(own) + " && ";
     for (const std::string value : {"with blank", "it's", "a;touch injected", "$(touch injected)", "`touch injected`",
                                     "line\nbreak", "-n", "*", "\"double\" \\ back"}) {
-        EXPECT_EQ(user->run("printf '%s' " + shell_quote(value)).out, value);
+        EXPECT_EQ(user->run(in_own + "printf '%s' " + shell_quote(value)).out, value);
     }
-    EXPECT_EQ(user->run("test -e injected").exit_status, 1);
+    EXPECT_EQ(user->run(in_own + "ls -A").out, "");
     EXPECT_EQ(shell(kWithSftp, ControllerAccount::Root)->first_line("id -un"), "root");
 }
 
@@ -129,8 +146,13 @@ TEST_F(RealServers, PasswordAndKeyboardInteractiveLoginsAreBothAccepted) {
     // The server with SFTP asks for a password, the other through PAM's keyboard-interactive dialogue.
     for (const auto& [server, accepted] : {std::pair{kWithSftp, "Accepted password for k730usr"},
                                            std::pair{kScpOnly, "Accepted keyboard-interactive/pam for k730usr"}}) {
-        EXPECT_EQ(shell(server, ControllerAccount::User)->run("true").exit_status, 0) << server.name;
-        EXPECT_TRUE(read_file(fixture_file(QString::fromLatin1(server.log_file))).contains(accepted)) << server.name;
+        // Other tests log in at the same time: this login is the one from this session's own port.
+        const std::string client = shell(server, ControllerAccount::User)->first_line("echo $SSH_CLIENT");
+        const QList<QByteArray> address = QByteArray::fromStdString(client).split(' ');  // host, port, server port
+        ASSERT_EQ(address.size(), 3) << client;
+        EXPECT_TRUE(read_file(fixture_file(QString::fromLatin1(server.log_file)))
+                        .contains(QByteArray(accepted) + " from 127.0.0.1 port " + address[1] + " "))
+            << server.name;
     }
 }
 
@@ -150,7 +172,7 @@ TEST_F(RealServers, AbortEndsACommandThatIsStillRunning) {
 class RealServersCopy : public RealServers, public ::testing::WithParamInterface<SshServer> {};
 
 TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
-    const std::string remote = std::string("/home/k730usr/copy ") + GetParam().name + ".bin";
+    const std::string remote = own + "/copy " + GetParam().name + ".bin";
     const QString local = dir.file(QStringLiteral("tool.py"));
     write_file(local, kBinary);
     ::chmod(QFile::encodeName(local).constData(), 0750);
@@ -169,14 +191,13 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     EXPECT_EQ(QFileInfo(back).permissions(), QFileInfo(local).permissions());
 
     // A failed copy names the file and the server's reason, and leaves the local copy as it was.
-    const std::string missing = message_of<SshError>([&] { copy.get("/home/k730usr/no such file", back); });
-    EXPECT_TRUE(contains(missing, "/home/k730usr/no such file")) << missing;
+    const std::string missing = message_of<SshError>([&] { copy.get(own + "/no such file", back); });
+    EXPECT_TRUE(contains(missing, own + "/no such file")) << missing;
     EXPECT_TRUE(contains(missing, "o such file")) << missing;
     EXPECT_EQ(read_file(back), kBinary);
     const std::string denied = message_of<SshError>([&] { copy.put(local, "/opt/k730/tools/not_mine.py"); });
     EXPECT_TRUE(contains(denied, "/opt/k730/tools/not_mine.py")) << denied;
     EXPECT_TRUE(contains(denied, "ermission denied")) << denied;
-    EXPECT_EQ(user->run("rm " + shell_quote(remote)).exit_status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly),
@@ -226,34 +247,52 @@ TEST_F(RealServers, WrongPasswordIsRefusedNamingTheSettingNotThePassword) {
     for (const std::string& text : {ssh, ftp}) EXPECT_FALSE(contains(text, "not-the-one"));
 }
 
+// The STOR, RNFR and RNTO commands that vsftpd logged for the sessions that changed into
+// `folder`, in order: vsftpd serves each session in a process of its own and names it in every line.
+QList<QByteArray> ftp_file_commands_in(const std::string& folder) {
+    static const QByteArray marker = "FTP command: Client \"127.0.0.1\", \"";
+    QList<QByteArray> in_folder;  // the sessions' "[pid N]"
+    QList<std::pair<QByteArray, QByteArray>> commands;
+    for (const QByteArray& line : read_file(fixture_file(QStringLiteral("vsftpd.log"))).split('\n')) {
+        const int at = line.indexOf(marker);
+        const int pid = line.indexOf("[pid ");
+        if (at < 0 || pid < 0) continue;
+        const QByteArray session = line.mid(pid, line.indexOf(']', pid) + 1 - pid);
+        const QByteArray command = line.mid(at + marker.size()).chopped(1);
+        if (command == "CWD " + QByteArray::fromStdString(folder)) in_folder << session;
+        if (command.startsWith("STOR") || command.startsWith("RNFR") || command.startsWith("RNTO")) {
+            commands.append({session, command});
+        }
+    }
+    QList<QByteArray> result;
+    for (const auto& [session, command] : commands) {
+        if (in_folder.contains(session)) result << command;
+    }
+    return result;
+}
+
 TEST_F(RealServers, FtpUploadsUnderAHiddenNameThenRenamesAndDownloadsWhole) {
     const auto user = shell(kWithSftp, ControllerAccount::User);
     FtpClient ftp(controller_login(settings_of(kWithSftp), ControllerAccount::User));
-    ftp.change_directory("/home/k730usr");
+    ftp.change_directory(own);
     const QString local = dir.file(QStringLiteral("data"));
     write_file(local, kBinary);
     ftp.upload(local, "ftp test.py");
     write_file(local, "second version\n");
     ftp.upload(local, "ftp test.py");  // replaces the first
-    EXPECT_EQ(user->run("cat 'ftp test.py'").out, "second version\n");
-    EXPECT_EQ(user->run("ls -A | grep -c ftp").out, "1\n") << "a temporary upload name was left behind";
+    const std::string in_own = "cd " + shell_quote(own) + " && ";
+    EXPECT_EQ(user->run(in_own + "cat 'ftp test.py'").out, "second version\n");
+    EXPECT_EQ(user->run(in_own + "ls -A").out, "ftp test.py\n") << "a temporary upload name was left behind";
 
     // What vsftpd received: each upload went to a hidden name that was then renamed.
-    const QByteArray log = read_file(fixture_file(QStringLiteral("vsftpd.log")));
-    const QList<QByteArray> lines = log.split('\n');
-    QList<QByteArray> commands;
-    for (const QByteArray& line : lines) {
-        static const QByteArray marker = "FTP command: Client \"127.0.0.1\", \"";
-        const int at = line.indexOf(marker);
-        if (at < 0) continue;
-        const QByteArray command = line.mid(at + marker.size()).chopped(1);
-        if (command.startsWith("STOR") || command.startsWith("RNFR") || command.startsWith("RNTO")) commands << command;
+    const QList<QByteArray> commands = ftp_file_commands_in(own);
+    ASSERT_EQ(commands.size(), 6) << commands.join('\n').constData();
+    for (int upload = 0; upload < 2; ++upload) {
+        const QList<QByteArray> steps = commands.mid(3 * upload, 3);
+        EXPECT_TRUE(steps[0].startsWith("STOR .")) << steps[0].constData();
+        EXPECT_EQ(steps[1], "RNFR " + steps[0].mid(5));
+        EXPECT_EQ(steps[2], "RNTO ftp test.py");
     }
-    ASSERT_GE(commands.size(), 3) << log.constData();
-    const QList<QByteArray> last = commands.mid(commands.size() - 3);
-    EXPECT_TRUE(last[0].startsWith("STOR .")) << last[0].constData();
-    EXPECT_EQ(last[1], "RNFR " + last[0].mid(5));
-    EXPECT_EQ(last[2], "RNTO ftp test.py");
 
     const QString fetched = dir.file(QStringLiteral("fetched.py"));
     ftp.download("ftp test.py", fetched);
@@ -262,7 +301,6 @@ TEST_F(RealServers, FtpUploadsUnderAHiddenNameThenRenamesAndDownloadsWhole) {
     EXPECT_THROW(ftp.download("no such file.py", fetched), FtpError);
     EXPECT_EQ(read_file(fetched), "second version\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_EQ(user->run("rm 'ftp test.py'").exit_status, 0);
 }
 
 // The tool files of this pendant's stage folder with the maker's three replaced by `maker`

@@ -1,5 +1,6 @@
 // The teach file reader and writer: byte-exact text, both layouts through the tables,
 // safe saving, and clear errors for files that are not teach files.
+#include "teach/json_big_integer.h"
 #include "teach/kovateach_KVP.h"
 #include "teach/teach_document.h"
 #include "teach/teach_labels.h"
@@ -104,8 +105,9 @@ TEST(TeachFileText, NumbersKeepTheirJsonKindAndAreRoundedCorrectly) {
     EXPECT_TRUE(numbers[7].IsInt());
     EXPECT_FALSE(numbers[8].IsInt());
     EXPECT_TRUE(numbers[8].IsInt64());
-    EXPECT_TRUE(numbers[9].IsDouble());
-    EXPECT_EQ(numbers[9].GetDouble(), 18446744073709551616.0);
+    // Beyond 64 bits a whole number keeps every digit, as Python reads it.
+    ASSERT_TRUE(is_big_integer(numbers[9]));
+    EXPECT_EQ(big_integer_digits(numbers[9]), "18446744073709551616");
     EXPECT_TRUE(std::isnan(numbers[10].GetDouble()));
     EXPECT_EQ(numbers[11].GetDouble(), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(numbers[12].GetDouble(), std::numeric_limits<double>::denorm_min());
@@ -418,6 +420,64 @@ TEST(TeachFileErrors, FilesReadAsTheControllerReadsThem) {
     // Beyond the double range Python reads an infinity, and so does the pendant.
     EXPECT_EQ(read_text(R"({"version": 100, "teach_data": [{"PosX": -1e400}])" + tail).teach_data.at(0, LBLPosX),
               TeachCell(-std::numeric_limits<double>::infinity()));
+}
+
+// The last corners of Python's json module, with /usr/bin/python3 itself as the judge: a
+// value it refuses is refused, and a file it reads is read and saved (through the tables and
+// through the document) to the very bytes json.dumps(indent=4) gives.
+TEST(TeachFileErrors, CornersReadAndSavedAsPythonsJsonDoes) {
+    struct Case {
+        const char* name;
+        std::string value;  // placed as a record's "Extra" value
+    };
+    const std::string digits_4300(4300, '7');
+    const std::vector<Case> cases = {
+        {"NaN", "NaN"},
+        {"Infinity", "Infinity"},
+        {"minus Infinity", "-Infinity"},
+        {"minus NaN", "-NaN"},
+        {"Inf", "Inf"},
+        {"minus Inf", "-Inf"},
+        {"lone high surrogate", R"("\ud800")"},
+        {"lone high surrogate, upper case", R"("x\uDBFFy")"},
+        {"lone low surrogate", R"("\udc00")"},
+        {"high surrogate before a plain escape", R"("\ud800\u0041")"},
+        {"two high surrogates", R"("\ud800\ud800")"},
+        {"low then high", R"("\udc00\ud800")"},
+        {"surrogate pair", R"("\ud83e\udd16")"},
+        {"escaped backslash before u", R"("\\ud800")"},
+        {"integer beyond 64 bits", "123456789012345678901234567890"},
+        {"negative integer beyond 64 bits", "-123456789012345678901234567890"},
+        {"2 to the 64", "18446744073709551616"},
+        {"below the signed 64-bit range", "-9223372036854775809"},
+        {"integer beyond the double range", std::string(400, '9')},
+        {"4300 digits", digits_4300},
+        {"4301 digits", digits_4300 + "7"},
+        {"in a list", "[123456789012345678901234567890, \"\\udfff\", 1e400, -0]"},
+        {"as a key", R"({"\ud800": 98765432109876543210})"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = R"({"version": 100, "teach_data": [{"idx": 1, "Extra": )" + c.value +
+                                 R"(}], "frame_offset": [], "tool_offset": []})";
+        const QByteArray python = test::python_redump(QByteArray::fromStdString(text));
+        const bool python_reads = !python.startsWith("python failed");
+        const std::string path = dir.file_std("corner");
+        write_bytes(path, QByteArray::fromStdString(text));
+        try {
+            KovaTeachFile file(path, dir.file_std("saved"));
+            file.readDataFrame();
+            EXPECT_TRUE(python_reads) << "accepted what Python refuses: " << python.left(300).toStdString();
+            file.writeDataFrame();
+            EXPECT_EQ(read_bytes(dir.file_std("saved")).toStdString(), python.toStdString());
+            file.readDict();
+            file.writeDict();
+            EXPECT_EQ(read_bytes(dir.file_std("saved")).toStdString(), python.toStdString());
+        } catch (const KVP_Error& error) {
+            EXPECT_FALSE(python_reads) << "refused what Python reads: " << error.what();
+        }
+    }
 }
 
 // Loading and saving an older-layout file gives back its bytes, whatever its multi-turn

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -209,14 +211,23 @@ TEST_F(StyleSheetForm, ExpertThenUserSetTheFrameAndLogoutKeepsTheLastAuthority) 
 TEST_F(StyleSheetForm, ModelIdentificationAndVersionErrorKeepsSettingsReachable) {
     style->set_manipSerial("SIM-000001\nsecond line");
     style->set_manipType("HXK0605P");
-    style->parsingHWVersion("1", "0", "0", "1");
+    // One bit at a time, so each place of the label shows which bit it holds (bit3 first).
+    const std::array<std::pair<std::array<const char*, 4>, const char*>, 4> hw_cases = {{
+        {{"1", "0", "0", "0"}, "0001"},
+        {{"0", "1", "0", "0"}, "0010"},
+        {{"0", "0", "1", "0"}, "0100"},
+        {{"0", "0", "0", "1"}, "1000"},
+    }};
+    for (const auto& [bits, shown] : hw_cases) {
+        style->parsingHWVersion(bits[0], bits[1], bits[2], bits[3]);
+        EXPECT_EQ(w<QLabel>("HWVersion")->text(), shown);
+    }
     style->set_robotVersion("V153", "20240501");
     EXPECT_EQ(w<QLabel>("serialNum")->text(), "SIM-000001");
     EXPECT_EQ(history->controllerData(), "SIM-000001");
     EXPECT_EQ(w<QStackedWidget>("modelWidget")->currentWidget()->objectName(), "VaroPage");
     EXPECT_EQ(w<QLabel>("varoModelName")->text(), "HXK0605P");
     EXPECT_EQ(w<QLabel>("axisNum")->text(), "6");
-    EXPECT_EQ(w<QLabel>("HWVersion")->text(), "1001");
     EXPECT_EQ(w<QLabel>("MCSVersion")->text(), "V153, 20240501");
     EXPECT_EQ(robot_model, "HXK0605P");
     EXPECT_EQ(*session.MODEL.load(), "HXK");

@@ -10,6 +10,10 @@
 
 #include <QLabel>
 
+#include "device/device.h"
+
+#include <QDateTime>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -210,12 +214,25 @@ TEST_F(ViewerSimTest, EditsReachTheControllerWithANewStamp) {
     table->setCurrentCell(0, 4);
     EXPECT_FALSE(w<QPushButton>("viewerEditBtn")->isEnabled());
 
+    // The pendant clock years away from the host's, so only a stamp read from it can match.
+    ASSERT_TRUE(device().RTC1307_TimeWrite(2031, 7, 4, 13, 14, 15));
+    struct HostTimeAgain {
+        ~HostTimeAgain() {
+            const QDateTime now = QDateTime::currentDateTime();
+            device().RTC1307_TimeWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                       now.time().minute(), now.time().second());
+        }
+    } host_time_again;
     sim.clear_log();
+    const QString clock_before = pendant_clock_text();
     edit_number(QStringLiteral("home"), 5, QStringLiteral("12.3456"));
+    const QString clock_after = pendant_clock_text();
     const QJsonObject home_record = controller_record(QStringLiteral("pick"), QStringLiteral("home"));
     EXPECT_DOUBLE_EQ(home_record.value(QStringLiteral("PosX")).toDouble(), 12.346);
     const QString stamp = home_record.value(QStringLiteral("DateTime")).toString();
-    EXPECT_NE(stamp, QStringLiteral("2024-05-01 10:00:00"));
+    EXPECT_TRUE(stamp.startsWith(QStringLiteral("2031-07-04 13:1"))) << stamp.toStdString();
+    EXPECT_TRUE(clock_before <= stamp && stamp <= clock_after)
+        << stamp.toStdString() << " not within " << clock_before.toStdString() << " .. " << clock_after.toStdString();
     EXPECT_EQ(table->item(row_of(QStringLiteral("home")), 4)->text(), stamp);
     EXPECT_EQ(uploads(), 1);
 

@@ -1,5 +1,6 @@
 // controllerctl: the engineer's commissioning and service commands for the robot controller.
 #include "common/app_log.h"
+#include "common/file_kind.h"
 #include "common/settings.h"
 #include "tools/controllerctl/controllerctl_cli.h"
 #include "tools/controllerctl/controllerctl_commands.h"
@@ -20,7 +21,11 @@ int run(const Invocation& inv) {
     QStringList arguments{QStringLiteral("controllerctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
     const SettingsLocation location = settings_location(arguments);
+    // Every file the commands read is checked first: a named pipe would never answer.
+    require_plain_input(location.path, "settings file");
     const Context context{load_settings(location), QFileInfo(location.path).absolutePath()};
+    require_plain_input(context.settings.credentials_file, "credentials file");
+    require_plain_input(context.settings.known_hosts_file, "known-hosts file");
     switch (inv.command) {
     case Command::Help: std::cout << help_text(); return kExitDone;
     case Command::Status: return print_status(context);

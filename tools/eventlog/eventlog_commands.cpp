@@ -1,12 +1,13 @@
 #include "tools/eventlog/eventlog_commands.h"
 
+#include "common/atomic_file.h"
+#include "common/file_kind.h"
 #include "device/event_export.h"
 #include "device/event_help.h"
 #include "device/event_log.h"
 #include "device/event_store.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -112,18 +113,16 @@ void counts(const EventStore& store, const Options& o, std::ostream& out) {
     }
 }
 
-int export_csv(const EventStore& store, const Options& o, std::ostream& out, std::ostream& err) {
+bool to_standard_output(const Options& o) { return o.out && *o.out == QLatin1String("-"); }
+
+void export_csv(const EventStore& store, const Options& o, std::ostream& out) {
     const QByteArray csv = events_csv(store, o.filter);
-    if (*o.out == QLatin1String("-")) {
+    if (to_standard_output(o)) {
         out.write(csv.constData(), csv.size());
-        return EXIT_DONE;
+        return;
     }
-    QFile file(*o.out);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(csv) != csv.size()) {
-        err << "eventlog: cannot write " << o.out->toStdString() << ": " << file.errorString().toStdString() << "\n";
-        return EXIT_FAILED;
-    }
-    return EXIT_DONE;
+    // Whole or not at all: a full disk leaves the earlier export as it was.
+    write_file_atomically(*o.out, csv);
 }
 
 }  // namespace
@@ -147,6 +146,10 @@ int run_eventlog(const std::vector<std::string>& arguments, std::ostream& out, s
     if (const auto problem = parse_options(arguments, options)) return usage_error(err, *problem);
     if (command == "export" && !options.out) return usage_error(err, "export needs --out FILE");
     try {
+        // Both are refused before the copy is taken: a named pipe would never answer, and the
+        // export would put a plain file in place of a device or a link.
+        require_plain_input(options.db, "event log");
+        if (options.out && !to_standard_output(options)) require_replaceable(*options.out);
         const QTemporaryDir scratch;
         if (!scratch.isValid()) throw EventStoreError("no temporary folder for the copy of the event log");
         const QString copy = scratch.filePath(QStringLiteral("events-copy.db"));
@@ -157,7 +160,7 @@ int run_eventlog(const std::vector<std::string>& arguments, std::ostream& out, s
         const EventStore store(copy, EventStore::Access::ReadOnly);
         if (command == "list") list(store, options, out);
         if (command == "counts") counts(store, options, out);
-        if (command == "export") return export_csv(store, options, out, err);
+        if (command == "export") export_csv(store, options, out);
     } catch (const std::exception& e) {
         err << "eventlog: " << e.what() << "\n";
         return EXIT_FAILED;

@@ -13,8 +13,9 @@ namespace pendant {
 [[nodiscard]] std::optional<QString> login_hash_key(const QString& level);
 
 // Hashes `password` and stores it as the level's hash in the settings file `path` (created
-// when missing); every other setting is left as it is. SettingsError for an unknown level, an
-// empty password or a file that cannot be written.
+// when missing, in an existing folder): only that line is changed or added, every other line
+// stays as it is. SettingsError for an unknown level, an empty password, a missing folder or a
+// file that cannot be written; NotAPlainFileError for a path that names no plain file.
 void set_login_password(const QString& path, const QString& level, const QString& password);
 
 // Reads the new password from `in`: twice with the echo off when it is a terminal (both must

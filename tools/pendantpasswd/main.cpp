@@ -16,8 +16,7 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    const pendant::SettingsLocation location = pendant::settings_location(args);
-    const QString& settings_path = location.path;
+    const QString settings_path = pendant::settings_file_path(args);
     QStringList positional;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--settings")) {
@@ -33,7 +32,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        (void)pendant::load_settings(location);  // a named file that is missing or unusable is refused first
         const QString password = pendant::read_new_password(std::cin, ::isatty(STDIN_FILENO) != 0);
         pendant::set_login_password(settings_path, positional.front(), password);
         std::cout << "Password of login level " << positional.front().toLower().toStdString() << " set in "

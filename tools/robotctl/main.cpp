@@ -1,6 +1,7 @@
 // robotctl: sends commands to the controller's command channel over one connection, or prints
 // their requests.
 #include "link/err.h"
+#include "common/file_kind.h"
 #include "common/settings.h"
 #include "common/app_log.h"
 #include "link/rblib3.h"
@@ -34,7 +35,9 @@ std::pair<std::string, int> controller_address(const robotctl::Invocation& inv) 
     if (inv.host && inv.port) return {*inv.host, *inv.port};
     QStringList arguments{QStringLiteral("robotctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
-    const PendantSettings settings = load_settings(settings_location(arguments));
+    const SettingsLocation location = settings_location(arguments);
+    require_plain_input(location.path, "settings file");  // a named pipe would never answer
+    const PendantSettings settings = load_settings(location);
     return {inv.host.value_or(settings.controller_host.toStdString()), inv.port.value_or(settings.command_port)};
 }
 

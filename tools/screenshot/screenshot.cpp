@@ -11,6 +11,7 @@
 // end of the top menu as the main window builds them, and --menu checks a top menu entry.
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "common/atomic_file.h"
 #include "ui/fonts.h"
 #include "ui/form_loader.h"
 #include "ui/resource_paths.h"
@@ -255,8 +257,17 @@ void apply_edits(QWidget* root, const QCommandLineParser& args) {
 
 bool save(QWidget* widget, const QString& path) {
     const QPixmap shot = widget->grab();
-    if (!shot.save(path, "PNG")) {
-        std::fprintf(stderr, "pendant_screenshot: cannot write %s\n", qPrintable(path));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "pendant_screenshot: cannot encode the picture for %s\n", qPrintable(path));
+        return false;
+    }
+    try {
+        // Whole or not at all, and never in place of a device, a named pipe or a link.
+        pendant::write_file_atomically(path, png);
+    } catch (const pendant::FileWriteError& e) {
+        std::fprintf(stderr, "pendant_screenshot: %s\n", e.what());
         return false;
     }
     std::printf("%s %dx%d\n", qPrintable(path), shot.width(), shot.height());

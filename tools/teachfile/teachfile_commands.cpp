@@ -1,6 +1,7 @@
 #include "tools/teachfile/teachfile_commands.h"
 
 #include "common/atomic_file.h"
+#include "common/file_kind.h"
 #include "teach/kovateach_KVP.h"
 #include "teach/teach_diff.h"
 #include "teach/teach_versions.h"
@@ -74,7 +75,11 @@ std::string one_line(const std::string& text) {
     return line;
 }
 
+// Refused before it is opened: reading a named pipe would wait for ever for a writer.
+void require_teach_file(const std::string& path) { require_plain_input(QString::fromStdString(path), "teach file"); }
+
 int check(const std::string& file, std::ostream& out) {
+    require_teach_file(file);
     tempTeachData model(file);
     // Showing the table and saving the file are what the pendant does next: both must work.
     static_cast<void>(model.get_dispDataFrame());
@@ -105,6 +110,8 @@ int check(const std::string& file, std::ostream& out) {
 }
 
 int convert(const std::string& target_layout, const std::string& input, const std::string& output, std::ostream& out) {
+    require_teach_file(input);
+    require_replaceable(QString::fromStdString(output));
     KovaTeachFile file(input, output);
     file.readDataFrame();
     teach::TeachFileContents contents = file.contents();
@@ -129,6 +136,7 @@ std::string csv_field(const std::string& text) {
 }
 
 int dump(const std::string& file, bool csv, std::ostream& out) {
+    require_teach_file(file);
     tempTeachData model(file);
     const auto& labels = tempTeachData::get_dispLabels();
     std::vector<std::vector<std::string>> lines;
@@ -211,6 +219,7 @@ std::optional<std::int64_t> version_number_of(const std::string& text) {
 }
 
 QByteArray read_teach_file(const std::string& path) {
+    require_teach_file(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw teach::TeachFileError("cannot read " + path + ": " + file.errorString().toStdString());
@@ -243,6 +252,7 @@ int restore(const std::string& dir, const std::string& name, const std::string& 
             std::ostream& out) {
     const auto number = version_number_of("@" + version);
     if (!number) throw std::invalid_argument("VERSION must be a version number, not \"" + version + "\"");
+    require_replaceable(QString::fromStdString(output));
     const QByteArray bytes = store_in(dir).content(name, *number);
     write_file_atomically(QString::fromStdString(output), bytes);
     out << name << " version " << *number << " -> " << output << " (" << bytes.size() << " bytes)\n";
