@@ -272,6 +272,30 @@ TEST_F(Rblib3Hostile, ALateReplyToTheSameCommandNeverAnswersTheNextRequest) {
     EXPECT_EQ(requests[requests.size() - 3], R"({"cmd": 1, "params": []})");
 }
 
+TEST_F(Rblib3Hostile, AStopGoesOutAtOnceWhileALateReplyIsOwed) {
+    auto first = std::make_shared<bool>(true);
+    start([first](int id, const JsonArray& params) -> std::vector<ReplyStep> {
+        if (id == _SYSSTS) {
+            const auto pause = *first ? 600ms : 0ms;
+            *first = false;
+            return {send_step(reply_text(id, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
+        }
+        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
+        return {send_step(reply_text(id, "[true]"))};
+    });
+    robot_->set_reply_timeout(300ms);
+    EXPECT_EQ(robot_->syssts(1).to_json(), "[false, 99, 1]");
+    robot_->set_reply_timeout(5s);
+    // No barrier goes before the stop: its reply is the one after the late one.
+    EXPECT_EQ(robot_->abortm().to_json(), "[true]");
+    const std::vector<std::string> requests = server_->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2], R"({"cmd": 19, "params": [1]})");
+    EXPECT_EQ(requests.back(), R"({"cmd": 21, "params": []})");
+    EXPECT_EQ(robot_->syssts(2).to_json(), "[true, 2]");
+    EXPECT_EQ(server_->requests().back(), R"({"cmd": 19, "params": [2]})") << "the channel was back in step";
+}
+
 TEST_F(Rblib3Hostile, ALateNopReplyCannotPassForTheBarrier) {
     // The late reply is itself a nop's: the barrier is the second nop reply, not the first.
     auto first = std::make_shared<bool>(true);
