@@ -2,6 +2,7 @@
 
 #include "common/app_log.h"
 #include "common/stoppable_sleep.h"
+#include "common/sudo_password.h"
 
 #include <QProcess>
 #include <QTcpSocket>
@@ -53,11 +54,6 @@ ProbeRun run_probe_process(const QString& program, const QStringList& arguments,
     run.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     run.error_output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     return run;
-}
-
-bool sudo_wants_password(const QString& error_output) {
-    return error_output.contains(QStringLiteral("a password is required")) ||
-           error_output.contains(QStringLiteral("a terminal is required"));
 }
 
 LinkProbe ping_probe(const QString& host, LinkProbe fallback, PingProbeOptions options) {

@@ -29,10 +29,6 @@ struct ProbeRun {
 [[nodiscard]] ProbeRun run_probe_process(const QString& program, const QStringList& arguments,
                                          const std::stop_token& stop);
 
-// True when sudo's error output says it wants a password: the probe cannot work until the
-// sudoers rule is added.
-[[nodiscard]] bool sudo_wants_password(const QString& error_output);
-
 // The sudoers line the pendant's account needs for its probe.
 inline constexpr const char* kSudoRule = "<pendant user> ALL=(root) NOPASSWD: /usr/bin/ping, /bin/ping";
 

@@ -105,7 +105,7 @@ void write_file_atomically(const QString& path, const QByteArray& content) {
 
     // Everything below goes through the folder's descriptor, so the checks and the rename are
     // about the same folder even when its path is renamed meanwhile.
-    Descriptor folder(::open(folder_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open(folder_path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
         const int error = errno;
         if (error == ENOENT) fail("the folder " + folder_path.toStdString() + " does not exist");
@@ -136,15 +136,12 @@ void write_file_atomically(const QString& path, const QByteArray& content) {
     }
     // A full disk or a failing medium may only show when the data reaches it: both the sync and
     // the close are checked before the old file is given up.
-    if (::fsync(temporary.fd()) != 0) fail("cannot flush it to disk: " + errno_text(errno));
+    if (::fdatasync(temporary.fd()) != 0) fail("cannot flush it to disk: " + errno_text(errno));
     if (temporary.close() != 0) fail(errno_text(errno));
     if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {
         fail("cannot rename " + temporary.name() + " to it: " + errno_text(errno));
     }
     temporary.renamed();
-    // The rename itself lasts only once the folder is on disk; the new content is complete
-    // either way, so a folder that cannot be synced (some file systems refuse) is not an error.
-    ::fsync(folder.get());
 }
 
 void require_replaceable(const QString& path) {

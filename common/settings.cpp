@@ -60,6 +60,13 @@ PendantSettings settings_from(const IniFile& ini, const QString& path) {
     s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
     s.reply_timeout_ms = read_number(ini, controller, "reply_timeout_ms", s.reply_timeout_ms, 500, 600000,
                                      "a number of milliseconds from 500 to 600000");
+    const char* ssh_range = "a number of milliseconds from 100 to 600000";
+    s.ssh_timeouts.step_ms =
+        read_number(ini, controller, "ssh_timeout_ms", s.ssh_timeouts.step_ms, 100, 600000, ssh_range);
+    s.ssh_timeouts.command_ms =
+        read_number(ini, controller, "ssh_command_timeout_ms", s.ssh_timeouts.command_ms, 100, 600000, ssh_range);
+    s.ssh_timeouts.sftp_start_ms =
+        read_number(ini, controller, "sftp_start_timeout_ms", s.ssh_timeouts.sftp_start_ms, 100, 600000, ssh_range);
     s.known_hosts_file = absolute_in(base, ini.value(controller, QStringLiteral("known_hosts"), s.known_hosts_file));
     s.credentials_file =
         absolute_in(base, ini.value(controller, QStringLiteral("credentials_file"), s.credentials_file));
@@ -155,6 +162,9 @@ void save_settings(const PendantSettings& s, const QString& path) {
           {"ssh_port", QString::number(s.ssh_port)},
           {"ftp_port", QString::number(s.ftp_port)},
           {"reply_timeout_ms", QString::number(s.reply_timeout_ms)},
+          {"ssh_timeout_ms", QString::number(s.ssh_timeouts.step_ms)},
+          {"ssh_command_timeout_ms", QString::number(s.ssh_timeouts.command_ms)},
+          {"sftp_start_timeout_ms", QString::number(s.ssh_timeouts.sftp_start_ms)},
           {"known_hosts", s.known_hosts_file},
           {"credentials_file", s.credentials_file}}},
         {QStringLiteral("pendant"),

@@ -45,6 +45,15 @@ struct EventLogSettings {
     int max_events = 200000;  // the oldest events are dropped beyond this many
 };
 
+// Deadlines of the SSH shell and file copies: one protocol step (connect, login, channel open,
+// one block of a copy), one whole remote command, and the SFTP service's answer to its start
+// (a server that does not give it in time gets its copies over SCP).
+struct SshTimeouts {
+    int step_ms = 10000;
+    int command_ms = 60000;
+    int sftp_start_ms = 3000;
+};
+
 struct PendantSettings {
     QString controller_host = QStringLiteral("192.168.0.23");
     int command_port = 12345;
@@ -54,6 +63,7 @@ struct PendantSettings {
     // command of the pendant answers at once (motions run asynchronously), so a controller
     // that takes longer has stopped answering.
     int reply_timeout_ms = 5000;
+    SshTimeouts ssh_timeouts;
     QString known_hosts_file;  // absolute; defaults to <working folder>/known_hosts
     QString credentials_file;  // absolute; defaults to <working folder>/credentials.ini
     QString pendant_address = QStringLiteral("192.168.0.123");

@@ -1,6 +1,8 @@
 #include "link/scp_copy.h"
 
+#include "common/quoted_bytes.h"
 #include "common/shell_quote.h"
+#include "link/remote_replace.h"
 
 #include <libssh/libssh.h>
 
@@ -17,8 +19,6 @@
 namespace pendant {
 namespace {
 
-constexpr int kReadTimeoutMs = 30000;
-
 struct ChannelCloser {
     void operator()(ssh_channel channel) const {
         ssh_channel_send_eof(channel);
@@ -31,7 +31,8 @@ struct ChannelCloser {
 class ScpChannel {
 public:
     ScpChannel(SshSession& session, const std::string& command, std::string step)
-        : session_(session), step_(std::move(step)) {
+        : session_(session), step_(std::move(step)), limit_(session.login().ssh_step_timeout) {
+        const auto watch = session_.watch(step_, limit_);
         ssh_channel channel = ssh_channel_new(session.handle());
         if (channel == nullptr) session.fail(step_);
         if (ssh_channel_open_session(channel) != SSH_OK) {
@@ -43,6 +44,7 @@ public:
     }
 
     void write(std::string_view bytes) {
+        const auto watch = session_.watch(step_, limit_);
         while (!bytes.empty()) {
             const int n = ssh_channel_write(channel_.get(), bytes.data(), uint32_t(bytes.size()));
             if (n <= 0) session_.fail(step_);
@@ -57,12 +59,13 @@ public:
     }
 
     void read_exactly(char* buffer, std::size_t size) {
+        const auto watch = session_.watch(step_, limit_);
         std::size_t got = 0;
         while (got < size) {
-            const int n =
-                ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kReadTimeoutMs);
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kSliceMs);
             if (n == SSH_ERROR) session_.fail(step_);
-            if (n == 0) throw SshError(step_ + " failed: " + ended_text());
+            session_.check_alive(step_);
+            if (n == 0 && has_ended()) throw SshError(step_ + " failed: " + ended_text());
             got += std::size_t(n);
         }
     }
@@ -77,7 +80,7 @@ public:
     void expect_ok() {
         const char status = read_byte();
         if (status == 0) return;
-        throw SshError(step_ + " failed: " + trimmed(read_line()));
+        throw SshError(step_ + " failed: " + quoted_bytes(trimmed(read_line()), 300));
     }
 
     [[noreturn]] void refuse(const std::string& reason) const { throw SshError(step_ + " failed: " + reason); }
@@ -85,37 +88,47 @@ public:
     // Ends the conversation and waits for the remote scp to exit, so that everything it does
     // after the last acknowledgement (closing the file, setting its times) is done.
     void finish() {
+        const auto watch = session_.watch(step_, limit_);
         if (ssh_channel_send_eof(channel_.get()) != SSH_OK) session_.fail(step_);
         char buffer[256];
         for (;;) {
-            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kReadTimeoutMs);
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kSliceMs);
             if (n == SSH_ERROR) session_.fail(step_);
-            if (n == 0 && (ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0))
-                break;
-            if (n == 0) refuse("the remote scp did not end");
+            session_.check_alive(step_);
+            if (n == 0 && has_ended()) break;
         }
         const int status = ssh_channel_get_exit_status(channel_.get());
         if (status > 0) refuse("the remote scp ended with status " + std::to_string(status) + ": " + ended_text());
     }
 
 private:
-    std::string ended_text() {
-        // The server ended the conversation: its error output says why.
-        std::string err;
+    // Reads the error output so far; true when the remote scp has ended its output (libssh
+    // reports the end only once the error output is read).
+    bool has_ended() {
         char buffer[1024];
         int n = 0;
         while ((n = ssh_channel_read_nonblocking(channel_.get(), buffer, sizeof buffer, 1)) > 0)
-            err.append(buffer, std::size_t(n));
-        err = trimmed(err);
-        return err.empty() ? "the server ended the copy" : err;
+            err_.append(buffer, std::size_t(n));
+        if (n == SSH_ERROR) session_.fail(step_);
+        return ssh_channel_is_eof(channel_.get()) != 0 || ssh_channel_is_closed(channel_.get()) != 0;
+    }
+    std::string ended_text() {
+        // The server ended the conversation: its error output says why.
+        (void)has_ended();
+        const std::string err = trimmed(err_);
+        return err.empty() ? "the server ended the copy" : quoted_bytes(err, 300);
     }
     static std::string trimmed(std::string text) {
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         return text;
     }
 
+    static constexpr int kSliceMs = 100;  // a wait's slice; the session's deadline bounds the whole
+
     SshSession& session_;
     std::string step_;
+    std::chrono::milliseconds limit_;
+    std::string err_;
     std::unique_ptr<ssh_channel_struct, ChannelCloser> channel_;
 };
 
@@ -142,8 +155,8 @@ long long number(const std::string& text, int base, ScpChannel& channel) {
 }  // namespace
 
 void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
-    const std::string step =
-        "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString() + " (SCP)";
+    const std::string step = "Copying " + quoted_bytes(remote_path, 300) + " from " + session_.where() + " to " +
+                             local_path.toStdString() + " (SCP)";
     ScpChannel channel(session_, "scp -p -f " + shell_quote(remote_path), step);
     channel.write(std::string(1, '\0'));
     long long mtime = -1;
@@ -151,7 +164,7 @@ void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
     std::string record;
     for (;;) {
         const char kind = channel.read_byte();
-        if (kind == 1 || kind == 2) channel.refuse(channel.read_line());
+        if (kind == 1 || kind == 2) channel.refuse(quoted_bytes(channel.read_line(), 300));
         record = channel.read_line();
         if (kind == 'T') {
             const auto words = words_of(record);
@@ -196,8 +209,8 @@ void ScpCopy::get(const std::string& remote_path, const QString& local_path) {
 }
 
 void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
-    const std::string step =
-        "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where() + " (SCP)";
+    const std::string step = "Copying " + local_path.toStdString() + " to " + quoted_bytes(remote_path, 300) + " on " +
+                             session_.where() + " (SCP)";
     const std::string path = QFile::encodeName(local_path).toStdString();
     struct stat st {};
     QFile local(local_path);
@@ -205,25 +218,33 @@ void ScpCopy::put(const QString& local_path, const std::string& remote_path) {
         throw SshError(step + " failed: cannot read " + local_path.toStdString() + ": " +
                        local.errorString().toStdString());
     }
-    ScpChannel channel(session_, "scp -p -t " + shell_quote(remote_path), step);
-    channel.expect_ok();
-    channel.write("T" + std::to_string(st.st_mtim.tv_sec) + " 0 " + std::to_string(st.st_atim.tv_sec) + " 0\n");
-    channel.expect_ok();
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-    const std::string name = QFileInfo(local_path).fileName().toStdString();
-    channel.write("C" + std::string(mode) + " " + std::to_string(st.st_size) + " " + name + "\n");
-    channel.expect_ok();
-    char buffer[32768];
-    for (;;) {
-        const qint64 n = local.read(buffer, sizeof buffer);
-        if (n < 0) channel.refuse(local.errorString().toStdString());
-        if (n == 0) break;
-        channel.write(std::string_view(buffer, std::size_t(n)));
+    const std::string temporary = temporary_name_beside(remote_path);
+    try {
+        // scp -t writes to the named path itself when it is no folder: the temporary name.
+        ScpChannel channel(session_, "scp -p -t " + shell_quote(temporary), step);
+        channel.expect_ok();
+        channel.write("T" + std::to_string(st.st_mtim.tv_sec) + " 0 " + std::to_string(st.st_atim.tv_sec) + " 0\n");
+        channel.expect_ok();
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        const std::string name = QFileInfo(local_path).fileName().toStdString();
+        channel.write("C" + std::string(mode) + " " + std::to_string(st.st_size) + " " + name + "\n");
+        channel.expect_ok();
+        char buffer[32768];
+        for (;;) {
+            const qint64 n = local.read(buffer, sizeof buffer);
+            if (n < 0) channel.refuse(local.errorString().toStdString());
+            if (n == 0) break;
+            channel.write(std::string_view(buffer, std::size_t(n)));
+        }
+        channel.write(std::string(1, '\0'));
+        channel.expect_ok();
+        channel.finish();
+        replace_remote_file(session_, temporary, remote_path, step);
+    } catch (...) {
+        remove_remote_leftover(session_, temporary);
+        throw;
     }
-    channel.write(std::string(1, '\0'));
-    channel.expect_ok();
-    channel.finish();
 }
 
 }  // namespace pendant

@@ -1,6 +1,8 @@
 #include "ssh_file_copy.h"
 
 #include "common/app_log.h"
+#include "common/quoted_bytes.h"
+#include "link/remote_replace.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <memory>
 
 namespace pendant {
@@ -29,6 +32,13 @@ struct AttributesFreer {
 };
 using Attributes = std::unique_ptr<sftp_attributes_struct, AttributesFreer>;
 
+struct ChannelFreer {
+    void operator()(ssh_channel channel) const {
+        if (ssh_channel_is_open(channel) != 0) ssh_channel_close(channel);
+        ssh_channel_free(channel);
+    }
+};
+
 std::string sftp_reason(int code) {
     switch (code) {
     case SSH_FX_NO_SUCH_FILE: return "no such file";
@@ -42,17 +52,88 @@ std::string sftp_reason(int code) {
     }
 }
 
+// Why the server's SFTP service cannot carry the copies ("" when it answers its start).
+// libssh's sftp_init waits for the answer for ever, and spins when the service has ended:
+// Dropbear accepts the subsystem request even without an SFTP server, its shell writes
+// "sftp-server: No such file or directory" and closes the channel. So the start is tried
+// first on a channel of our own, reading its answer with a deadline.
+std::string sftp_unavailable_reason(SshSession& session) {
+    const RemoteLogin& login = session.login();
+    const std::string step = "Starting SFTP on " + session.where();
+    std::unique_ptr<ssh_channel_struct, ChannelFreer> channel;
+    {
+        const auto watch = session.watch(step, login.ssh_step_timeout);
+        channel.reset(ssh_channel_new(session.handle()));
+        if (!channel || ssh_channel_open_session(channel.get()) != SSH_OK) session.fail(step);
+        if (ssh_channel_request_subsystem(channel.get(), "sftp") != SSH_OK) {
+            if (ssh_is_connected(session.handle()) == 0) session.fail(step);
+            return "the server refused the sftp subsystem";
+        }
+        // SSH_FXP_INIT, protocol version 3.
+        static constexpr char kInit[] = {0, 0, 0, 5, 1, 0, 0, 0, 3};
+        if (ssh_channel_write(channel.get(), kInit, sizeof kInit) != int(sizeof kInit)) session.fail(step);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + login.sftp_start_timeout;
+    unsigned char answer[5];
+    std::size_t got = 0;
+    std::string err;
+    while (got < sizeof answer) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return "its SFTP service did not answer its start within " + duration_text(login.sftp_start_timeout);
+        }
+        const int n =
+            ssh_channel_read_timeout(channel.get(), answer + got, uint32_t(sizeof answer - got), 0, int(left.count()));
+        if (n == SSH_ERROR) session.fail(step);
+        session.check_alive(step);
+        got += std::size_t(n);
+        char buffer[1024];
+        for (int e; (e = ssh_channel_read_nonblocking(channel.get(), buffer, sizeof buffer, 1)) > 0;)
+            err.append(buffer, std::size_t(e));
+        if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {
+            while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+            return "its SFTP service ended at once" + (err.empty() ? std::string() : ": " + quoted_bytes(err, 200));
+        }
+    }
+    constexpr unsigned char kVersion = 2;  // SSH_FXP_VERSION
+    if (answer[4] != kVersion) return "its SFTP service answered its start with something else than SFTP";
+    // The trial service ends on the end of its input; it is let end before its channel is
+    // closed, since Dropbear drops the next channel when our close crosses its own.
+    if (ssh_channel_send_eof(channel.get()) != SSH_OK) session.fail(step);
+    const auto linger = std::chrono::steady_clock::now() + login.sftp_start_timeout;
+    char rest[4096];
+    while (std::chrono::steady_clock::now() < linger) {
+        const int n = ssh_channel_read_timeout(channel.get(), rest, sizeof rest, 0, 100);
+        if (n == SSH_ERROR) session.fail(step);
+        session.check_alive(step);
+        for (int e; (e = ssh_channel_read_nonblocking(channel.get(), rest, sizeof rest, 1)) > 0;) {
+        }
+        if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {
+            const auto watch = session.watch(step, login.ssh_step_timeout);
+            (void)ssh_channel_get_exit_status(channel.get());
+            break;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 SshFileCopy::SshFileCopy(SshSession& session) : session_(session) {
     if (!session_.is_open()) throw SshError("The SSH connection to " + session_.where() + " is closed");
-    sftp_ = sftp_new(session_.handle());
-    if (sftp_ != nullptr && sftp_init(sftp_) == SSH_OK) return;
-    // A stock OpenSSH server without a "Subsystem sftp" line refuses the subsystem but still
-    // runs scp: copy with SCP's own protocol, which keeps times and modes too.
-    LOG_INFO("No SFTP on {} ({}): copying files with SCP", session_.where(), ssh_get_error(session_.handle()));
-    if (sftp_ != nullptr) sftp_free(sftp_);
-    sftp_ = nullptr;
+    std::string reason = sftp_unavailable_reason(session_);
+    if (reason.empty()) {
+        const std::string step = "Starting SFTP on " + session_.where();
+        const auto watch = session_.watch(step, session_.login().ssh_step_timeout);
+        sftp_ = sftp_new(session_.handle());
+        if (sftp_ != nullptr && sftp_init(sftp_) == SSH_OK) return;
+        if (ssh_is_connected(session_.handle()) == 0) session_.fail(step);
+        reason = "its SFTP service failed to start: " + quoted_bytes(ssh_get_error(session_.handle()), 200);
+        if (sftp_ != nullptr) sftp_free(sftp_);
+        sftp_ = nullptr;
+    }
+    // SCP's own protocol keeps times and modes too, and needs only the server's scp program.
+    LOG_INFO("No SFTP on {} ({}): copying files with SCP", session_.where(), reason);
     scp_ = std::make_unique<ScpCopy>(session_);
 }
 
@@ -68,11 +149,18 @@ void SshFileCopy::fail(const std::string& step) const {
 
 void SshFileCopy::get(const std::string& remote_path, const QString& local_path) {
     if (scp_) return scp_->get(remote_path, local_path);
-    const std::string step = "Copying " + remote_path + " from " + session_.where() + " to " + local_path.toStdString();
-    const Attributes attributes(sftp_stat(sftp_, remote_path.c_str()));
-    if (!attributes) fail(step);
-    const RemoteFile remote(sftp_open(sftp_, remote_path.c_str(), O_RDONLY, 0));
-    if (!remote) fail(step);
+    const std::string step =
+        "Copying " + quoted_bytes(remote_path, 300) + " from " + session_.where() + " to " + local_path.toStdString();
+    const auto limit = session_.login().ssh_step_timeout;
+    Attributes attributes;
+    RemoteFile remote;
+    {
+        const auto watch = session_.watch(step, limit);
+        attributes.reset(sftp_stat(sftp_, remote_path.c_str()));
+        if (!attributes) fail(step);
+        remote.reset(sftp_open(sftp_, remote_path.c_str(), O_RDONLY, 0));
+        if (!remote) fail(step);
+    }
 
     QSaveFile local(local_path);
     if (!local.open(QIODevice::WriteOnly)) {
@@ -81,6 +169,7 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
     }
     char buffer[kChunk];
     for (;;) {
+        const auto watch = session_.watch(step, limit);
         const ssize_t n = sftp_read(remote.get(), buffer, sizeof buffer);
         if (n < 0) fail(step);
         if (n == 0) break;
@@ -103,7 +192,8 @@ void SshFileCopy::get(const std::string& remote_path, const QString& local_path)
 
 void SshFileCopy::put(const QString& local_path, const std::string& remote_path) {
     if (scp_) return scp_->put(local_path, remote_path);
-    const std::string step = "Copying " + local_path.toStdString() + " to " + remote_path + " on " + session_.where();
+    const std::string step =
+        "Copying " + local_path.toStdString() + " to " + quoted_bytes(remote_path, 300) + " on " + session_.where();
     const std::string path = QFile::encodeName(local_path).toStdString();
     struct stat st {};
     QFile local(local_path);
@@ -112,20 +202,44 @@ void SshFileCopy::put(const QString& local_path, const std::string& remote_path)
                        local.errorString().toStdString());
     }
     const mode_t mode = st.st_mode & 0777;
-    RemoteFile remote(sftp_open(sftp_, remote_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode));
-    if (!remote) fail(step);
-    char buffer[kChunk];
-    for (;;) {
-        const qint64 n = local.read(buffer, sizeof buffer);
-        if (n < 0) throw SshError(step + " failed: " + local.errorString().toStdString());
-        if (n == 0) break;
-        if (sftp_write(remote.get(), buffer, std::size_t(n)) != ssize_t(n)) fail(step);
+    const auto limit = session_.login().ssh_step_timeout;
+    const std::string temporary = temporary_name_beside(remote_path);
+    try {
+        RemoteFile remote;
+        {
+            const auto watch = session_.watch(step, limit);
+            remote.reset(sftp_open(sftp_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
+            if (!remote) fail(step);
+        }
+        char buffer[kChunk];
+        for (;;) {
+            const qint64 n = local.read(buffer, sizeof buffer);
+            if (n < 0) throw SshError(step + " failed: " + local.errorString().toStdString());
+            if (n == 0) break;
+            const auto watch = session_.watch(step, limit);
+            if (sftp_write(remote.get(), buffer, std::size_t(n)) != ssize_t(n)) fail(step);
+        }
+        {
+            const auto watch = session_.watch(step, limit);
+            // Closed before the times are set, so that nothing written later changes them.
+            if (sftp_close(remote.release()) != SSH_OK) fail(step);
+            if (sftp_chmod(sftp_, temporary.c_str(), mode) != SSH_OK) fail(step);
+            const timeval times[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 0}};
+            if (sftp_utimes(sftp_, temporary.c_str(), times) != SSH_OK) fail(step);
+        }
+        // SFTP's own rename refuses an existing target on many servers: the shell's mv replaces it in one step.
+        replace_remote_file(session_, temporary, remote_path, step);
+        const auto watch = session_.watch(step, limit);
+        const Attributes renamed(sftp_stat(sftp_, remote_path.c_str()));
+        if (!renamed) fail(step);
+        if (renamed->size != std::uint64_t(st.st_size)) {
+            throw SshError(step + " failed: after the rename " + remote_path + " holds " +
+                           std::to_string(renamed->size) + " bytes, not " + std::to_string(st.st_size));
+        }
+    } catch (...) {
+        remove_remote_leftover(session_, temporary);
+        throw;
     }
-    // Closed before the times are set, so that nothing written later changes them.
-    if (sftp_close(remote.release()) != SSH_OK) fail(step);
-    if (sftp_chmod(sftp_, remote_path.c_str(), mode) != SSH_OK) fail(step);
-    const timeval times[2] = {{st.st_atim.tv_sec, 0}, {st.st_mtim.tv_sec, 0}};
-    if (sftp_utimes(sftp_, remote_path.c_str(), times) != SSH_OK) fail(step);
 }
 
 }  // namespace pendant

@@ -16,6 +16,9 @@ RemoteLogin controller_login(const PendantSettings& settings, ControllerAccount 
     login.password_source = std::string(root ? "controller_root_password" : "controller_user_password") + " in " +
                             settings.credentials_file.toStdString();
     login.known_hosts_file = settings.known_hosts_file.toStdString();
+    login.ssh_step_timeout = std::chrono::milliseconds(settings.ssh_timeouts.step_ms);
+    login.ssh_command_timeout = std::chrono::milliseconds(settings.ssh_timeouts.command_ms);
+    login.sftp_start_timeout = std::chrono::milliseconds(settings.ssh_timeouts.sftp_start_ms);
     return login;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 
+#include <chrono>
 #include <string>
 
 namespace pendant {
@@ -18,6 +19,10 @@ struct RemoteLogin {
     std::string password;          // never logged or put into an error text
     std::string password_source;   // where the password comes from, for error texts
     std::string known_hosts_file;  // the controller's host key must be listed here
+    // SSH deadlines (see SshTimeouts): no libssh call waits longer than its deadline.
+    std::chrono::milliseconds ssh_step_timeout{10000};
+    std::chrono::milliseconds ssh_command_timeout{60000};
+    std::chrono::milliseconds sftp_start_timeout{3000};
 };
 
 // Builds the login of `account` from the settings, reading its password from the

@@ -1,5 +1,7 @@
 #include "ssh_session.h"
 
+#include "common/quoted_bytes.h"
+
 #include <libssh/libssh.h>
 
 #include <netdb.h>
@@ -19,9 +21,8 @@
 namespace pendant {
 namespace {
 
-constexpr int kPollSliceMs = 100;                    // how often a blocked wait looks at abort()
-constexpr std::chrono::seconds kConnectTimeout{10};  // TCP connect to the controller
-constexpr long kReplyTimeoutSeconds = 30;            // any single SSH protocol reply
+constexpr int kPollSliceMs = 100;           // how often a blocked wait looks at abort()
+constexpr std::chrono::seconds kLinger{1};  // how long first_line lets its command end
 
 struct ChannelCloser {
     void operator()(ssh_channel channel) const {
@@ -39,8 +40,25 @@ std::string known_hosts_name(const RemoteLogin& login) {
     return "[" + login.host + "]:" + std::to_string(login.ssh_port);
 }
 
+// A command as messages name it: escaped and cut, since it may carry outside values.
+std::string command_text(const std::string& command) { return "\"" + quoted_bytes(command, 120) + "\""; }
+
 std::string keyscan_command(const RemoteLogin& login) {
     return "ssh-keyscan -p " + std::to_string(login.ssh_port) + " " + login.host + " >> " + login.known_hosts_file;
+}
+
+// The first line of `text` without its line end; the whole text when it has none.
+std::string first_line_of(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string offered_methods(int offered) {
+    std::string names;
+    for (const auto& [bit, name] :
+         {std::pair{SSH_AUTH_METHOD_PUBLICKEY, "publickey"}, std::pair{SSH_AUTH_METHOD_HOSTBASED, "hostbased"},
+          std::pair{SSH_AUTH_METHOD_PASSWORD, "password"},
+          std::pair{SSH_AUTH_METHOD_INTERACTIVE, "keyboard-interactive"}}) {
+        if ((offered & bit) != 0) names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    return names.empty() ? "none" : names;
 }
 
 void split_lines(std::string& pending, std::string_view data, const SshSession::LineHandler& on_line) {
@@ -66,16 +84,31 @@ std::vector<std::string> ExecResult::out_lines() const {
     return lines;
 }
 
-SshSession::SshSession(RemoteLogin login) : login_(std::move(login)), where_(login_.user + "@" + host_port(login_)) {}
+SshSession::SshSession(RemoteLogin login)
+    : login_(std::move(login)),
+      where_(login_.user + "@" + host_port(login_)),
+      deadline_(std::make_unique<ExchangeDeadline>([this] { shut_socket_down(); })) {}
+
+ExchangeDeadline::Watch SshSession::watch(std::string what, std::chrono::milliseconds limit) {
+    return deadline_->watch(std::move(what), limit);
+}
+
+void SshSession::shut_socket_down() {
+    std::lock_guard lock(fd_mutex_);
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
 
 void SshSession::connect() {
     close();
     if (aborted_) throw SshError("SSH connection to " + where_ + " interrupted");
+    // A deadline that passed closed the last connection; a new one starts with a clean record.
+    deadline_ = std::make_unique<ExchangeDeadline>([this] { shut_socket_down(); });
     session_ = ssh_new();
     if (session_ == nullptr) throw SshError("Cannot start an SSH session to " + where_ + ": out of memory");
     try {
         const int fd = connect_socket();
-        const long timeout = kReplyTimeoutSeconds;
+        // libssh's own limit stays behind ours, so that an expiry is always reported as ours.
+        const long timeout = long(std::chrono::ceil<std::chrono::seconds>(login_.ssh_step_timeout).count()) * 2 + 1;
         const int no = 0;
         const int yes = 1;
         const unsigned port = unsigned(login_.ssh_port);
@@ -93,7 +126,11 @@ void SshSession::connect() {
         ssh_options_set(session_, SSH_OPTIONS_NODELAY, &yes);
         // From here libssh owns the socket and closes it with the session.
         ssh_options_set(session_, SSH_OPTIONS_FD, &fd);
-        if (ssh_connect(session_) != SSH_OK) fail("Cannot open an SSH connection to " + host_port(login_));
+        {
+            const std::string step = "Opening an SSH connection to " + host_port(login_);
+            const auto watch = deadline_->watch(step, login_.ssh_step_timeout);
+            if (ssh_connect(session_) != SSH_OK) fail(step);
+        }
         check_host_key();
         authenticate();
     } catch (...) {
@@ -132,7 +169,7 @@ int SshSession::connect_socket() {
             error = errno;
             if (error == EINPROGRESS) {
                 // Wait in slices so that abort() (which shuts the socket down) ends the wait.
-                const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+                const auto deadline = std::chrono::steady_clock::now() + login_.ssh_step_timeout;
                 error = ETIMEDOUT;
                 while (!aborted_ && std::chrono::steady_clock::now() < deadline) {
                     pollfd p{fd, POLLOUT, 0};
@@ -157,7 +194,8 @@ int SshSession::connect_socket() {
         }
         ::close(fd);
         if (aborted_) break;
-        reason = std::strerror(error);
+        reason = error == ETIMEDOUT ? "it did not answer within " + duration_text(login_.ssh_step_timeout)
+                                    : std::string(std::strerror(error));
     }
     if (aborted_) throw SshError("SSH connection to " + where_ + " interrupted");
     throw SshError("Cannot reach the controller's SSH server at " + host_port(login_) + ": " + reason +
@@ -171,7 +209,8 @@ void SshSession::check_host_key() {
     case SSH_KNOWN_HOSTS_OK: return;
     case SSH_KNOWN_HOSTS_UNKNOWN:
     case SSH_KNOWN_HOSTS_NOT_FOUND:
-        throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_));
+        throw SshError("Host key of " + at + " is not in " + file + ": add it with " + keyscan_command(login_) +
+                       " once its fingerprint matches the controller's own (controllerctl known-host add shows both)");
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
         throw SshError("Host key of " + at + " does not match the key recorded for it in " + file +
@@ -185,96 +224,187 @@ void SshSession::check_host_key() {
 }
 
 void SshSession::authenticate() {
-    if (ssh_userauth_password(session_, nullptr, login_.password.c_str()) == SSH_AUTH_SUCCESS) return;
-    if (aborted_) fail("SSH login");
-    // Some servers offer passwords only through keyboard-interactive prompts.
-    int rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
-    while (rc == SSH_AUTH_INFO) {
-        const int prompts = ssh_userauth_kbdint_getnprompts(session_);
-        for (int i = 0; i < prompts; ++i) {
-            char echo = 0;
-            ssh_userauth_kbdint_getprompt(session_, unsigned(i), &echo);
-            ssh_userauth_kbdint_setanswer(session_, unsigned(i), echo != 0 ? "" : login_.password.c_str());
-        }
-        rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
-    }
+    const std::string step = "SSH login as " + where_;
+    const auto watch = deadline_->watch(step, login_.ssh_step_timeout);
+    // "none" asks the server which logins it takes for this account.
+    int rc = ssh_userauth_none(session_, nullptr);
     if (rc == SSH_AUTH_SUCCESS) return;
-    if (rc == SSH_AUTH_ERROR) fail("SSH login as " + where_);
-    throw SshError("Login as " + login_.user + " on " + host_port(login_) + " was refused: check " +
-                   login_.password_source);
+    if (rc == SSH_AUTH_ERROR) fail(step);
+    int offered = ssh_userauth_list(session_, nullptr);
+    if ((offered & SSH_AUTH_METHOD_PASSWORD) != 0) {
+        rc = ssh_userauth_password(session_, nullptr, login_.password.c_str());
+        if (rc == SSH_AUTH_SUCCESS) return;
+        if (rc == SSH_AUTH_ERROR) fail(step);
+        offered = ssh_userauth_list(session_, nullptr);
+    }
+    // Some servers offer passwords only through keyboard-interactive prompts.
+    if ((offered & SSH_AUTH_METHOD_INTERACTIVE) != 0) {
+        rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
+        while (rc == SSH_AUTH_INFO) {
+            const int prompts = ssh_userauth_kbdint_getnprompts(session_);
+            for (int i = 0; i < prompts; ++i) {
+                char echo = 0;
+                ssh_userauth_kbdint_getprompt(session_, unsigned(i), &echo);
+                ssh_userauth_kbdint_setanswer(session_, unsigned(i), echo != 0 ? "" : login_.password.c_str());
+            }
+            rc = ssh_userauth_kbdint(session_, nullptr, nullptr);
+        }
+        if (rc == SSH_AUTH_SUCCESS) return;
+        if (rc == SSH_AUTH_ERROR) fail(step);
+        offered = ssh_userauth_list(session_, nullptr);
+    }
+    refuse_login(offered);
+}
+
+void SshSession::refuse_login(int offered) const {
+    const std::string at = host_port(login_);
+    const bool root = login_.user == "root";
+    std::string words;
+    if (char* banner = ssh_get_issue_banner(session_); banner != nullptr) {
+        words = " (the server says \"" + quoted_bytes(banner, 200) + "\")";
+        ssh_string_free_char(banner);
+    }
+    // A server set to take no password (for this account) is a setting on the controller,
+    // not a wrong password: name the setting.
+    if ((offered & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE)) == 0) {
+        throw SshError("Login as " + login_.user + " on " + at +
+                       " was refused: the SSH server takes no password login" + (root ? " for root" : "") +
+                       " (it offers " + offered_methods(offered) + ")" + words +
+                       ": allow it on the controller (OpenSSH: PasswordAuthentication yes or "
+                       "KbdInteractiveAuthentication yes" +
+                       (root ? ", PermitRootLogin yes" : "") + "; Dropbear: start it without -s" +
+                       (root ? ", -g and -w" : "") + ")");
+    }
+    std::string text =
+        "Login as " + login_.user + " on " + at + " was refused" + words + ": check " + login_.password_source;
+    // A server that refuses root whatever the password answers just like a wrong password.
+    if (root) {
+        text +=
+            "; if the password is right, the server refuses logins as root: allow them on the controller "
+            "(OpenSSH: PermitRootLogin yes; Dropbear: start it without -w and -g)";
+    }
+    throw SshError(text);
 }
 
 void SshSession::fail(const std::string& step) const {
     if (aborted_) throw SshError(step + ": interrupted (the SSH connection to " + where_ + " was shut down)");
-    const char* reason = session_ != nullptr ? ssh_get_error(session_) : "the connection is closed";
+    if (const auto expiry = deadline_->expiry()) {
+        const std::string within = "the controller did not answer within " + duration_text(expiry->limit);
+        if (expiry->what == step) {
+            throw SshError(step + " failed: " + within + " (the SSH connection to " + where_ + " was closed)");
+        }
+        throw SshError(step + " failed: the SSH connection to " + where_ + " was closed when " + within + " (" +
+                       expiry->what + ")");
+    }
+    // libssh's text carries the server's own words when it sent any (a disconnect reason).
+    const std::string reason =
+        session_ != nullptr ? quoted_bytes(ssh_get_error(session_), 300) : "the connection is closed";
     throw SshError(step + " failed: " + reason);
+}
+
+void SshSession::check_alive(const std::string& step) const {
+    if (aborted_ || deadline_->expiry()) fail(step);
 }
 
 void SshSession::check_open() const {
     if (session_ == nullptr) throw SshError("The SSH connection to " + where_ + " is closed");
-    if (aborted_) fail("SSH connection");
+    if (aborted_ || deadline_->expiry()) fail("Using the SSH connection to " + where_);
 }
 
 ssh_channel SshSession::open_exec(const std::string& command) {
     check_open();
+    const std::string step = "Starting " + command_text(command) + " on " + where_;
+    const auto watch = deadline_->watch(step, login_.ssh_step_timeout);
     ssh_channel channel = ssh_channel_new(session_);
-    if (channel == nullptr) fail("Opening a channel to " + where_);
+    if (channel == nullptr) fail(step);
     if (ssh_channel_open_session(channel) != SSH_OK) {
         ssh_channel_free(channel);
-        fail("Opening a channel to " + where_);
+        fail(step);
     }
     if (ssh_channel_request_exec(channel, command.c_str()) != SSH_OK) {
         ChannelCloser{}(channel);
-        fail("Starting a command on " + where_);
+        fail(step);
     }
     return channel;
 }
 
 ExecResult SshSession::run(const std::string& command, const LineHandler& on_out_line) {
     Channel channel(open_exec(command));
+    const std::string step = "Running " + command_text(command) + " on " + where_;
+    const auto watch = deadline_->watch(step, login_.ssh_command_timeout);
     ExecResult result;
     std::string pending;
     char buffer[16384];
     for (;;) {
         const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
-        if (n == SSH_ERROR || aborted_) fail("Reading the output of a command on " + where_);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
         if (n > 0) {
             result.out.append(buffer, std::size_t(n));
             split_lines(pending, std::string_view(buffer, std::size_t(n)), on_out_line);
         }
-        int e;
-        while ((e = ssh_channel_read_nonblocking(channel.get(), buffer, sizeof buffer, 1)) > 0) {
-            result.err.append(buffer, std::size_t(e));
-        }
-        if (e == SSH_ERROR) fail("Reading the error output of a command on " + where_);
+        drain_error_output(channel.get(), result.err, step);
         if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) break;
     }
     if (!pending.empty() && on_out_line) on_out_line(pending);
     result.exit_status = ssh_channel_get_exit_status(channel.get());
-    if (aborted_) fail("Waiting for a command on " + where_);
+    if (aborted_ || deadline_->expiry()) fail(step);
     return result;
 }
 
 std::string SshSession::first_line(const std::string& command) {
     Channel channel(open_exec(command));
+    const std::string step = "Running " + command_text(command) + " on " + where_;
+    const auto watch = deadline_->watch(step, login_.ssh_command_timeout);
     std::string out;
+    std::string err;
     char buffer[4096];
     for (;;) {
         const int n = ssh_channel_read_timeout(channel.get(), buffer, sizeof buffer, 0, kPollSliceMs);
-        if (n == SSH_ERROR || aborted_) fail("Reading the output of a command on " + where_);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
         out.append(buffer, std::size_t(std::max(n, 0)));
-        const std::size_t end = out.find('\n');
-        if (end != std::string::npos) return out.substr(0, end);
+        if (out.find('\n') != std::string::npos) {
+            let_finish(channel.get(), err, step);
+            return first_line_of(out);
+        }
+        // Unread error output keeps libssh from reporting the end of the output: read it too.
+        drain_error_output(channel.get(), err, step);
         if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {
-            return out;
+            return out.empty() ? first_line_of(err) : out;
         }
     }
 }
 
+// A command that is about to end is let end before its channel is closed: Dropbear closes the
+// next channel, or the whole connection, when our close crosses its own at the command's end.
+// A command still running after a moment (a watchdog that goes on) is closed under it.
+void SshSession::let_finish(ssh_channel channel, std::string& err, const std::string& step) const {
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        const int n = ssh_channel_read_timeout(channel, buffer, sizeof buffer, 0, kPollSliceMs);
+        if (n == SSH_ERROR) fail(step);
+        check_alive(step);
+        drain_error_output(channel, err, step);
+        if (n == 0 && (ssh_channel_is_eof(channel) != 0 || ssh_channel_is_closed(channel) != 0)) {
+            (void)ssh_channel_get_exit_status(channel);
+            return;
+        }
+    }
+}
+
+void SshSession::drain_error_output(ssh_channel channel, std::string& err, const std::string& step) const {
+    char buffer[4096];
+    int n = 0;
+    while ((n = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 1)) > 0)
+        err.append(buffer, std::size_t(n));
+    if (n == SSH_ERROR) fail(step);
+}
+
 void SshSession::abort() {
     aborted_ = true;
-    std::lock_guard lock(fd_mutex_);
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    shut_socket_down();
 }
 
 void SshSession::close() {

@@ -1,13 +1,16 @@
 // One SSH connection to the controller: host key checked against the configured known-hosts
 // file, password login, and remote commands run one per exec channel with their standard
-// output (line by line), standard error and exit status.
+// output (line by line), standard error and exit status. Every exchange has a deadline from the
+// login: a server that does not answer in time has the connection closed under it.
 // Thread rules: one thread uses a session at a time; abort() may be called from any thread.
 #pragma once
 
+#include "link/ssh_deadline.h"
 #include "link/ssh_login.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -49,14 +52,21 @@ public:
     // Connects, verifies the host key and logs in; SshError says which step failed and why.
     void connect();
 
-    // Runs `command` in the controller's shell and waits for it to end. Each complete line of
-    // standard output is handed to `on_out_line` as it arrives. A value from outside must
-    // reach `command` only through shell_quote.
+    // Runs `command` in the controller's shell and waits for it to end, at most the command
+    // deadline. Each complete line of standard output is handed to `on_out_line` as it
+    // arrives. A value from outside must reach `command` only through shell_quote.
     ExecResult run(const std::string& command, const LineHandler& on_out_line = {});
 
-    // Runs `command`, returns the first line of its standard output ("" when it printed
-    // nothing) and closes the channel without waiting for the command to end.
+    // Runs `command`, returns the first line of its standard output and closes the channel,
+    // waiting at most a second for the command to end. When the command ends without a line there,
+    // the first line of its error output is returned instead ("" when it printed nothing).
     std::string first_line(const std::string& command);
+
+    // Watches one exchange of this session (a copy's block, a subsystem start) for `limit`:
+    // when it has not ended by then, the connection is closed and the call blocked on it fails
+    // through fail() with a time-out that names `what`.
+    ExchangeDeadline::Watch watch(std::string what, std::chrono::milliseconds limit);
+    [[nodiscard]] const RemoteLogin& login() const { return login_; }
 
     // Wakes any call blocked in this session (connect included) from another thread; it then
     // fails with an SshError and the session cannot be used any more.
@@ -70,15 +80,23 @@ public:
     [[nodiscard]] const std::string& where() const { return where_; }
     [[nodiscard]] ssh_session_struct* handle() const { return session_; }
 
-    // Throws the SshError for a failed step: "interrupted" when abort() was called, else the
-    // step and libssh's reason.
+    // Throws the SshError of fail(step) once abort() was called or a deadline passed: for
+    // loops whose libssh calls may keep returning at once on a connection closed under them.
+    void check_alive(const std::string& step) const;
+
+    // Throws the SshError for a failed step: "interrupted" when abort() was called, the
+    // time-out when a deadline passed, else the step and libssh's reason.
     [[noreturn]] void fail(const std::string& step) const;
 
 private:
     int connect_socket();
     void check_host_key();
     void authenticate();
+    [[noreturn]] void refuse_login(int offered) const;
+    void shut_socket_down();
     ssh_channel_struct* open_exec(const std::string& command);
+    void let_finish(ssh_channel_struct* channel, std::string& err, const std::string& step) const;
+    void drain_error_output(ssh_channel_struct* channel, std::string& err, const std::string& step) const;
     void check_open() const;
 
     RemoteLogin login_;
@@ -87,6 +105,7 @@ private:
     std::atomic<bool> aborted_{false};
     std::mutex fd_mutex_;  // guards fd_ against a shutdown racing with the close
     int fd_ = -1;
+    std::unique_ptr<ExchangeDeadline> deadline_;  // shuts fd_ down when an exchange overruns
 };
 
 }  // namespace pendant

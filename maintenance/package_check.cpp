@@ -65,7 +65,8 @@ void require_plain_file(const QFileInfo& info, const QString& what) {
 QString pendant_package_name() { return QStringLiteral(PENDANT_PACKAGE_NAME); }
 
 QStringList installer_arguments(const QString& package_path) {
-    return {QStringLiteral("dpkg"), QStringLiteral("-i"), QStringLiteral("--force-overwrite"), package_path};
+    return {QStringLiteral("-n"), QStringLiteral("dpkg"), QStringLiteral("-i"), QStringLiteral("--force-overwrite"),
+            package_path};
 }
 
 std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust) {

@@ -45,8 +45,13 @@ private:
 [[nodiscard]] std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust);
 
 // The package installer, run as administrator as one process with an argument list:
-// "sudo" with dpkg -i --force-overwrite and the package path as one argument.
+// "sudo -n" with dpkg -i --force-overwrite and the package path as one argument. -n: a sudo
+// that wants a password refuses at once rather than waiting for one nobody can type.
 inline const QString kInstallerProgram = QStringLiteral("sudo");
 [[nodiscard]] QStringList installer_arguments(const QString& package_path);
+
+// The sudoers line the pendant's account needs for the installer.
+inline constexpr const char* kInstallerSudoRule =
+    "<pendant user> ALL=(root) NOPASSWD: /usr/bin/dpkg -i --force-overwrite *";
 
 }  // namespace pendant

@@ -267,6 +267,18 @@ class Shell:
                 result.status = 1
         return result
 
+    async def mv(self, args):
+        paths = [a for a in args if not a.startswith("-")]
+        if len(paths) != 2:
+            return Result(1, "", "mv: missing destination file operand\n")
+        source, target = (self._host(path, write=True) for path in paths)
+        if not os.path.lexists(source):
+            return Result(1, "", "mv: cannot stat '%s': No such file or directory\n" % paths[0])
+        if os.path.isdir(target):
+            target = os.path.join(target, os.path.basename(source))
+        os.replace(source, target)
+        return Result(0)
+
     async def mkdir(self, args):
         parents = "-p" in args
         for path in [a for a in args if not a.startswith("-")]:
@@ -359,7 +371,7 @@ class Shell:
 
 BUILTINS = {
     "ls": Shell.ls, "cat": Shell.cat, "echo": Shell.echo, "pwd": Shell.pwd, "true": Shell.true,
-    "touch": Shell.touch, "rm": Shell.rm, "mkdir": Shell.mkdir, "chmod": Shell.chmod,
+    "touch": Shell.touch, "rm": Shell.rm, "mv": Shell.mv, "mkdir": Shell.mkdir, "chmod": Shell.chmod,
     "dos2unix": Shell.dos2unix, "date": Shell.date, "hwclock": Shell.hwclock, "cd": Shell.cd,
     "sync": Shell.true,
 }

@@ -5,6 +5,7 @@
 
 #include "common/gui_post.h"
 #include "common/app_log.h"
+#include "common/sudo_password.h"
 #include "maintenance/package_check.h"
 #include "maintenance/version.h"
 #include "ui/mainwindow.h"
@@ -87,6 +88,17 @@ void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_st
         package_.reset();
         const int status = exit_status == QProcess::NormalExit ? exit_code : -1;
         LOG_INFO("update [{}]: installer ended with status {}", update_path_.toStdString(), status);
+        if (status != 0 && sudo_wants_password(errors)) {
+            // sudo refused before dpkg ran: not a bad package but a missing sudoers rule.
+            LOG_WARNING("update [{}]: configuration error: \"{}\": add the sudoers rule \"{}\"",
+                        update_path_.toStdString(), errors.trimmed().toStdString(), kInstallerSudoRule);
+            update_failed(QStringLiteral("Error!"),
+                          QStringLiteral("sudo needs a password to run the package installer, so nothing was "
+                                         "installed.\nAdd the sudoers rule\n%1\n(visudo -f /etc/sudoers.d/pendant)")
+                              .arg(QLatin1String(kInstallerSudoRule)),
+                          true);
+            return;
+        }
         switch (status) {
         case 0:
             write_history(QStringLiteral("update [%1] Success").arg(update_path_));

@@ -175,3 +175,17 @@ def test_ftp_keeps_roots_folders_private(sim):
     with pytest.raises(ftplib.error_perm):
         ftp.retrbinary("RETR /etc/ssh/ssh_host_ed25519_key", io.BytesIO().write)
     ftp.quit()
+
+
+def test_mv_replaces_its_target_in_one_step_within_the_account_rights(sim, ssh_run):
+    home = sim.path("/home/k730usr")
+    for name, content in ((".mv_target.part", b"new"), ("mv_target", b"old")):
+        with open(os.path.join(home, name), "wb") as f:
+            f.write(content)
+    assert ssh_run("mv -f -- /home/k730usr/.mv_target.part /home/k730usr/mv_target").exit_status == 0
+    assert open(os.path.join(home, "mv_target"), "rb").read() == b"new"
+    assert not os.path.exists(os.path.join(home, ".mv_target.part"))
+    missing = ssh_run("mv -f -- /home/k730usr/.none.part /home/k730usr/mv_target")
+    assert missing.exit_status == 1 and "No such file" in missing.stderr
+    assert ssh_run("mv -f -- /home/k730usr/mv_target /opt/k730/tools/mv_target").exit_status == 1
+    assert os.path.exists(os.path.join(home, "mv_target"))

@@ -25,6 +25,7 @@
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "link/controller_link.h"
+#include "tests/support/remote_renames.h"
 #include "tests/support/gui_harness.h"
 #include "ui/style.h"
 
@@ -190,6 +191,8 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
         if (e.value(QStringLiteral("op")).toString() == QLatin1String("put"))
             puts << e.value(QStringLiteral("path")).toString();
     }
+    (void)without_renames(sim_.ssh_commands(), puts);  // each put went under a temporary name, then renamed
+    for (QString& put : puts) put = put_target(put);
     QStringList expected_puts;
     for (const ToolFile& file : tool_files(UpdatePaths::for_platform(false, tree_->working_folder()))) {
         const QString remote = QString::fromStdString(file.remote_path);

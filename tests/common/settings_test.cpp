@@ -112,6 +112,27 @@ TEST(Settings, ValuesAreTakenAsWrittenAndCommentsFollowABlank) {
     EXPECT_TRUE(s.controller_is_simulator);
 }
 
+TEST(Settings, TheExampleInTheReadmeReadsAsTheDefaults) {
+    QFile readme(qEnvironmentVariable("PENDANT_SOURCE_DIR") + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << "run through ctest";
+    const QByteArray text = readme.readAll();
+    const qsizetype section = text.indexOf("## Configuration");
+    const qsizetype start = text.indexOf("```ini\n", section);
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf("```", start + 7);
+    TempDir dir;
+    write(dir.file("readme.ini"), text.mid(start + 7, end - start - 7));
+    const pendant::PendantSettings defaults;
+    const auto s = load_settings(dir.file("readme.ini"));
+    EXPECT_EQ(s.controller_host, defaults.controller_host);
+    EXPECT_EQ(s.command_port, defaults.command_port);
+    EXPECT_EQ(s.reply_timeout_ms, defaults.reply_timeout_ms);
+    EXPECT_EQ(s.pendant_address, defaults.pendant_address);
+    EXPECT_EQ(s.after_sales.company, defaults.after_sales.company);
+    EXPECT_EQ(s.login.user_password_hash, "");
+    EXPECT_EQ(s.known_hosts_file, dir.file("known_hosts"));
+}
+
 TEST(Settings, ARepeatedKeyOrABrokenLineIsRefusedWithItsLine) {
     TempDir dir;
     struct Case {
@@ -186,6 +207,33 @@ TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
           QByteArray("[event_log]\nmax_events=0\n"), QByteArray("[event_log]\nmax_events=many\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
+    }
+}
+
+TEST(Settings, SshDeadlinesHaveDefaultsAreReadAndKeptAndRefusedOutsideTheirBounds) {
+    TempDir dir;
+    const auto defaults = load_settings(pendant::SettingsLocation{dir.file("none.ini"), false});
+    EXPECT_EQ(defaults.ssh_timeouts.step_ms, 10000);
+    EXPECT_EQ(defaults.ssh_timeouts.command_ms, 60000);
+    EXPECT_EQ(defaults.ssh_timeouts.sftp_start_ms, 3000);
+    write(dir.file("p.ini"),
+          "[controller]\nssh_timeout_ms=1500\nssh_command_timeout_ms=4000\nsftp_start_timeout_ms=700\n");
+    auto s = load_settings(dir.file("p.ini"));
+    EXPECT_EQ(s.ssh_timeouts.step_ms, 1500);
+    EXPECT_EQ(s.ssh_timeouts.command_ms, 4000);
+    EXPECT_EQ(s.ssh_timeouts.sftp_start_ms, 700);
+    pendant::save_settings(s, dir.file("out.ini"));
+    EXPECT_EQ(load_settings(dir.file("out.ini")).ssh_timeouts.command_ms, 4000);
+    for (const char* text : {"ssh_timeout_ms=99", "ssh_command_timeout_ms=600001", "sftp_start_timeout_ms=soon"}) {
+        write(dir.file("bad.ini"), QByteArray("[controller]\n") + text + "\n");
+        try {
+            (void)load_settings(dir.file("bad.ini"));
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(text).substr(0, std::string(text).find('='))),
+                      std::string::npos)
+                << e.what();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "device/ds1307.h"
 #include "device/pendant_load.h"
 #include "tests/device/memory_i2c_bus.h"
+#include "tests/device/recording_pin.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 
 using namespace pendant;
 using pendant::test::MemoryI2cBus;
+using pendant::test::RecordingPin;
 using pendant::test::TempDir;
 using Clock = std::chrono::steady_clock;
 
@@ -38,16 +40,6 @@ PendantSettings settings_for(Platform platform) {
     s.platform = platform;
     return s;
 }
-
-// Records every level a pin is set to.
-class RecordingPin final : public OutputPin {
-public:
-    explicit RecordingPin(std::vector<std::pair<bool, Clock::time_point>>& log) : log_(log) {}
-    void set(bool high) override { log_.emplace_back(high, Clock::now()); }
-
-private:
-    std::vector<std::pair<bool, Clock::time_point>>& log_;
-};
 
 TEST(Ds1307, RegistersAreBcdWithTheClockRunningAndWeekdayOne) {
     struct Case {

@@ -38,6 +38,13 @@ ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>(const JsonArray
     };
 }
 
+// One call and the request bytes it must send, written out from the command set: metres and
+// radians (math.radians' factor) on the wire, speeds as reals, integers as integers.
+struct SentCase {
+    std::function<CommandResult(Robot&)> call;
+    std::string sent;
+};
+
 class Rblib3Channel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { configure_app_log(AppLogConfig{.file = "", .console = true}); }
@@ -46,6 +53,20 @@ protected:
         server_ = std::make_unique<FakeController>(std::move(script));
         robot_ = std::make_unique<Robot>("127.0.0.1", server_->port());
         ASSERT_TRUE(robot_->open()) << robot_->last_connect_error();
+    }
+
+    // Runs each call against a controller whose library is 0.`minor` and that refuses every
+    // command (no result conversion needs a full reply); each request must be exactly its bytes.
+    void expect_sent(int minor, const std::vector<SentCase>& cases) {
+        start([minor](int id, const JsonArray&) {
+            const std::string version = "[true, 0, " + std::to_string(minor) + "]";
+            return std::vector<ReplyStep>{send_step(reply_text(id, id == _VERSION ? version : "[false, 3, 2]"))};
+        });
+        for (const SentCase& c : cases) {
+            const CommandResult result = c.call(*robot_);
+            EXPECT_TRUE(result.sent()) << c.sent;
+            EXPECT_EQ(server_->requests().back(), c.sent);
+        }
     }
 
     std::unique_ptr<FakeController> server_;  // outlives the robot, which releases permission on close
@@ -237,91 +258,138 @@ Pulses pulses_from(int k) { return {k, k + 1, k + 2, k + 3, k + 4, k + 5}; }
 Delta delta_from(int k) { return {double(k), k + 1.0, k + 2.0, k + 3.0, k + 4.0, k + 5.0}; }
 
 TEST_F(Rblib3Channel, EveryMethodSendsItsCommandWithItsArgumentsInOrder) {
-    // A refusal for every command, so no result conversion needs a full reply.
-    start([](int id, const JsonArray&) {
-        return std::vector<ReplyStep>{send_step(reply_text(id, id == _VERSION ? "[true, 0, 7]" : "[false, 3, 2]"))};
-    });
-    using Call = std::function<CommandResult(Robot&)>;
-    const std::vector<std::pair<int, Call>> calls = {
-        {_NOP, [](Robot& r) { return r.nop(); }},
-        {_SVSW, [](Robot& r) { return r.svctrl(1); }},
-        {_PLSMOVE, [](Robot& r) { return r.plsmove(pulses_from(1), 7, 8, 9); }},
-        {_MTRMOVE, [](Robot& r) { return r.mtrmove(six_from(1), 7, 8, 9); }},
-        {_JNTMOVE, [](Robot& r) { return r.jntmove(six_from(1), 7, 8, 9); }},
-        {_PTPMOVE, [](Robot& r) { return r.ptpmove(pose_from(1), 9, 10, 11); }},
-        {_CPMOVE, [](Robot& r) { return r.cpmove(pose_from(1), 9, 10, 11); }},
-        {_SET_TOOL, [](Robot& r) { return r.settool(1, delta_from(2)); }},
-        {_CHANGE_TOOL, [](Robot& r) { return r.changetool(1); }},
-        {_ASYNCM, [](Robot& r) { return r.asyncm(1); }},
-        {_PASSM, [](Robot& r) { return r.passm(1); }},
-        {_OVERLAP, [](Robot& r) { return r.overlap(1); }},
-        {_MARK, [](Robot& r) { return r.mark(); }},
-        {_JMARK, [](Robot& r) { return r.jmark(); }},
-        {_IOCTRL, [](Robot& r) { return r.ioctrl(1, 2, 3, 4, 5); }},
-        {_ZONE, [](Robot& r) { return r.zone(1); }},
-        {_J2R, [](Robot& r) { return r.j2r(six_from(1), 7); }},
-        {_R2J, [](Robot& r) { return r.r2j(pose_from(1)); }},
-        {_SYSSTS, [](Robot& r) { return r.syssts(1); }},
-        {_TRMOVE, [](Robot& r) { return r.trmove(delta_from(1), 7, 8, 9); }},
-        {_ABORTM, [](Robot& r) { return r.abortm(); }},
-        {_JOINM, [](Robot& r) { return r.joinm(); }},
-        {_SLSPEED, [](Robot& r) { return r.slspeed(1); }},
-        {_ACQ_PERMISSION, [](Robot& r) { return r.acq_permission(); }},
-        {_REL_PERMISSION, [](Robot& r) { return r.rel_permission(); }},
-        {_SET_MDO, [](Robot& r) { return r.set_mdo(1, 2, 3, 4, 5); }},
-        {_ENABLE_MDO, [](Robot& r) { return r.enable_mdo(1); }},
-        {_DISABLE_MDO, [](Robot& r) { return r.disable_mdo(1); }},
-        {_PMARK, [](Robot& r) { return r.pmark(1); }},
-        {_VERSION, [](Robot& r) { return r.version(); }},
-        {_ENCRST, [](Robot& r) { return r.encrst(1); }},
-        {_SAVEPARAMS, [](Robot& r) { return r.saveparams(); }},
-        {_CALCPLSOFFSET, [](Robot& r) { return r.calcplsoffset(1, 2); }},
-        {_SET_LOG_LEVEL, [](Robot& r) { return r.set_log_level(1); }},
-        {_FSCTRL, [](Robot& r) { return r.fsctrl(1); }},
-        {_PTPPLAN, [](Robot& r) { return r.ptpplan(pose_from(1), 9, 10, 11); }},
-        {_CPPLAN, [](Robot& r) { return r.cpplan(pose_from(1), 9, 10, 11); }},
-        {_PTPPLAN_W_SP, [](Robot& r) { return r.ptpplan_w_sp(pose_from(1), pose_from(9), 17, 18, 19); }},
-        {_CPPLAN_W_SP, [](Robot& r) { return r.cpplan_w_sp(pose_from(1), pose_from(9), 17, 18, 19); }},
-        {_SYSCTRL, [](Robot& r) { return r.sysctrl(1, 2); }},
-        {_OPTCPMOVE, [](Robot& r) { return r.optcpmove(pose_from(1), 9, 10, 11); }},
-        {_OPTCPPLAN, [](Robot& r) { return r.optcpplan(pose_from(1), 9, 10, 11); }},
-        {_PTPMOVE_MT, [](Robot& r) { return r.ptpmove_mt(pose_mt_from(1), 11, 12, 13); }},
-        {_MARK_MT, [](Robot& r) { return r.mark_mt(); }},
-        {_J2R_MT, [](Robot& r) { return r.j2r_mt(six_from(1), 7); }},
-        {_R2J_MT, [](Robot& r) { return r.r2j_mt(pose_mt_from(1)); }},
-        {_PTPPLAN_MT, [](Robot& r) { return r.ptpplan_mt(pose_mt_from(1), 11, 12, 13); }},
-        {_PTPPLAN_W_SP_MT, [](Robot& r) { return r.ptpplan_w_sp_mt(pose_mt_from(1), pose_mt_from(11), 21, 22, 23); }},
-        {_JNTRMOVE, [](Robot& r) { return r.jntrmove(six_from(1), 7, 8, 9); }},
-        {_JNTRMOVE_WO_CHK, [](Robot& r) { return r.jntrmove_wo_chk(six_from(1), 7, 8, 9); }},
-        {_CPRMOVE, [](Robot& r) { return r.cprmove(delta_from(1), 7, 8, 9); }},
-        {_CPRPLAN, [](Robot& r) { return r.cprplan(delta_from(1), 7, 8, 9); }},
-        {_CPRPLAN_W_SP, [](Robot& r) { return r.cprplan_w_sp(pose_from(1), delta_from(9), 15, 16, 17); }},
-        {_SUSPENDM, [](Robot& r) { return r.suspendm(1); }},
-        {_RESUMEM, [](Robot& r) { return r.resumem(); }},
-        {_GETMT, [](Robot& r) { return r.getmt(pose_from(1), 9, six_from(10)); }},
-        {_RELBRK, [](Robot& r) { return r.relbrk(1); }},
-        {_CLPBRK, [](Robot& r) { return r.clpbrk(1); }},
-        {_ARCMOVE, [](Robot& r) { return r.arcmove(pose_from(1), pose_from(9), 17, 18, 19, 20); }},
-        {_CIRMOVE, [](Robot& r) { return r.cirmove(pose_from(1), pose_from(9), 17, 18, 19, 20); }},
-        {_MMARK, [](Robot& r) { return r.mmark(); }},
-    };
-    ASSERT_EQ(calls.size(), command_table().size());
-    for (const auto& [id, call] : calls) {
-        const CommandSpec& spec = command_spec(id);
-        std::vector<CommandArg> expected_args;
-        for (const auto& group : spec.groups) {
-            for (const auto& slot : group.args) {
-                const auto value = static_cast<std::int64_t>(expected_args.size() + 1);
-                const bool integer =
-                    slot.kind == ArgKind::Integer || slot.kind == ArgKind::Multiturn || slot.kind == ArgKind::IkOption;
-                expected_args.push_back(integer ? CommandArg(value) : CommandArg(static_cast<double>(value)));
-            }
-        }
-        const CommandResult result = call(*robot_);
-        EXPECT_TRUE(result.sent()) << spec.method;
-        EXPECT_EQ(server_->requests().back(), encode_request(id, build_params(spec, expected_args, false)))
-            << spec.method;
-    }
+    // Library 0.7: joint values go as radians.
+    const std::vector<SentCase> cases =
+        {
+            {[](Robot& r) { return r.nop(); }, R"({"cmd": 1, "params": []})"},
+            {[](Robot& r) { return r.svctrl(1); }, R"({"cmd": 2, "params": [1]})"},
+            {[](Robot& r) { return r.plsmove(pulses_from(1), 7, 8, 9); },
+             R"({"cmd": 3, "params": [[1, 2, 3, 4, 5, 6], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.mtrmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 4, "params": [[0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.jntmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 5, "params": [[0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.ptpmove(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 6, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 9.0, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.cpmove(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 7, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 0.009, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.settool(1, delta_from(2)); },
+             R"({"cmd": 8, "params": [1, 0.002, 0.003, 0.004, 0.08726646259971647, 0.10471975511965978, 0.12217304763960307]})"},
+            {[](Robot& r) { return r.changetool(1); }, R"({"cmd": 9, "params": [1]})"},
+            {[](Robot& r) { return r.asyncm(1); }, R"({"cmd": 10, "params": [1]})"},
+            {[](Robot& r) { return r.passm(1); }, R"({"cmd": 11, "params": [1]})"},
+            {[](Robot& r) { return r.overlap(1); }, R"({"cmd": 12, "params": [0.001]})"},
+            {[](Robot& r) { return r.mark(); }, R"({"cmd": 13, "params": []})"},
+            {[](Robot& r) { return r.jmark(); }, R"({"cmd": 14, "params": []})"},
+            {[](Robot& r) { return r.ioctrl(1, 2, 3, 4, 5); }, R"({"cmd": 15, "params": [1, 2, 3, 4, 5]})"},
+            {[](Robot& r) { return r.zone(1); }, R"({"cmd": 16, "params": [1]})"},
+            {[](Robot& r) { return r.j2r(six_from(1), 7); },
+             R"({"cmd": 17, "params": [0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7]})"},
+            {[](Robot& r) { return r.r2j(pose_from(1)); },
+             R"({"cmd": 18, "params": [0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8]})"},
+            {[](Robot& r) { return r.syssts(1); }, R"({"cmd": 19, "params": [1]})"},
+            {[](Robot& r) { return r.trmove(delta_from(1), 7, 8, 9); },
+             R"({"cmd": 20, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 0.007, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.abortm(); }, R"({"cmd": 21, "params": []})"},
+            {[](Robot& r) { return r.joinm(); }, R"({"cmd": 22, "params": []})"},
+            {[](Robot& r) { return r.slspeed(1); }, R"({"cmd": 23, "params": [1.0]})"},
+            {[](Robot& r) { return r.acq_permission(); }, R"({"cmd": 24, "params": []})"},
+            {[](Robot& r) { return r.rel_permission(); }, R"({"cmd": 25, "params": []})"},
+            {[](Robot& r) { return r.set_mdo(1, 2, 3, 4, 5); }, R"({"cmd": 26, "params": [1, 2, 3, 4, 0.005]})"},
+            {[](Robot& r) { return r.enable_mdo(1); }, R"({"cmd": 27, "params": [1]})"},
+            {[](Robot& r) { return r.disable_mdo(1); }, R"({"cmd": 28, "params": [1]})"},
+            {[](Robot& r) { return r.pmark(1); }, R"({"cmd": 29, "params": [1]})"},
+            {[](Robot& r) { return r.version(); }, R"({"cmd": 30, "params": []})"},
+            {[](Robot& r) { return r.encrst(1); }, R"({"cmd": 31, "params": [1]})"},
+            {[](Robot& r) { return r.saveparams(); }, R"({"cmd": 32, "params": []})"},
+            {[](Robot& r) { return r.calcplsoffset(1, 2); }, R"({"cmd": 33, "params": [1, 2]})"},
+            {[](Robot& r) { return r.set_log_level(1); }, R"({"cmd": 34, "params": [1]})"},
+            {[](Robot& r) { return r.fsctrl(1); }, R"({"cmd": 35, "params": [1]})"},
+            {[](Robot& r) { return r.ptpplan(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 36, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 9.0, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.cpplan(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 37, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 0.009, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.ptpplan_w_sp(pose_from(1), pose_from(9), 17, 18, 19); },
+             R"({"cmd": 38, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], [0.009, 0.01, 0.011, 0.20943951023931956, 0.22689280275926285, 0.24434609527920614, 15, 16], 17.0, 18.0, 19.0]})"},
+            {[](Robot& r) { return r.cpplan_w_sp(pose_from(1), pose_from(9), 17, 18, 19); },
+             R"({"cmd": 39, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], [0.009, 0.01, 0.011, 0.20943951023931956, 0.22689280275926285, 0.24434609527920614, 15, 16], 0.017, 18.0, 19.0]})"},
+            {[](Robot& r) { return r.sysctrl(1, 2); }, R"({"cmd": 40, "params": [1, 2]})"},
+            {[](Robot& r) { return r.optcpmove(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 41, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 9.0, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.optcpplan(pose_from(1), 9, 10, 11); },
+             R"({"cmd": 42, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], 9.0, 10.0, 11.0]})"},
+            {[](Robot& r) { return r.ptpmove_mt(pose_mt_from(1), 11, 12, 13); },
+             R"({"cmd": 43, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 9, 10], 11.0, 12.0, 13.0]})"},
+            {[](Robot& r) { return r.mark_mt(); }, R"({"cmd": 44, "params": []})"},
+            {[](Robot& r) { return r.j2r_mt(six_from(1), 7); },
+             R"({"cmd": 45, "params": [0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7]})"},
+            {[](Robot& r) { return r.r2j_mt(pose_mt_from(1)); },
+             R"({"cmd": 46, "params": [0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 9, 10]})"},
+            {[](Robot& r) { return r.ptpplan_mt(pose_mt_from(1), 11, 12, 13); },
+             R"({"cmd": 47, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 9, 10], 11.0, 12.0, 13.0]})"},
+            {[](Robot& r) { return r.ptpplan_w_sp_mt(pose_mt_from(1), pose_mt_from(11), 21, 22, 23); },
+             R"({"cmd": 48, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 9, 10], [0.011, 0.012, 0.013, 0.24434609527920614, 0.2617993877991494, 0.2792526803190927, 17, 18, 19, 20], 21.0, 22.0, 23.0]})"},
+            {[](Robot& r) { return r.jntrmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 49, "params": [[0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.jntrmove_wo_chk(six_from(1), 7, 8, 9); },
+             R"({"cmd": 50, "params": [[0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.cprmove(delta_from(1), 7, 8, 9); },
+             R"({"cmd": 51, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 0.007, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.cprplan(delta_from(1), 7, 8, 9); },
+             R"({"cmd": 52, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 0.007, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.cprplan_w_sp(pose_from(1), delta_from(9), 15, 16, 17); },
+             R"({"cmd": 53, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], [0.009, 0.01, 0.011, 0.20943951023931956, 0.22689280275926285, 0.24434609527920614], 0.015, 16.0, 17.0]})"},
+            {[](Robot& r) { return r.suspendm(1); }, R"({"cmd": 54, "params": [1.0]})"},
+            {[](Robot& r) { return r.resumem(); }, R"({"cmd": 55, "params": []})"},
+            {[](Robot& r) { return r.getmt(pose_from(1), 9, six_from(10)); },
+             R"({"cmd": 56, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 9], [10.0, 11.0, 12.0, 13.0, 14.0, 15.0]]})"},
+            {[](Robot& r) { return r.relbrk(1); }, R"({"cmd": 57, "params": [1]})"},
+            {[](Robot& r) { return r.clpbrk(1); }, R"({"cmd": 58, "params": [1]})"},
+            {[](Robot& r) { return r.arcmove(pose_from(1), pose_from(9), 17, 18, 19, 20); }, R"({"cmd": 59, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], [0.009, 0.01, 0.011, 0.20943951023931956, 0.22689280275926285, 0.24434609527920614, 15, 16], 0.017, 18.0, 19.0, 20]})"},
+            {[](Robot& r) { return r.cirmove(pose_from(1), pose_from(9), 17, 18, 19, 20); },
+             R"({"cmd": 60, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8], [0.009, 0.01, 0.011, 0.20943951023931956, 0.22689280275926285, 0.24434609527920614, 15, 16], 0.017, 18.0, 19.0, 20]})"},
+            {[](Robot& r) { return r.mmark(); }, R"({"cmd": 61, "params": []})"},
+        };
+    ASSERT_EQ(cases.size(), 61u);
+    expect_sent(7, cases);
+}
+
+TEST_F(Rblib3Channel, JointValuesStayInJointUnitsFromLibrary08ButMtrmoveAlwaysSendsRadians) {
+    expect_sent(
+        8,
+        {
+            {[](Robot& r) { return r.jntmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 5, "params": [[1.0, 2.0, 3.0, 4.0, 5.0, 6.0], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.jntrmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 49, "params": [[1.0, 2.0, 3.0, 4.0, 5.0, 6.0], 7.0, 8.0, 9.0]})"},
+            {[](Robot& r) { return r.j2r(six_from(1), 7); },
+             R"({"cmd": 17, "params": [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7]})"},
+            {[](Robot& r) { return r.mtrmove(six_from(1), 7, 8, 9); },
+             R"({"cmd": 4, "params": [[0.017453292519943295, 0.03490658503988659, 0.05235987755982989, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978], 7.0, 8.0, 9.0]})"},
+        });
+}
+
+TEST_F(Rblib3Channel, AMultiturnWithItsTopByteSetSendsSolverOptionZeroForEachPose) {
+    expect_sent(
+        7,
+        {
+            {[](Robot& r) {
+                 return r.ptpmove_mt({pose_from(1), 0xFF000000, 5}, 11, 12, 13);
+             },
+             R"({"cmd": 43, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 4278190080, 0], 11.0, 12.0, 13.0]})"},
+            {[](Robot& r) {
+                 return r.ptpmove_mt({pose_from(1), 0x00000001, 5}, 11, 12, 13);
+             },
+             R"({"cmd": 43, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 1, 5], 11.0, 12.0, 13.0]})"},
+            {[](Robot& r) {
+                 return r.r2j_mt({pose_from(1), 0xFF123456, 5});
+             },
+             R"({"cmd": 46, "params": [0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 4279383126, 0]})"},
+            {[](Robot& r) {
+                 return r.ptpplan_w_sp_mt({pose_from(1), 0xFF000000, 5}, {pose_from(11), 0x7F000000, 6}, 21, 22, 23);
+             },
+             R"({"cmd": 48, "params": [[0.001, 0.002, 0.003, 0.06981317007977318, 0.08726646259971647, 0.10471975511965978, 7, 8, 4278190080, 0], [0.011, 0.012, 0.013, 0.24434609527920614, 0.2617993877991494, 0.2792526803190927, 17, 18, 2130706432, 6], 21.0, 22.0, 23.0]})"},
+        });
 }
 
 }  // namespace

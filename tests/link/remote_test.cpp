@@ -1,9 +1,12 @@
 // The remote clients without a controller: name checks, output splitting, and the errors and
 // interruption of a connection that never gets an answer.
 #include "link/ftp_client.h"
+#include "link/remote_replace.h"
+#include "link/ssh_deadline.h"
 #include "link/ssh_session.h"
 
 #include "tests/support/file_io.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -21,16 +25,17 @@ using namespace pendant;
 using pendant::test::message_of;
 using Clock = std::chrono::steady_clock;
 
-// A TCP port on loopback that accepts connections and never says a word.
+// A TCP port on loopback that accepts connections and never says a word; or, not listening,
+// refuses them: held bound, so that no other test's server can take the port meanwhile.
 class SilentServer {
 public:
-    SilentServer() {
+    explicit SilentServer(bool listening = true) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 4);
+        if (listening) ::listen(fd_, 4);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -44,11 +49,6 @@ private:
     int fd_ = -1;
     int port_ = 0;
 };
-
-int closed_port() {
-    const SilentServer server;
-    return server.port();  // closed again when `server` goes
-}
 
 RemoteLogin login_at(int port) {
     RemoteLogin login;
@@ -84,7 +84,8 @@ TEST(ExecResult, OutputSplitsIntoLines) {
 }
 
 TEST(SshSession, UnreachableControllerNamesTheSettingsToCheck) {
-    const int port = closed_port();
+    const SilentServer closed(false);
+    const int port = closed.port();
     const std::string text = message_of<SshError>([&] { SshSession(login_at(port)).connect(); });
     EXPECT_NE(text.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
     EXPECT_NE(text.find("controller/ssh_port"), std::string::npos) << text;
@@ -92,7 +93,8 @@ TEST(SshSession, UnreachableControllerNamesTheSettingsToCheck) {
 }
 
 TEST(FtpClient, UnreachableControllerNamesTheSettingsToCheck) {
-    const int port = closed_port();
+    const SilentServer closed(false);
+    const int port = closed.port();
     const std::string text = message_of<FtpError>([&] { FtpClient(login_at(port)).change_directory("/home/k730usr"); });
     EXPECT_NE(text.find(std::to_string(port)), std::string::npos) << text;
     EXPECT_NE(text.find("controller/ftp_port"), std::string::npos) << text;
@@ -128,6 +130,46 @@ TEST(RemoteClients, AbortWakesAConnectBlockedOnASilentServer) {
         aborted_after_a_while<FtpError>([&] { ftp.change_directory("/home/k730usr"); }, [&] { ftp.abort(); }, took);
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_NE(ftp_text.find("interrupted"), std::string::npos) << ftp_text;
+}
+
+TEST(ExchangeDeadline, DeadlinesAreSaidAsAMessageSaysThem) {
+    const struct {
+        int ms;
+        const char* text;
+    } cases[] = {{5000, "5 s"}, {1500, "1.5 s"}, {250, "250 ms"}, {10050, "10.05 s"}, {60000, "60 s"}};
+    for (const auto& c : cases) EXPECT_EQ(duration_text(std::chrono::milliseconds(c.ms)), c.text);
+}
+
+// The watch acts only when an exchange overruns, and then once, naming it.
+TEST(ExchangeDeadline, OnlyAnOverrunRunsTheExpiry) {
+    std::atomic<int> fired{0};
+    ExchangeDeadline deadline([&] { ++fired; });
+    for (int i = 0; i < 50; ++i) {
+        const auto watch = deadline.watch("a quick exchange", std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(deadline.expiry().has_value());
+    {
+        const auto watch = deadline.watch("a stuck exchange", std::chrono::milliseconds(100));
+        ASSERT_TRUE(pendant::test::wait_until([&] { return fired == 1; }, 5000));
+    }
+    ASSERT_TRUE(deadline.expiry().has_value());
+    EXPECT_EQ(deadline.expiry()->what, "a stuck exchange");
+    EXPECT_EQ(deadline.expiry()->limit, std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(RemoteReplace, TemporaryNamesAreHiddenBesideTheTargetAndUnique) {
+    const std::string a = temporary_name_beside("/opt/k730/tools/TP_version");
+    const std::string b = temporary_name_beside("/opt/k730/tools/TP_version");
+    EXPECT_NE(a, b);
+    for (const std::string& name : {a, b}) {
+        EXPECT_EQ(name.rfind("/opt/k730/tools/.TP_version.", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
+    }
+    EXPECT_EQ(temporary_name_beside("teach_data").rfind(".teach_data.", 0), 0u);
 }
 
 }  // namespace

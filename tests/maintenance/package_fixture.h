@@ -91,7 +91,8 @@ private:
 
 // A stand-in `sudo` first on PATH: records its argument count and arguments (one per line in
 // square brackets) into `args_file`, writes `stderr_text` to standard error and ends with the
-// status in $FAKE_INSTALLER_STATUS.
+// status in $FAKE_INSTALLER_STATUS. After wants_password() it acts as a sudo without a rule for
+// the command: with -n it refuses at once as sudo does, without it waits for a password.
 class FakeInstaller {
 public:
     FakeInstaller() {
@@ -100,6 +101,10 @@ public:
         write_text(
             script,
             QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '%1'; done\n"
+                           "if [ -n \"$FAKE_INSTALLER_WANTS_PASSWORD\" ]; then\n"
+                           "  [ \"$1\" = -n ] && { echo 'sudo: a password is required' >&2; exit 1; }\n"
+                           "  exec sleep 3600\n"
+                           "fi\n"
                            "echo 'dpkg: error processing archive' >&2\nexit \"${FAKE_INSTALLER_STATUS:-0}\"\n")
                 .arg(args_file_)
                 .toUtf8());
@@ -110,11 +115,13 @@ public:
     ~FakeInstaller() {
         qputenv("PATH", old_path_);
         qunsetenv("FAKE_INSTALLER_STATUS");
+        qunsetenv("FAKE_INSTALLER_WANTS_PASSWORD");
     }
     FakeInstaller(const FakeInstaller&) = delete;
     FakeInstaller& operator=(const FakeInstaller&) = delete;
 
     void set_status(int status) { qputenv("FAKE_INSTALLER_STATUS", QByteArray::number(status)); }
+    void wants_password() { qputenv("FAKE_INSTALLER_WANTS_PASSWORD", "1"); }
     [[nodiscard]] bool ran() const { return QFile::exists(args_file_); }
     // "count" then "[argument]" lines.
     [[nodiscard]] QStringList recorded() const {

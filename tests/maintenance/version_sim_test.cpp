@@ -2,6 +2,7 @@
 // which times, and which commands follow, in which order.
 #include "maintenance/version.h"
 #include "tests/maintenance/package_fixture.h"
+#include "tests/support/remote_renames.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,10 +59,14 @@ protected:
         for (const auto& entry : sim.log(QStringLiteral("sftp"))) {
             const QJsonObject e = entry.toObject();
             lines << e.value(QStringLiteral("op")).toString() + QLatin1Char(' ') +
-                         e.value(QStringLiteral("path")).toString();
+                         put_target(e.value(QStringLiteral("path")).toString());
+            temporaries << e.value(QStringLiteral("path")).toString();
         }
         return lines;
     }
+    // The remote commands by their real names, once each put's rename is checked.
+    QStringList commands() { return without_renames(sim.ssh_commands(), temporaries); }
+    QStringList temporaries;  // the paths the copies were put under
 
     SimControl sim;
     TempDir dir;
@@ -73,7 +78,7 @@ TEST_F(ToolVersion, SameVersionCopiesNothing) {
     const VersionCheckResult result = check_and_update(&progress);
     EXPECT_TRUE(result.same);
     EXPECT_EQ(progress, QStringList{"Checking Version : 1.0.4.0"});
-    EXPECT_EQ(sim.ssh_commands(), QStringList{"ls /opt/k730/tools/TP_version"});
+    EXPECT_EQ(commands(), QStringList{"ls /opt/k730/tools/TP_version"});
     EXPECT_EQ(transfers(), QStringList{"get /opt/k730/tools/TP_version"});
 }
 
@@ -117,7 +122,7 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
                                       .lastModified()
                                       .toSecsSinceEpoch());
     EXPECT_EQ(transfers(), expected_transfers);
-    EXPECT_EQ(sim.ssh_commands(), expected_commands);
+    EXPECT_EQ(commands(), expected_commands);
 
     // Every tool file arrived whole, with its time and executable.
     for (const ToolFile& file : tool_files(UpdatePaths::for_platform(false, dir.path()))) {
@@ -138,7 +143,7 @@ TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
     EXPECT_EQ(result.controller_line, "1.0.0.0");
     EXPECT_EQ(progress, (QStringList{"Checking Version : 1.0.0.0", "Updating Version : 1.0.4.0"}));
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
-    EXPECT_EQ(sim.ssh_commands().size(), 1 + 27);  // ls, then chmod for nine, dos2unix and touch for nine
+    EXPECT_EQ(commands().size(), 1 + 27);  // ls, then chmod for nine, dos2unix and touch for nine
 }
 
 TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {

@@ -1,6 +1,7 @@
 // A controller that fails during a held motion, through the simulator's faults and the real
 // teaching page form: for a continuous jog, a Move To, a Cycle and a Step, a refused motion
-// command, an emergency stop, a reply delayed by 2 s and a closed command channel. The operator
+// command, an emergency stop, a reply delayed by 2 s beyond a 0.5 s reply time-out and a
+// closed command channel. The operator
 // is told what happened, the release still sends its stop when the channel allows, and
 // nothing moves afterwards.
 #include "link/err.h"
@@ -37,6 +38,12 @@ struct FaultCase {
 };
 
 bool is_motion(int cmd) { return pendant::test::is_motion_command(cmd); }
+
+// The reply time-out of the delayed-reply rows, well below the 2 s delay.
+constexpr std::chrono::milliseconds kReplyTimeout{500};
+// What a hold shows when its queue depth query times out while the button is held.
+const std::string kJogDepthLost = "Jog stopped:\nthe motion queue depth could not be read";
+const std::string kPathDepthLost = "Path check stopped:\nthe motion queue depth could not be read";
 
 class MotionFaults : public pendant::test::JogForm {
 protected:
@@ -115,23 +122,26 @@ protected:
             3s));
         pump(100ms);
         if (c.fault == Fault::EmergencyStop) sim.request({{"op", "set"}, {"estop", true}});
-        if (c.fault == Fault::DelayedReply) sim.request({{"op", "delay"}, {"ms", 2000}, {"count", 1}});
+        if (c.fault == Fault::DelayedReply) {
+            // The reply comes well after the pendant has given up on it: the time-out path runs.
+            robot->set_reply_timeout(kReplyTimeout);
+            sim.request({{"op", "delay"}, {"ms", 2000}, {"count", 1}});
+        }
         if (c.fault == Fault::ChannelClosed) sim.request({{"op", "close_command"}, {"when", "now"}});
         pump(300ms);
-        if (!c.seen.empty())
-            wait_until(
-                [&] {
-                    QApplication::processEvents();
-                    return operator_saw(c.seen);
-                },
-                2s);
+        // Seen while the button is still held, or else after the release.
+        const auto shown = [&] {
+            QApplication::processEvents();
+            return operator_saw(c.seen);
+        };
+        const bool seen_while_held = !c.seen.empty() && wait_until(shown, 2s);
         const double released =
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         Q_EMIT button(button_of(c.kind))->released();
         pump(c.fault == Fault::DelayedReply ? 2500ms : 300ms);
 
         if (!c.seen.empty()) {
-            EXPECT_TRUE(operator_saw(c.seen))
+            EXPECT_TRUE(seen_while_held || operator_saw(c.seen))
                 << "expected \"" << c.seen << "\", the status label says \"" << status.text().toStdString() << "\"";
         }
         if (c.fault == Fault::ChannelClosed && c.kind != Kind::Jog) {
@@ -160,6 +170,7 @@ protected:
             jog_engine->arming().disarm(c.kind == Kind::Cycle ? HoldButton::Cycle : HoldButton::Step);
         }
         sim.clear_faults();
+        robot->set_reply_timeout(0ms);
         QApplication::processEvents();
     }
 
@@ -186,10 +197,12 @@ TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterThe
         {Kind::MoveTo, Fault::EmergencyStop, ""},
         {Kind::Cycle, Fault::EmergencyStop, ""},
         {Kind::Step, Fault::EmergencyStop, ""},
-        {Kind::Jog, Fault::DelayedReply, ""},
-        {Kind::MoveTo, Fault::DelayedReply, ""},
-        {Kind::Cycle, Fault::DelayedReply, ""},
-        {Kind::Step, Fault::DelayedReply, ""},
+        // The held loops time out on their queue query and stop; a Move To has no loop, so its
+        // release's stop is the exchange that times out.
+        {Kind::Jog, Fault::DelayedReply, kJogDepthLost},
+        {Kind::MoveTo, Fault::DelayedReply, kStopNotConfirmed},
+        {Kind::Cycle, Fault::DelayedReply, kPathDepthLost},
+        {Kind::Step, Fault::DelayedReply, kPathDepthLost},
         {Kind::Jog, Fault::ChannelClosed, kStopNotConfirmed},
     };
     int n = 0;

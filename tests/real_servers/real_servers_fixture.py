@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """CTest fixture of stock servers standing in for a real controller's: Debian's OpenSSH server
-(twice: with and without the sftp subsystem) and vsftpd, on free loopback ports.
+(twice: with and without the sftp subsystem), Dropbear (with and without an SFTP server, and with
+each setting that refuses password logins) and vsftpd, on free loopback ports.
 
   real_servers_fixture.py start --dir DIR   start them and write DIR/pendant.ini (SSH with SFTP),
-                                            DIR/pendant_scp.ini (SSH without SFTP), credentials.ini,
+                                            DIR/pendant_scp.ini (SSH without SFTP),
+                                            DIR/pendant_<dropbear server>.ini, credentials.ini,
                                             known_hosts, ports.json
   real_servers_fixture.py stop --dir DIR    stop every process they started and remove the secrets
+  real_servers_fixture.py signal --dir DIR --port P --client-port C --signal STOP|CONT|KILL
+                                            signal the server processes serving the client
+                                            connection from loopback port C to server port P
 
 The servers run in a mount namespace of their own, so the host is left as it was: the accounts
 root and k730usr get passwords generated for this run in a private copy of /etc/passwd, shadow and
@@ -63,8 +68,154 @@ chown "$uid:$uid" /home/k730usr
 "$SSHD" -D -e -f "$d/sshd_sftp.conf" 2>>"$d/sshd_sftp.log" &
 "$SSHD" -D -e -f "$d/sshd_scp.conf" 2>>"$d/sshd_scp.log" &
 "$VSFTPD" "$d/vsftpd.conf" 2>>"$d/vsftpd_errors.log" &
+[ ! -f "$d/dropbear.sh" ] || . "$d/dropbear.sh"
 wait
 """
+
+
+# --- Dropbear -------------------------------------------------------------------------------
+DROPBEAR = "/usr/sbin/dropbear"
+DROPBEARKEY = "/usr/bin/dropbearkey"
+DROPBEAR_SFTP_PATH = "/usr/lib/sftp-server"  # where Debian's Dropbear runs its SFTP server from
+# name -> (options, with an SFTP server): without one, and each setting refusing password logins.
+DROPBEAR_SERVERS = {
+    "dropbear": ([], False),
+    "dropbear_sftp": ([], True),
+    "dropbear_nopass": (["-s"], False),  # no password logins
+    "dropbear_norootpass": (["-g"], False),  # no password login for root
+    "dropbear_noroot": (["-w"], False),  # no root login
+}
+
+
+def _dropbear_unavailable():
+    for program in (DROPBEAR, DROPBEARKEY):
+        if not os.access(program, os.X_OK):
+            return "%s is not installed: run scripts/setup" % program
+    return None
+
+
+def _dropbear_script(folder, ports):
+    """Lines the servers' launcher sources: one Dropbear per entry of DROPBEAR_SERVERS. Dropbear's SFTP
+    server path is removed from the servers' view; the one with an SFTP server runs in a mount namespace of its own in which openssh's sftp-server is
+    reachable at Dropbear's path; its namespace is noted for stop()."""
+    # The servers read the key through the folder's path inside their namespace.
+    key = os.path.join(INSIDE_FOLDER, "dropbear_host_key")
+    # Hidden in the servers' namespace only (a whiteout in its /usr/lib overlay).
+    lines = ['rm -f "%s"' % DROPBEAR_SFTP_PATH]
+    for name, (options, with_sftp) in DROPBEAR_SERVERS.items():
+        command = '"%s" -F -E -r "%s" -p 127.0.0.1:%d -P "$d/ns/%s.pid" %s 2>>"$d/%s.log"' % (
+            DROPBEAR, key, ports[name], name, " ".join(options), name)
+        if with_sftp:
+            lower = os.path.dirname(DROPBEAR_SFTP_PATH)
+            lines.append(
+                "unshare --mount --propagation private /bin/sh -c '\n"
+                "set -eu; d=\"$1\"\n"
+                "readlink /proc/$$/ns/mnt >>\"$d/nested_namespaces\"\n"
+                "mkdir -p \"$d/ns/%(name)s/up\" \"$d/ns/%(name)s/work\"\n"
+                "ln -s /usr/lib/openssh/sftp-server \"$d/ns/%(name)s/up/%(base)s\"\n"
+                "mount -t overlay overlay -o \"lowerdir=%(lower)s,upperdir=$d/ns/%(name)s/up,workdir=$d/ns/%(name)s/work\" %(lower)s\n"
+                "exec %(command)s' sh \"$d\" &" % {
+                    "name": name, "base": os.path.basename(DROPBEAR_SFTP_PATH), "lower": lower,
+                    "command": command.replace("'", "")})
+        else:
+            lines.append(command + " &")
+    return "\n".join(lines) + "\n"
+
+
+def _start_dropbear(folder, ports):
+    """Prepares the Dropbear servers (host key, launcher lines) and returns their known-hosts
+    lines; when Dropbear cannot run here, DIR/dropbear_unavailable.txt says why."""
+    for name in ("dropbear.sh", "dropbear_unavailable.txt", "nested_namespaces"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    reason = _dropbear_unavailable()
+    if reason:
+        _write(os.path.join(folder, "dropbear_unavailable.txt"), reason + "\n")
+        return ""
+    key = os.path.join(folder, "dropbear_host_key")
+    if os.path.exists(key):
+        os.remove(key)
+    subprocess.run([DROPBEARKEY, "-t", "ed25519", "-f", key], check=True, capture_output=True)
+    public = subprocess.run([DROPBEARKEY, "-y", "-f", key], check=True, capture_output=True, text=True).stdout
+    key_type, key_text = next(line for line in public.splitlines() if line.startswith("ssh-")).split()[:2]
+    for name in DROPBEAR_SERVERS:
+        ports[name] = _free_port()
+    _write(os.path.join(folder, "dropbear.sh"), _dropbear_script(folder, ports))
+    return "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in DROPBEAR_SERVERS)
+
+
+def _nested_namespaces(folder):
+    try:
+        with open(os.path.join(folder, "nested_namespaces")) as f:
+            return {line.strip() for line in f if line.strip()}
+    except OSError:
+        return set()
+
+
+# --- Faults on one connection ----------------------------------------------------------------
+def _socket_inodes(server_port, client_port):
+    inodes = set()
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as f:
+                rows = f.read().splitlines()[1:]
+        except OSError:
+            continue
+        for row in rows:
+            fields = row.split()
+            local, remote, inode = fields[1], fields[2], fields[9]
+            if int(local.split(":")[1], 16) == server_port and int(remote.split(":")[1], 16) == client_port:
+                inodes.add("socket:[%s]" % inode)
+    return inodes
+
+
+def _children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == pid:
+            found.append(int(entry))
+    return found
+
+
+def signal_connection(folder, server_port, client_port, name):
+    """Sends SIG`name` to the server processes holding the connection's socket and to all their
+    descendants (a session's shell, scp or sftp-server); prints their ids."""
+    inodes = _socket_inodes(server_port, client_port)
+    holders = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            fds = os.listdir("/proc/%s/fd" % entry)
+            if any(os.readlink("/proc/%s/fd/%s" % (entry, fd)) in inodes for fd in fds):
+                holders.append(int(entry))
+        except OSError:
+            continue
+    if not holders:
+        sys.stderr.write("real servers fixture: no server process holds 127.0.0.1:%d <- %d\n" %
+                         (server_port, client_port))
+        return 1
+    targets = []
+    waiting = list(holders)
+    while waiting:
+        pid = waiting.pop()
+        if pid not in targets:
+            targets.append(pid)
+            waiting.extend(_children(pid))
+    for pid in targets:
+        try:
+            os.kill(pid, getattr(signal, "SIG" + name))
+        except ProcessLookupError:
+            pass
+    print(" ".join(str(pid) for pid in targets))
+    return 0
 
 
 def _write(path, text, mode=0o644):
@@ -205,12 +356,14 @@ def _why_unavailable():
 
 
 def _namespace_processes(ns):
+    """The processes in mount namespace `ns` (or any of the set `ns`)."""
+    namespaces = ns if isinstance(ns, set) else {ns}
     pids = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
             continue
         try:
-            if os.readlink("/proc/%s/ns/mnt" % entry) == ns:
+            if os.readlink("/proc/%s/ns/mnt" % entry) in namespaces:
                 pids.append(int(entry))
         except OSError:
             pass
@@ -231,6 +384,7 @@ def _stop_processes(ns, pids):
     for pid in pids:
         try:
             os.kill(pid, signal.SIGTERM)
+            os.kill(pid, signal.SIGCONT)  # a session a test froze and could not thaw takes it too
         except ProcessLookupError:
             pass
     deadline = time.monotonic() + STOP_TIMEOUT
@@ -254,6 +408,7 @@ def stop(folder):
         ns = None
     status = 0
     if ns:
+        ns = {ns} | _nested_namespaces(folder)
         # Every process in the servers' namespace is one of theirs (the launcher, the servers,
         # their session processes); when the last one ends, the namespace and its mounts go.
         # The servers go first, so that the launcher collects them before it ends itself.
@@ -267,7 +422,8 @@ def stop(folder):
         else:
             print("real servers fixture: servers stopped (%d processes)" % len(pids))
         os.remove(ns_file)
-    for secret in ("etc", "credentials.ini", "ns", "ssh_host_ed25519_key", "launcher.pid"):
+    for secret in ("etc", "credentials.ini", "ns", "ssh_host_ed25519_key", "launcher.pid", "dropbear_host_key",
+                   "nested_namespaces"):
         path = os.path.join(folder, secret)
         if os.path.isdir(path):
             shutil.rmtree(path, ignore_errors=True)
@@ -323,6 +479,7 @@ def start(folder):
     _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh_scp"], False))
     _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(INSIDE_FOLDER, ports["ftp"], passive))
     os.makedirs(os.path.join(folder, "ns"), exist_ok=True)
+    dropbear_known_hosts = _start_dropbear(folder, ports)
 
     env = dict(os.environ, SSHD=SSHD, VSFTPD=VSFTPD)
     with open(os.path.join(folder, "launcher.log"), "w") as log:
@@ -351,9 +508,12 @@ def start(folder):
     with open(key + ".pub") as f:
         key_type, key_text = f.read().split()[:2]
     _write(os.path.join(folder, "known_hosts"),
-           "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in ("ssh", "ssh_scp")))
+           "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in ("ssh", "ssh_scp")) +
+           dropbear_known_hosts)
     _write(os.path.join(folder, "ports.json"), json.dumps(ports) + "\n")
-    for name, ssh_port in (("pendant.ini", ports["ssh"]), ("pendant_scp.ini", ports["ssh_scp"])):
+    settings = [("pendant.ini", ports["ssh"]), ("pendant_scp.ini", ports["ssh_scp"])]
+    settings += [("pendant_%s.ini" % name, ports[name]) for name in DROPBEAR_SERVERS if name in ports]
+    for name, ssh_port in settings:
         _write(os.path.join(folder, name),
                "[controller]\nhost=127.0.0.1\nssh_port=%d\nftp_port=%d\n"
                "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n"
@@ -364,10 +524,15 @@ def start(folder):
 
 def main(argv):
     p = argparse.ArgumentParser(description="Start or stop stock SSH and FTP servers for CTest")
-    p.add_argument("action", choices=("start", "stop"))
+    p.add_argument("action", choices=("start", "stop", "signal"))
     p.add_argument("--dir", required=True, help="fixture folder (settings files, logs, namespace)")
+    p.add_argument("--port", type=int, help="signal: the server's port")
+    p.add_argument("--client-port", type=int, help="signal: the client's loopback port")
+    p.add_argument("--signal", choices=("STOP", "CONT", "KILL"), help="signal: the signal to send")
     args = p.parse_args(argv)
     try:
+        if args.action == "signal":
+            return signal_connection(os.path.abspath(args.dir), args.port, args.client_port, args.signal)
         return start(args.dir) if args.action == "start" else stop(os.path.abspath(args.dir))
     except Exception as e:  # the fixture's failure is reported, never a traceback alone
         sys.stderr.write("real servers fixture: %s\n" % e)

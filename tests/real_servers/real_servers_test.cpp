@@ -1,6 +1,7 @@
 // The pendant's remote shell, file copies, FTP transfers, host-key checks and tool update against
-// stock servers: Debian's OpenSSH server with the sftp subsystem and without it (SCP only), and
-// vsftpd. What the servers received is read back over their own shell and vsftpd's protocol log.
+// stock servers: Debian's OpenSSH server with the sftp subsystem and without it (SCP only),
+// Dropbear without an SFTP server and with one, and vsftpd. What the servers received is read back over their own shell
+// and vsftpd's protocol log.
 #include "common/pendant_version.h"
 #include "common/shell_quote.h"
 #include "link/ftp_client.h"
@@ -58,6 +59,17 @@ struct SshServer {
 void PrintTo(const SshServer& server, std::ostream* out) { *out << server.name; }
 const SshServer kWithSftp{"WithSftp", "pendant.ini", "sshd_sftp.log"};
 const SshServer kScpOnly{"ScpOnly", "pendant_scp.ini", "sshd_scp.log"};
+const SshServer kDropbear{"DropbearNoSftpServer", "pendant_dropbear.ini", "dropbear.log"};
+const SshServer kDropbearSftp{"DropbearSftp", "pendant_dropbear_sftp.ini", "dropbear_sftp.log"};
+
+// Why Dropbear cannot run here ("" when it can).
+std::string dropbear_unavailable(const SshServer& server) {
+    const QString why = fixture_file(QStringLiteral("dropbear_unavailable.txt"));
+    if (QString::fromLatin1(server.settings_file).contains(QLatin1String("dropbear")) && QFileInfo::exists(why)) {
+        return read_file(why).trimmed().toStdString();
+    }
+    return {};
+}
 
 class RealServers : public ::testing::Test {
 protected:
@@ -172,15 +184,18 @@ TEST_F(RealServers, AbortEndsACommandThatIsStillRunning) {
 class RealServersCopy : public RealServers, public ::testing::WithParamInterface<SshServer> {};
 
 TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
-    const std::string remote = own + "/copy " + GetParam().name + ".bin";
+    if (const std::string why = dropbear_unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string remote = own + "/copy test.bin";
     const QString local = dir.file(QStringLiteral("tool.py"));
     write_file(local, kBinary);
     ::chmod(QFile::encodeName(local).constData(), 0750);
     set_old_time(local);
 
     const auto user = shell(GetParam(), ControllerAccount::User);
+    ASSERT_EQ(user->run("mkdir -p " + shell_quote(own)).exit_status, 0);
     SshFileCopy copy(*user);
     copy.put(local, remote);
+    EXPECT_EQ(user->run("ls -A " + shell_quote(own)).out, "copy test.bin\n");  // no temporary name left
     EXPECT_EQ(time_and_mode(remote), kOldTimeText + " 750\n");
     EXPECT_EQ(remote_hex(remote), kBinary.toHex().toStdString());
 
@@ -195,12 +210,16 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     EXPECT_TRUE(contains(missing, own + "/no such file")) << missing;
     EXPECT_TRUE(contains(missing, "o such file")) << missing;
     EXPECT_EQ(read_file(back), kBinary);
+    // Bytes of a name from outside reach the message escaped, whatever the server echoes.
+    const std::string hostile = message_of<SshError>([&] { copy.get(own + "/no\x1b]0;x\x07such", back); });
+    EXPECT_TRUE(contains(hostile, own + "/no\\x1b]0;x\\x07such")) << hostile;
+    EXPECT_EQ(hostile.find('\x1b'), std::string::npos) << hostile;
     const std::string denied = message_of<SshError>([&] { copy.put(local, "/opt/k730/tools/not_mine.py"); });
     EXPECT_TRUE(contains(denied, "/opt/k730/tools/not_mine.py")) << denied;
     EXPECT_TRUE(contains(denied, "ermission denied")) << denied;
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly),
+INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly, kDropbear, kDropbearSftp),
                          [](const ::testing::TestParamInfo<SshServer>& param_info) {
                              return std::string(param_info.param.name);
                          });
@@ -320,6 +339,7 @@ void stage_tool_files(const TempDir& dir, const std::map<QString, QByteArray>& m
 }
 
 TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
+    // The controller's own folders cannot be one per test: this is the one test that writes them.
     // The simulator's stand-ins are refused by a real controller before anything is copied.
     as_root("rm -f /opt/k730/tools/* /opt/k730/lib/* /usr/lib/python2.7/site-packages/* /etc/init.d/S99-mode_checker");
     stage_tool_files(dir, {});
@@ -354,11 +374,55 @@ TEST_F(RealServers, ToolUpdateInstallsEveryFileOnceAndNeverAStandIn) {
         EXPECT_EQ(remote_hex(file.remote_path), expected.toHex().toStdString());
     }
 
-    // The next start finds the same version and copies nothing.
-    VersionUpdate again(settings_of(kWithSftp), dir.path());
+    // The next start finds the same version and copies nothing, on Dropbear without an SFTP
+    // server too (it accepts the sftp subsystem, then fails it): the start-up's own check.
+    VersionUpdate again(settings_of(dropbear_unavailable(kDropbear).empty() ? kDropbear : kWithSftp), dir.path());
     QStringList second;
     EXPECT_TRUE(check_and_update_tools(again, [&](const QString& line) { second << line; }).same);
     EXPECT_EQ(second, QStringList{QStringLiteral("Checking Version : ") + QLatin1String(kPendantVersion)});
+
+    // The engineer's tool check ends, with the version read, on Dropbear without an SFTP server
+    // (which accepts the sftp subsystem and then fails it).
+    if (const std::string why = dropbear_unavailable(kDropbear); !why.empty()) GTEST_SKIP() << why;
+    const TempDir tool_dir;
+    for (const char* name : {"known_hosts", "credentials.ini"}) {
+        ASSERT_TRUE(QFile::copy(fixture_file(QLatin1String(name)), tool_dir.file(QLatin1String(name))));
+    }
+    ASSERT_TRUE(QFile::copy(fixture_file(QLatin1String(kDropbear.settings_file)),
+                            tool_dir.file(QStringLiteral("pendant.ini"))));
+    QFile::setPermissions(tool_dir.file(QStringLiteral("credentials.ini")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess check;
+    check.start(QStringLiteral(CONTROLLERCTL_PATH),
+                {QStringLiteral("--settings"), tool_dir.file(QStringLiteral("pendant.ini")), QStringLiteral("tools"),
+                 QStringLiteral("check")});
+    ASSERT_TRUE(check.waitForFinished(20000)) << "controllerctl tools check did not end on Dropbear";
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+    const QByteArray said = check.readAllStandardOutput();
+    EXPECT_TRUE(said.contains(QByteArray("controller tools: ") + kPendantVersion)) << said.constData();
+    EXPECT_TRUE(said.contains("the tools are current")) << said.constData();
+}
+
+TEST_F(RealServers, KnownHostLinesOfDropbearCarryTheFingerprintItsOwnToolPrints) {
+    if (const std::string why = dropbear_unavailable(kDropbear); !why.empty()) GTEST_SKIP() << why;
+    QProcess keygen;
+    keygen.start(QStringLiteral("dropbearkey"),
+                 {QStringLiteral("-y"), QStringLiteral("-f"), fixture_file(QStringLiteral("dropbear_host_key"))});
+    ASSERT_TRUE(keygen.waitForFinished(10000));
+    const QByteArray printed = keygen.readAllStandardOutput();
+    const int at = printed.indexOf("SHA256:");
+    ASSERT_GE(at, 0) << printed.constData();
+    const QByteArray fingerprint = printed.mid(at).split('\n').front().trimmed();
+
+    QProcess tool;
+    tool.start(QStringLiteral(CONTROLLERCTL_PATH),
+               {QStringLiteral("--settings"), fixture_file(QLatin1String(kDropbear.settings_file)),
+                QStringLiteral("known-host"), QStringLiteral("add")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QByteArray said = tool.readAllStandardOutput();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_TRUE(said.contains(fingerprint)) << fingerprint.constData() << "\n" << said.constData();
+    EXPECT_TRUE(said.contains("dropbearkey -y -f")) << said.constData();
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ TEST_F(ControllerctlSim, KnownHostLinesArePrintedNeverWritten) {
     const ToolRun run = controllerctl({"known-host", "add"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find(trusted.trimmed().toStdString()), std::string::npos) << run.out;
+    // How to read the fingerprints on the controller, for both servers it may run.
+    for (const char* command : {"ssh-keygen -l -f /etc/ssh/", "dropbearkey -y -f /etc/dropbear/"}) {
+        EXPECT_NE(run.out.find(command), std::string::npos) << command << "\n" << run.out;
+    }
     ASSERT_TRUE(known.open(QIODevice::ReadOnly));
     EXPECT_EQ(known.readAll(), trusted);
 }

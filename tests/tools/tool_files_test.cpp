@@ -2,6 +2,7 @@
 // symbolic link is refused with the reason and left as it was, no tool waits for ever on a named
 // pipe, and an export on a full disk leaves the old file whole. Every case runs the built tool.
 #include "device/event_log.h"
+#include "teach/teach_versions.h"
 #include "tests/support/temp_dir.h"
 #include "tests/teach/teach_test_support.h"
 
@@ -105,6 +106,14 @@ std::string make_special(Special kind, const TempDir& dir, const QString& path) 
     return "unknown kind";
 }
 
+// A working folder in `dir` whose version store holds version 1 of teach file "pick".
+QString make_version_store(const TempDir& dir) {
+    const QString working = dir.file(QStringLiteral("dist"));
+    teach::TeachVersions store(working + QStringLiteral("/teach_versions"));
+    store.keep_content("pick", test::read_bytes(test::teach_fixture("current_layout_pick")), {});
+    return working;
+}
+
 // A small live event log in `dir`, for the eventlog cases.
 QString make_event_log(const TempDir& dir, int events, int text_length) {
     const QString db = dir.file(QStringLiteral("events.db"));
@@ -119,7 +128,8 @@ struct ToolCase {
     const char* name;
     const char* program;
     // The arguments; "@PATH" stands for the special path, "@TEACH" for a teach file, "@DB" for
-    // an event log, "@STAGE" for the staged run-time tree, "@FILE" for a plain file's path.
+    // an event log, "@STORE" for a working folder with kept teach file versions, "@STAGE" for
+    // the staged run-time tree, "@FILE" for a plain file's path.
     std::vector<const char*> arguments;
     const char* input = "";
 };
@@ -132,6 +142,7 @@ QStringList arguments_of(const ToolCase& c, const TempDir& dir, const QString& s
         else if (a == QLatin1String("@TEACH"))
             arguments << QString::fromStdString(test::teach_fixture("current_layout_pick"));
         else if (a == QLatin1String("@DB")) arguments << make_event_log(dir, 3, 10);
+        else if (a == QLatin1String("@STORE")) arguments << make_version_store(dir);
         else if (a == QLatin1String("@STAGE")) arguments << qEnvironmentVariable("PENDANT_STAGE_DIR");
         else if (a == QLatin1String("@FILE")) arguments << dir.file(QStringLiteral("plain.out"));
         else arguments << a;
@@ -142,6 +153,7 @@ QStringList arguments_of(const ToolCase& c, const TempDir& dir, const QString& s
 // Every tool that writes a file the engineer names.
 const ToolCase kWriters[] = {
     {"TeachfileConvert", TEACHFILE_PATH, {"convert", "--to", "old", "@TEACH", "@PATH"}},
+    {"TeachfileRestore", TEACHFILE_PATH, {"restore", "@STORE", "pick", "1", "@PATH"}},
     {"PendantpasswdSettings", PENDANTPASSWD_PATH, {"--settings", "@PATH", "user"}, "new pass\n"},
     {"EventlogExport", EVENTLOG_PATH, {"export", "--db", "@DB", "--out", "@PATH"}},
     {"Screenshot", SCREENSHOT_PATH, {"--root", "@STAGE", "--out", "@PATH", "--message", "notice"}},
@@ -194,7 +206,7 @@ TEST_P(RefusedOutput, IsLeftAsItWasWithTheReason) {
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : left) {
         EXPECT_TRUE(name == QLatin1String("target") || name == QLatin1String("link-target.txt") ||
-                    name.startsWith(QLatin1String("events.db")))
+                    name == QLatin1String("dist") || name.startsWith(QLatin1String("events.db")))
             << "left behind: " << name.toStdString();
     }
 }

@@ -363,11 +363,29 @@ TEST_F(SettingPageTest, InstallerFailuresKeepThePendantRunning) {
         EXPECT_EQ(window->current_page()->objectName(), "mainPage");
         EXPECT_TRUE(window->isVisible());
         const QStringList args = installer.recorded();
-        ASSERT_EQ(args.size(), 5);
-        EXPECT_EQ(args.mid(0, 4), (QStringList{"4", "[dpkg]", "[-i]", "[--force-overwrite]"}));
-        EXPECT_TRUE(args[4].endsWith(QStringLiteral("/new pendant 1.0.5.deb]"))) << args[4].toStdString();
+        ASSERT_EQ(args.size(), 6);
+        EXPECT_EQ(args.mid(0, 5), (QStringList{"5", "[-n]", "[dpkg]", "[-i]", "[--force-overwrite]"}));
+        EXPECT_TRUE(args[5].endsWith(QStringLiteral("/new pendant 1.0.5.deb]"))) << args[5].toStdString();
     }
     EXPECT_EQ(history_file().count(("update [" + deb + "] Fail").toUtf8()), 3);
+}
+
+TEST_F(SettingPageTest, ASudoThatWantsAPasswordIsToldWithTheRuleToAdd) {
+    FakeInstaller installer;
+    installer.wants_password();
+    const QString deb = signed_package(QStringLiteral("pendant.deb"));
+    choose_update_file(deb);
+    BoxAnswerer answers({"&YES", "&OK"});
+    click("updateOKBtn");
+    // A sudo asking for a password would wait for ever: the installer must not ask.
+    ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !page->installer_running(); }, 15000));
+    EXPECT_TRUE(answers.texts[1].contains("sudo needs a password")) << answers.texts[1].toStdString();
+    EXPECT_TRUE(answers.texts[1].contains("NOPASSWD: /usr/bin/dpkg -i --force-overwrite *"))
+        << answers.texts[1].toStdString();
+    EXPECT_FALSE(answers.texts[1].contains("update file version")) << answers.texts[1].toStdString();
+    EXPECT_EQ(status(), "Update Failed!");
+    EXPECT_EQ(window->current_page()->objectName(), "mainPage");
+    EXPECT_TRUE(history_file().contains(("update [" + deb + "] Fail").toUtf8()));
 }
 
 TEST_F(SettingPageTest, SuccessfulInstallUpdatesTheToolsAndEndsTheProgram) {

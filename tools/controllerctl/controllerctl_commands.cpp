@@ -117,9 +117,10 @@ int print_known_host_lines(const Context& context) {
     fingerprint.closeWriteChannel();
     fingerprint.waitForFinished(10000);
     std::cout << "# Host key lines of " << s.controller_host.toStdString() << ":" << s.ssh_port << ". Compare the\n"
-              << "# fingerprints with the controller's own (ssh-keygen -l -f /etc/ssh/ssh_host_*_key.pub on its\n"
-              << "# console) before adding the lines to " << s.known_hosts_file.toStdString() << "; nothing is\n"
-              << "# trusted or written here.\n";
+              << "# fingerprints with the controller's own, read on its console, before adding the lines to\n"
+              << "# " << s.known_hosts_file.toStdString() << "; nothing is trusted or written here.\n"
+              << "#   OpenSSH:  ssh-keygen -l -f /etc/ssh/ssh_host_ed25519_key.pub (and the other key types)\n"
+              << "#   Dropbear: dropbearkey -y -f /etc/dropbear/dropbear_ed25519_host_key (and the other key types)\n";
     for (const QByteArray& line : fingerprint.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty()) std::cout << "# " << line.toStdString() << "\n";
     }
