@@ -358,20 +358,17 @@ bool Robot::is_stop(int cmd_id) { return cmd_id == _ABORTM || cmd_id == _SUSPEND
 
 bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout) {
     // One barrier at a time: a controller that stays silent does not pile them up.
-    const auto barrier = std::find_if(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
-    std::uint64_t seq = 0;
-    if (barrier != owed_.end()) {
-        seq = barrier->seq;
-    } else {
+    const bool barrier_owed = std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
+    if (!barrier_owed) {
         LOG_WARNING("resynchronising the command channel: {} late repl{} owed", owed_.size(),
                     owed_.size() == 1 ? "y" : "ies");
         if (!send_request(fd, encode_request(_NOP, {}))) return false;
-        seq = next_seq_++;
-        owed_.push_back({_NOP, true, seq});
+        owed_.push_back({_NOP, true, next_seq_++});
     }
+    // In step once every owed reply is read: the barrier's, and a stop's sent after it.
     bool answered = false;
     try {
-        answered = !read_reply_to(seq, fd, deadline_after(timeout)).empty();
+        answered = !read_reply_to(owed_.back().seq, fd, deadline_after(timeout)).empty();
     } catch (const RobotProtocolError& e) {
         // Bytes that are no reply took the barrier's place: every reply before it is read.
         LOG_WARNING("resynchronising: the barrier was answered with bytes that are no reply: {}", e.what());
