@@ -108,8 +108,13 @@ void Startup::start() {
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
     device().Device_init();
 
-    window_ = std::make_unique<MainWindow>(MainWindowSetup{
-        {link_, motion_status_, session_}, settings, working_folder_, {}, make_window_jog, event_log_->path()});
+    window_ = std::make_unique<MainWindow>(MainWindowSetup{{link_, motion_status_, session_},
+                                                           settings,
+                                                           working_folder_,
+                                                           {},
+                                                           make_window_jog,
+                                                           event_log_->path(),
+                                                           [log = event_log_.get()] { return log->not_kept_text(); }});
     follow_pages_for_events();
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
@@ -152,7 +157,7 @@ void Startup::start_event_log(const PendantSettings& settings) {
     };
     event_log_ = std::make_unique<events::EventLog>(
         QDir(working_folder_).filePath(QString::fromLatin1(events::EventLog::kFileName)), settings.event_log.max_events,
-        context);
+        context, [] { return pendant_clock_ms(); });
     event_watch_ = std::make_unique<EventWatch>(*event_log_);
 }
 

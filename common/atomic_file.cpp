@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace pendant {
@@ -93,55 +94,90 @@ bool write_all(int fd, const char* data, std::size_t size, std::size_t& written)
 
 }  // namespace
 
-void write_file_atomically(const QString& path, const QByteArray& content) {
-    const std::string target = path.toStdString();
-    const auto fail = [&](const std::string& reason) {
+struct AtomicFileWriter::State {
+    std::string target;
+    std::string name;
+    std::string folder_path;
+    std::unique_ptr<Descriptor> folder;
+    std::unique_ptr<TemporaryFile> temporary;
+    std::size_t written = 0;
+    bool failed = false;
+
+    [[noreturn]] void fail(const std::string& reason) {
+        failed = true;
         throw FileWriteError("cannot write " + target + ": " + reason);
-    };
+    }
+};
+
+AtomicFileWriter::AtomicFileWriter(const QString& path) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.target = path.toStdString();
     const QFileInfo info(path);
-    const std::string name = QFile::encodeName(info.fileName()).toStdString();
-    const QByteArray folder_path = QFile::encodeName(info.absolutePath());
-    if (name.empty()) fail("the path names no file");
+    s.name = QFile::encodeName(info.fileName()).toStdString();
+    s.folder_path = QFile::encodeName(info.absolutePath()).toStdString();
+    if (s.name.empty()) s.fail("the path names no file");
 
     // Everything below goes through the folder's descriptor, so the checks and the rename are
     // about the same folder even when its path is renamed meanwhile.
-    Descriptor folder(::open(folder_path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
+    s.folder = std::make_unique<Descriptor>(::open(s.folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (s.folder->get() < 0) {
         const int error = errno;
-        if (error == ENOENT) fail("the folder " + folder_path.toStdString() + " does not exist");
-        fail("cannot open the folder " + folder_path.toStdString() + ": " + errno_text(error));
+        if (error == ENOENT) s.fail("the folder " + s.folder_path + " does not exist");
+        s.fail("cannot open the folder " + s.folder_path + ": " + errno_text(error));
     }
     struct stat old {};
-    const bool replacing = ::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!replacing && errno != ENOENT) fail(errno_text(errno));
+    const bool replacing = ::fstatat(s.folder->get(), s.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT) s.fail(errno_text(errno));
     if (replacing) {
-        if (const auto kind = special_file_kind(old.st_mode)) refuse(target, *kind);
+        if (const auto kind = special_file_kind(old.st_mode)) refuse(s.target, *kind);
     }
 
-    TemporaryFile temporary(folder.get(), name);
-    if (temporary.fd() < 0)
-        fail("cannot create a temporary file in " + folder_path.toStdString() + ": " + errno_text(errno));
+    s.temporary = std::make_unique<TemporaryFile>(s.folder->get(), s.name);
+    if (s.temporary->fd() < 0) s.fail("cannot create a temporary file in " + s.folder_path + ": " + errno_text(errno));
     if (replacing) {
         // The new file takes the old one's place: same mode, and the same owner when root writes
         // a file of the pendant's user (else the user could no longer change it). Both are kept
         // where the file system can: a USB stick's FAT cannot, and its export must still be
         // written. A change of owner clears the set-id bits, so the mode comes after it.
-        if (::geteuid() == 0) static_cast<void>(::fchown(temporary.fd(), old.st_uid, old.st_gid));
-        static_cast<void>(::fchmod(temporary.fd(), old.st_mode & 07777));
+        if (::geteuid() == 0) static_cast<void>(::fchown(s.temporary->fd(), old.st_uid, old.st_gid));
+        static_cast<void>(::fchmod(s.temporary->fd(), old.st_mode & 07777));
     }
+}
+
+// The temporary file goes before the folder's descriptor it was made in.
+AtomicFileWriter::~AtomicFileWriter() {
+    if (state_) state_->temporary.reset();
+}
+
+void AtomicFileWriter::write(const char* data, std::size_t size) {
+    State& s = *state_;
+    if (s.failed || !s.temporary) s.fail("an earlier write failed");
     std::size_t written = 0;
-    if (!write_all(temporary.fd(), content.constData(), std::size_t(content.size()), written)) {
-        fail(errno_text(errno) + " (" + std::to_string(written) + " of " + std::to_string(content.size()) +
-             " bytes written)");
+    if (!write_all(s.temporary->fd(), data, size, written)) {
+        s.fail(errno_text(errno) + " (" + std::to_string(s.written + written) + " of " +
+               std::to_string(s.written + size) + " bytes written)");
     }
+    s.written += written;
+}
+
+void AtomicFileWriter::commit() {
+    State& s = *state_;
+    if (s.failed || !s.temporary) s.fail("an earlier write failed");
     // A full disk or a failing medium may only show when the data reaches it: both the sync and
     // the close are checked before the old file is given up.
-    if (::fdatasync(temporary.fd()) != 0) fail("cannot flush it to disk: " + errno_text(errno));
-    if (temporary.close() != 0) fail(errno_text(errno));
-    if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {
-        fail("cannot rename " + temporary.name() + " to it: " + errno_text(errno));
+    if (::fdatasync(s.temporary->fd()) != 0) s.fail("cannot flush it to disk: " + errno_text(errno));
+    if (s.temporary->close() != 0) s.fail(errno_text(errno));
+    if (::renameat(s.folder->get(), s.temporary->name().c_str(), s.folder->get(), s.name.c_str()) != 0) {
+        s.fail("cannot rename " + s.temporary->name() + " to it: " + errno_text(errno));
     }
-    temporary.renamed();
+    s.temporary->renamed();
+    s.temporary.reset();
+}
+
+void write_file_atomically(const QString& path, const QByteArray& content) {
+    AtomicFileWriter file(path);
+    file.write(content.constData(), std::size_t(content.size()));
+    file.commit();
 }
 
 void require_replaceable(const QString& path) {

@@ -60,6 +60,9 @@ PendantSettings settings_from(const IniFile& ini, const QString& path) {
     s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
     s.reply_timeout_ms = read_number(ini, controller, "reply_timeout_ms", s.reply_timeout_ms, 500, 600000,
                                      "a number of milliseconds from 500 to 600000");
+    // The whole of one FTP operation (connection, login, transfer, rename, check) must end within it.
+    s.ftp_timeout_ms = read_number(ini, controller, "ftp_timeout_ms", s.ftp_timeout_ms, 500, 600000,
+                                   "a number of milliseconds from 500 to 600000");
     const char* ssh_range = "a number of milliseconds from 100 to 600000";
     s.ssh_timeouts.step_ms =
         read_number(ini, controller, "ssh_timeout_ms", s.ssh_timeouts.step_ms, 100, 600000, ssh_range);
@@ -162,6 +165,7 @@ void save_settings(const PendantSettings& s, const QString& path) {
           {"ssh_port", QString::number(s.ssh_port)},
           {"ftp_port", QString::number(s.ftp_port)},
           {"reply_timeout_ms", QString::number(s.reply_timeout_ms)},
+          {"ftp_timeout_ms", QString::number(s.ftp_timeout_ms)},
           {"ssh_timeout_ms", QString::number(s.ssh_timeouts.step_ms)},
           {"ssh_command_timeout_ms", QString::number(s.ssh_timeouts.command_ms)},
           {"sftp_start_timeout_ms", QString::number(s.ssh_timeouts.sftp_start_ms)},

@@ -63,6 +63,9 @@ struct PendantSettings {
     // command of the pendant answers at once (motions run asynchronously), so a controller
     // that takes longer has stopped answering.
     int reply_timeout_ms = 5000;
+    // How long one FTP operation (a teach file's upload with its rename and check, a download)
+    // may take before it counts as stalled; teach files are small, so this is generous.
+    int ftp_timeout_ms = 30000;
     SshTimeouts ssh_timeouts;
     QString known_hosts_file;  // absolute; defaults to <working folder>/known_hosts
     QString credentials_file;  // absolute; defaults to <working folder>/credentials.ini

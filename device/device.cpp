@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 
 namespace pendant {
@@ -173,14 +175,40 @@ bool Device::RTC1307_TimeWrite(int year, int month, int day, int hour, int minut
         return false;
     }
     rtc_->write(time);
+    chip_offset_ms_ =
+        QDateTime::currentDateTime().msecsTo(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
     LOG_INFO("RTC1307_TimeWrite {}", rtc_->read().clock_text().toStdString());
     return true;
 }
 
+namespace {
+
+constexpr const char* kReadClockCommand = "date +%Y-%m-%d-%T";
+// How far the clock read back may be from the time set, besides the seconds the exchange took.
+constexpr qint64 kClockSlackSeconds = 2;
+
+std::string first_output_line(const ExecResult& result) {
+    const auto lines = result.out_lines();
+    return lines.empty() ? std::string() : lines.front();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 ClockTime Device::pendant_clock() {
     if (rtc_) {
         try {
-            return rtc_->read();
+            const ClockTime chip = rtc_->read();
+            // The chip counts whole seconds: the offset follows it only when it has moved by
+            // more than that, so stamps in milliseconds do not jitter from reading to reading.
+            const qint64 measured = QDateTime::currentDateTime().msecsTo(
+                QDateTime(QDate(chip.year, chip.month, chip.day), QTime(chip.hour, chip.minute, chip.second)));
+            if (std::abs(measured - chip_offset_ms_.load()) > 1000) chip_offset_ms_ = measured;
+            return chip;
         } catch (const std::exception& e) {
             LOG_WARNING("{}: using the system clock instead", e.what());
         }
@@ -189,6 +217,11 @@ ClockTime Device::pendant_clock() {
 }
 
 QString Device::RTC1307_TimeRead() { return pendant_clock().clock_text(); }
+
+qint64 Device::pendant_clock_ms() const {
+    const qint64 offset = !pendant_ ? host_clock_shift_s_.load() * 1000 : rtc_ ? chip_offset_ms_.load() : 0;
+    return QDateTime::currentMSecsSinceEpoch() + offset;
+}
 
 void Device::RobotRTC_Set() {
     SshSession shell(controller_login(settings_, ControllerAccount::Root));
@@ -207,16 +240,37 @@ void Device::RobotRTC_Set() {
         LOG_INFO("Window [{}-{}]", date.toStdString(), time.toStdString());
     }
     // Only numbers of our own clock go into these commands, nothing from outside.
-    const std::string commands[] = {"date -s" + (date + "-" + time).toStdString(), "/sbin/hwclock -w"};
-    for (const std::string& command : commands) {
-        const ExecResult result = shell.run(command);
-        if (result.exit_status != 0) {
-            throw ClockSetError("the controller refused \"" + command + "\" (status " +
-                                std::to_string(result.exit_status) + "): " + result.err);
-        }
+    const std::string set_command = "date -s" + (date + "-" + time).toStdString();
+    const QDateTime wanted(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    const auto sent = std::chrono::steady_clock::now();
+    const ExecResult set = shell.run(set_command);
+    if (set.exit_status != 0) {
+        throw ClockSetError("the controller's clock was not set: \"" + set_command + "\" ended with status " +
+                            std::to_string(set.exit_status) + ": " + set.err);
     }
-    const auto lines = shell.run("date +%Y-%m-%d-%T").out_lines();
-    LOG_INFO("Robot {}", lines.empty() ? std::string() : lines.front());
+    // A date command may say it could not set the clock and still end with status 0 (BusyBox's
+    // does): the clock counts as set only once it reads the new time.
+    const std::string read_back = first_output_line(shell.run(kReadClockCommand));
+    const QDateTime now =
+        QDateTime::fromString(QString::fromStdString(read_back), QStringLiteral("yyyy-MM-dd-HH:mm:ss"));
+    const qint64 since_set_s =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count();
+    if (!now.isValid() || std::abs(wanted.secsTo(now)) > since_set_s + kClockSlackSeconds) {
+        throw ClockSetError("the controller's clock was not set: after \"" + set_command + "\" it reads \"" +
+                            read_back + "\", not " +
+                            wanted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString() +
+                            (set.err.empty() ? std::string() : " (its date said: " + trimmed(set.err) + ")") +
+                            ": the controller's date must take the form date -sYYYY.MM.DD-hh:mm:ss and the root "
+                            "account must be allowed to set the clock");
+    }
+    const ExecResult hardware = shell.run("/sbin/hwclock -w");
+    if (hardware.exit_status != 0) {
+        throw ClockSetError(
+            "the controller's clock is set (it reads " + read_back +
+            ") but not its hardware clock, so a restart loses it: \"/sbin/hwclock -w\" ended with status " +
+            std::to_string(hardware.exit_status) + ": " + hardware.err);
+    }
+    LOG_INFO("Robot {}", read_back);
 }
 
 std::array<QString, 4> Device::TP_information() {
@@ -242,6 +296,13 @@ std::unique_ptr<Device> g_device;
 QString pendant_clock_text() { return device().RTC1307_TimeRead(); }
 
 std::string pendant_clock_stamp() { return pendant_clock_text().toStdString(); }
+
+qint64 pendant_clock_ms() {
+    // Under the lock: an event reported while start-up installs the device never reads a
+    // device that is going away.
+    std::lock_guard lock(g_device_mutex);
+    return g_device ? g_device->pendant_clock_ms() : QDateTime::currentMSecsSinceEpoch();
+}
 
 Device& device() {
     std::lock_guard lock(g_device_mutex);

@@ -78,9 +78,12 @@ public:
     // The clock text of the DS1307 (pendant) or of the host's clock (desktop, or a pendant
     // board without a working DS1307).
     [[nodiscard]] QString RTC1307_TimeRead();
-    // Sets the controller's clock from the pendant's clock over a remote shell as root.
-    // SshError when the controller cannot be reached, SettingsError for missing credentials,
-    // ClockSetError when the controller refuses a clock command.
+    // The pendant clock in milliseconds since the epoch, without reading the chip.
+    [[nodiscard]] qint64 pendant_clock_ms() const;
+    // Sets the controller's clock from the pendant's clock over a remote shell as root, reads
+    // it back and, once it reads the new time, copies it to the hardware clock. SshError when
+    // the controller cannot be reached, SettingsError for missing credentials, ClockSetError
+    // when a clock command fails or the clock does not read the new time afterwards.
     void RobotRTC_Set();
     // Temperature, CPU percent, CPU percent again, memory in GiB; takes at least 0.1 s.
     // Desktop: four "0".
@@ -103,6 +106,7 @@ private:
     DeviceParts parts_;
     std::unique_ptr<Ds1307> rtc_;
     std::atomic<qint64> host_clock_shift_s_{0};  // desktop: the time set minus the host's time
+    std::atomic<qint64> chip_offset_ms_{0};      // pendant: the DS1307's time minus the host's
     QString working_folder_;
     QString thermal_file_;
     bool pendant_;
@@ -121,6 +125,10 @@ private:
 // DS1307 on the pendant, the system clock on the desktop, as device().RTC1307_TimeRead().
 [[nodiscard]] QString pendant_clock_text();
 [[nodiscard]] std::string pendant_clock_stamp();
+// The same clock in milliseconds since the epoch, cheap enough for every event report: the
+// host's clock plus the pendant clock's offset from it (the time set on the desktop, the
+// DS1307's reading on the pendant, refreshed at each reading of the chip). Any thread.
+[[nodiscard]] qint64 pendant_clock_ms();
 void install_device(std::unique_ptr<Device> instance);
 
 }  // namespace pendant

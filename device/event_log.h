@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,9 +38,14 @@ public:
     // Milliseconds since the epoch; tests give their own.
     using Clock = std::function<qint64()>;
 
+    // How long the writer waits before it tries a database again that it could not open or
+    // write (another process holding it locked, a full disk).
+    static constexpr std::chrono::milliseconds kRetry{1000};
+
     // Starts the writer on the database at `path`, keeping the newest `max_events`. Events a
-    // previous run left open are ended at this start. A database that cannot be opened is
-    // logged and reports are then dropped: the pendant runs on without its log.
+    // previous run left open are ended when the database first opens. A database that cannot
+    // be opened or written is tried again every kRetry; meanwhile the reports wait in the
+    // bounded queue and not_kept_text() says so.
     EventLog(QString path, qint64 max_events, ContextSource context = {}, Clock clock = {});
     ~EventLog();
     EventLog(const EventLog&) = delete;
@@ -51,7 +58,8 @@ public:
     // An event of a moment (a login, a refused motion).
     void note(EventKind kind, const QString& code, const QString& text, const QString& command = {});
 
-    // Waits until every report made before the call is in the database (or dropped).
+    // Waits until every report made before the call is in the database (or dropped); while the
+    // database cannot be written it returns at once, the reports still waiting.
     void flush();
     // Writes what is queued and ends the writer; later reports are dropped. Safe to call twice.
     void stop();
@@ -61,6 +69,9 @@ public:
     // True while the writer has its database open.
     [[nodiscard]] bool writing() const { return writing_.load(); }
     [[nodiscard]] qint64 dropped() const { return dropped_.load(); }
+    // "" while events are being kept; otherwise what the operator is told: that events are
+    // not being kept, why, and how many wait. Any thread.
+    [[nodiscard]] QString not_kept_text() const;
 
 private:
     struct Close {
@@ -75,8 +86,15 @@ private:
     // An event that starts now, with the page and operator of this moment.
     [[nodiscard]] EventRecord started_now(EventKind kind, const QString& code, const QString& text) const;
     void run(std::stop_token stop);
-    // Writes [first, last) in one transaction and answers the flushes among them.
-    void write_batch(EventStore* store, std::deque<Op>::iterator first, std::deque<Op>::iterator last);
+    // Opens the database (ending a previous run's open events on the first open); null, with
+    // the reason kept for not_kept_text(), when it cannot.
+    [[nodiscard]] std::unique_ptr<EventStore> open_store(bool first_open);
+    // Writes [first, last) in one transaction and answers the flushes among them; false (the
+    // reason kept, nothing answered) when the transaction failed.
+    [[nodiscard]] bool write_batch(EventStore& store, std::deque<Op>::iterator first, std::deque<Op>::iterator last);
+    void not_kept(const std::string& why);
+    // Answers and removes the flushes in `ops`: nothing can be written for a while.
+    static void answer_flushes(std::deque<Op>& ops);
     [[nodiscard]] qint64 now() const;
 
     QString path_;
@@ -89,7 +107,9 @@ private:
     bool stopped_ = false;  // under mutex_
     std::atomic<bool> writing_{false};
     std::atomic<qint64> dropped_{0};
-    std::jthread writer_;  // last: ends before the members it uses
+    std::atomic<std::shared_ptr<const std::string>> problem_;  // why events are not kept; null: they are
+    std::atomic<std::size_t> waiting_{0};                      // reports not yet in the database
+    std::jthread writer_;                                      // last: ends before the members it uses
 };
 
 }  // namespace pendant::events

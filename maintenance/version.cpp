@@ -92,15 +92,33 @@ VersionCheckResult VersionUpdate::version_check() {
         SshFileCopy(shell_).put(paths_.version_file, kControllerVersionFile);
     }
     QDir().mkpath(QFileInfo(paths_.version_file).absolutePath());
+    VersionCheckResult result;
+    result.pendant_version = QString::fromLatin1(kPendantVersion);
+    // Fetched beside the local file, never into it: only a version read from the controller in
+    // this check may be compared, not what an earlier check left in the local file.
+    const QString fetched = paths_.version_file + QStringLiteral(".fetched");
+    QFile::remove(fetched);
     try {
-        SshFileCopy(shell_).get(kControllerVersionFile, paths_.version_file);
+        SshFileCopy(shell_).get(kControllerVersionFile, fetched);
+        result.controller_read = QFileInfo(fetched).isFile();
+        if (result.controller_read) {
+            result.controller_line = first_line_of(fetched);
+            write_version_file(paths_.version_file, result.controller_line);
+        }
     } catch (const SshError& e) {
-        LOG_WARNING("VersionUpdate: {}; comparing with the local copy", e.what());
+        LOG_WARNING("VersionUpdate: {}", e.what());
+        result.controller_line = QStringLiteral("the controller's tool version could not be read (%1)")
+                                     .arg(QString::fromStdString(e.what()));
+    }
+    QFile::remove(fetched);
+    if (!result.controller_read) {
+        if (result.controller_line.isEmpty())
+            result.controller_line = QStringLiteral("the controller's tool version could not be read");
+        // Unknown is never current: the update runs and records this pendant's version last.
+        write_version_file(paths_.version_file, result.pendant_version);
+        return result;
     }
 
-    VersionCheckResult result;
-    result.controller_line = first_line_of(paths_.version_file);
-    result.pendant_version = QString::fromLatin1(kPendantVersion);
     const QStringList controller_parts = result.controller_line.split(QLatin1Char('.'));
     const QStringList pendant_parts = result.pendant_version.split(QLatin1Char('.'));
     result.same = controller_parts == pendant_parts;
@@ -131,6 +149,21 @@ void VersionUpdate::version_update() {
     // start.
     install({files.begin(), files.end() - 1});
     install({files.back()});
+    verify_installed_version();
+}
+
+void VersionUpdate::verify_installed_version() {
+    // The update is done only once the controller's record reads as this pendant's version.
+    const QString fetched = paths_.version_file + QStringLiteral(".fetched");
+    QFile::remove(fetched);
+    SshFileCopy(shell_).get(kControllerVersionFile, fetched);
+    const QString line = first_line_of(fetched);
+    QFile::remove(fetched);
+    if (line.split(QLatin1Char('.')) != QString::fromLatin1(kPendantVersion).split(QLatin1Char('.'))) {
+        throw SshError(std::string("Tool update: after the copies ") + kControllerVersionFile + " on " +
+                       shell_.where() + " reads \"" + line.toStdString() + "\", not " + kPendantVersion +
+                       ": the update did not take; it runs again at the next start");
+    }
 }
 
 void VersionUpdate::install(const std::vector<ToolFile>& files) {

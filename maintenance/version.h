@@ -53,8 +53,10 @@ inline constexpr const char* kStandInMarker = "K730-SIMULATOR-STAND-IN";
 [[nodiscard]] std::vector<ToolFile> tool_files(const UpdatePaths& paths);
 
 struct VersionCheckResult {
-    bool same = false;        // the controller holds the tools of this pendant version
-    QString controller_line;  // the controller's version line, without its line end
+    bool same = false;             // the controller holds the tools of this pendant version
+    bool controller_read = false;  // the controller's version file was read in this check
+    // The controller's version line, without its line end; when it could not be read, why.
+    QString controller_line;
     QString pendant_version;
 };
 
@@ -68,16 +70,19 @@ public:
     // SettingsError when the credentials file cannot be used.
     VersionUpdate(const PendantSettings& settings, const QString& working_folder);
 
-    // Connects as root, makes sure the controller has a version file, fetches it into the local
-    // version file and compares its first line with the pendant version, part by part. When
-    // they differ, the local version file is rewritten with the pendant version (no line end),
-    // ready to be installed by version_update(). SshError/FileWriteError on failure.
+    // Connects as root, makes sure the controller has a version file, fetches it and compares
+    // its first line with the pendant version, part by part. A version file that cannot be
+    // fetched is never taken as current: controller_read is false and controller_line says
+    // why. Unless they agree, the local version file is rewritten with the pendant version (no
+    // line end), ready to be installed by version_update(). SshError/FileWriteError when the
+    // controller cannot be reached.
     VersionCheckResult version_check();
 
     // Checks that all ten local files exist and, unless the settings name the controller as
     // the simulator, that none is a stand-in (nothing is copied otherwise), copies the nine
     // tool files in their steps and runs chmod 755 and dos2unix on each in copy order, then
-    // copies and prepares the version file last, each command finishing before the next.
+    // copies and prepares the version file last, each command finishing before the next, and
+    // reads the version file back.
     // SshError on the first failure, naming the file; the controller then keeps its old
     // version record, so the next check runs the update again.
     void version_update();
@@ -95,6 +100,8 @@ private:
     // Copies `files` (one transfer session per step), then prepares each copied file.
     void install(const std::vector<ToolFile>& files);
     void run_checked(const std::string& command);
+    // Reads the controller's version file back; SshError unless it holds the pendant version.
+    void verify_installed_version();
 
     UpdatePaths paths_;
     bool stand_ins_allowed_;

@@ -6,6 +6,8 @@
 
 #include <QTableWidgetItem>
 
+#include <cmath>
+
 namespace pendant {
 namespace {
 
@@ -57,6 +59,11 @@ void jog::Teach_add_target_tchReplacePage() {
         try {
             value = parse_real(text);
         } catch (const FieldParseError&) {
+            value = NAN;
+        }
+        // "nan" and "inf" read as numbers, but no motion can go there: refused here, where
+        // they were typed, not only later by the path check.
+        if (!std::isfinite(value)) {
             notice("ERR!", "Target Position Error");
             return;
         }

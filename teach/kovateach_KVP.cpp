@@ -1,6 +1,7 @@
 #include "teach/kovateach_KVP.h"
 
 #include "common/atomic_file.h"
+#include "teach/python_json_writer.h"
 #include "teach/teach_labels.h"
 
 #include <QFile>
@@ -59,6 +60,24 @@ FileText read_teach_file_text(const std::string& path) {
     return text;
 }
 
+// The text goes to the file as it is made, so a save never holds a second copy of a large
+// file in memory; the old file stays until the whole text is on disk.
+void save_teach_file(const TeachFileContents& contents, const std::string& path) {
+    try {
+        AtomicFileWriter file(QString::fromStdString(path));
+        // Pieces small enough to stay in the cache while they are made and written.
+        constexpr std::size_t PIECE_BYTES = 256 * 1024;
+        std::string piece;
+        PythonJsonWriter writer(
+            piece, [&](std::string_view text) { file.write(text.data(), text.size()); }, PIECE_BYTES);
+        write_teach_file_text(writer, contents, path);
+        writer.finish();
+        file.commit();
+    } catch (const FileWriteError& error) {
+        throw TeachWriteError(error.what());
+    }
+}
+
 void save_text(const std::string& path, const std::string& text) {
     try {
         // The text outlives the call, so Qt may use it where it is instead of copying it.
@@ -90,8 +109,8 @@ rapidjson::Document& KovaTeachFile::readDict() {
     rapidjson::Document document;
     if (!parse_teach_json_in_place(text.bytes.get(), text.size, document)) {
         // Parsing in place may have changed the text. The careful parse of a fresh copy either
-        // says what is wrong and where or reads what the quick one cannot (a number whose
-        // exponent overflows); its document holds its own strings.
+        // says what is wrong and where or reads what the quick one cannot (a number beyond
+        // the double range, a lone high surrogate escape); its document holds its own strings.
         document_ = parse_teach_json(read_teach_file_text(input_).view(), "teach file " + input_);
         text_.reset();
         return document_;
@@ -142,6 +161,6 @@ const TeachFileContents& KovaTeachFile::readDataFrame() {
     return contents_;
 }
 
-void KovaTeachFile::writeDataFrame() const { save_text(output_, teach_file_text(contents_, output_)); }
+void KovaTeachFile::writeDataFrame() const { save_teach_file(contents_, output_); }
 
 }  // namespace pendant::teach

@@ -7,6 +7,7 @@
 #include "teach/utf8_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -28,9 +29,20 @@ char* put_u_escape(char* out, std::uint32_t unit) {
 // ",\n" and the indentation of a line, for the levels most documents reach: one copy
 // starts each line. Deeper lines are built space by space.
 constexpr std::size_t kPreparedLevels = 16;
-const std::string& line_starts() {
-    static const std::string text = ",\n" + std::string(kPreparedLevels * 4, ' ');
+constexpr std::size_t kLineStartsSize = 2 + kPreparedLevels * 4;
+constexpr auto kLineStarts = [] {
+    // One space more, so that a copy of kLineStartsSize bytes may start at the line break.
+    std::array<char, kLineStartsSize + 1> text{};
+    text[0] = ',';
+    text[1] = '\n';
+    for (std::size_t i = 2; i < text.size(); ++i) text[i] = ' ';
     return text;
+}();
+
+// The start of a line at `levels` levels, after a comma unless it is the first of its
+// container.
+std::string_view line_start(std::size_t levels, bool first) {
+    return {kLineStarts.data() + (first ? 1 : 0), (first ? 1 : 2) + levels * 4};
 }
 
 // The escape of each byte that has a short one, or 0.
@@ -51,19 +63,45 @@ constexpr char short_escape(unsigned char byte) {
 
 PythonJsonWriter::PythonJsonWriter(std::string& out) : out_(out), size_(out.size()) {}
 
-void PythonJsonWriter::finish() { out_.resize(size_); }
-
-void PythonJsonWriter::reserve(std::size_t bytes) {
-    if (size_ + bytes > out_.size()) grow(bytes);
+PythonJsonWriter::PythonJsonWriter(std::string& buffer, Sink sink, std::size_t piece_bytes)
+    : out_(buffer), size_(0), sink_(std::move(sink)), piece_bytes_(piece_bytes) {
+    // Room for a whole piece and the largest value that may follow it.
+    out_.resize(piece_bytes_ + 4096);
 }
 
+// Only cuts the text: a piece still unsent stays unsent (the sink may throw, and the writer
+// may end because an error is on its way).
+PythonJsonWriter::~PythonJsonWriter() {
+    if (!sink_) out_.resize(size_);
+}
+
+void PythonJsonWriter::finish() {
+    if (!sink_) {
+        out_.resize(size_);
+        return;
+    }
+    if (size_ > 0) sink_({out_.data(), size_});
+    size_ = 0;
+}
+
+void PythonJsonWriter::reserve(std::size_t bytes) { out_.reserve(size_ + bytes); }
+
 void PythonJsonWriter::grow(std::size_t bytes) {
-    // Doubling keeps the number of copies of a growing text small; resize writes each new
-    // byte once more, which costs far less than a check on every append would.
-    out_.resize(std::max(out_.size() * 2, size_ + bytes + 4096));
+    // The text is made ready a step ahead of the writing: memory is touched (and, for a large
+    // text, taken from the system) only as the text reaches it, and the step's bytes are
+    // still in the cache when the text overwrites them. Doubling the capacity keeps the
+    // copies of a growing text few.
+    constexpr std::size_t STEP = 64 * 1024;
+    const std::size_t wanted = size_ + bytes + STEP;
+    if (wanted > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, wanted));
+    out_.resize(wanted);
 }
 
 char* PythonJsonWriter::room(std::size_t bytes) {
+    if (sink_ && size_ + bytes > piece_bytes_ && size_ > 0) {
+        sink_({out_.data(), size_});
+        size_ = 0;
+    }
     if (size_ + bytes > out_.size()) grow(bytes);
     return out_.data() + size_;
 }
@@ -78,45 +116,43 @@ void PythonJsonWriter::append(char c) {
     ++size_;
 }
 
+void PythonJsonWriter::new_line(bool first) {
+    const std::size_t levels = has_items_.size();
+    if (levels <= kPreparedLevels) {
+        // One copy of fixed size, which the compiler does without a call; the bytes past
+        // the line start are overwritten by what follows.
+        char* at = room(kLineStartsSize);
+        std::memcpy(at, kLineStarts.data() + (first ? 1 : 0), kLineStartsSize);
+        size_ += line_start(levels, first).size();
+        return;
+    }
+    append(line_start(0, first));
+    std::memset(room(levels * 4), ' ', levels * 4);
+    size_ += levels * 4;
+}
+
 void PythonJsonWriter::before_value() {
     if (after_key_) {
         after_key_ = false;
         return;
     }
     if (has_items_.empty()) return;
-    const bool first = !has_items_.back();
-    has_items_.back() = true;
-    const std::size_t levels = has_items_.size();
-    const std::string_view starts = line_starts();
-    if (levels <= kPreparedLevels) {
-        append(starts.substr(first ? 1 : 0, (first ? 1 : 2) + levels * 4));
-        return;
-    }
-    append(starts.substr(first ? 1 : 0, first ? 1 : 2));
-    std::memset(room(levels * 4), ' ', levels * 4);
-    size_ += levels * 4;
+    const bool first = has_items_.back() == 0;
+    has_items_.back() = 1;
+    new_line(first);
 }
 
 void PythonJsonWriter::close(char bracket) {
-    const bool had_items = has_items_.back();
+    const bool had_items = has_items_.back() != 0;
     has_items_.pop_back();
-    if (had_items) {
-        const std::size_t levels = has_items_.size();
-        if (levels <= kPreparedLevels) {
-            append(std::string_view(line_starts()).substr(1, 1 + levels * 4));
-        } else {
-            append('\n');
-            std::memset(room(levels * 4), ' ', levels * 4);
-            size_ += levels * 4;
-        }
-    }
+    if (had_items) new_line(true);
     append(bracket);
 }
 
 void PythonJsonWriter::begin_object() {
     before_value();
     append('{');
-    has_items_.push_back(false);
+    has_items_.push_back(0);
 }
 
 void PythonJsonWriter::end_object() { close('}'); }
@@ -124,7 +160,7 @@ void PythonJsonWriter::end_object() { close('}'); }
 void PythonJsonWriter::begin_array() {
     before_value();
     append('[');
-    has_items_.push_back(false);
+    has_items_.push_back(0);
 }
 
 void PythonJsonWriter::end_array() { close(']'); }
@@ -180,6 +216,18 @@ std::string PythonJsonWriter::escaped_key(std::string_view name) {
 void PythonJsonWriter::prepared_key(std::string_view escaped_key_text) {
     before_value();
     append(escaped_key_text);
+    after_key_ = true;
+}
+
+std::string PythonJsonWriter::member_start(std::string_view name, std::size_t levels, bool first) {
+    std::string text(first ? "\n" : ",\n");
+    text.append(levels * 4, ' ');
+    return text + escaped_key(name);
+}
+
+void PythonJsonWriter::prepared_member(std::string_view member_start_text) {
+    has_items_.back() = 1;
+    append(member_start_text);
     after_key_ = true;
 }
 
@@ -270,7 +318,7 @@ void PythonJsonWriter::cell(const TeachCell& value) {
         append(std::string_view("NaN"));
         return;
     case TeachCell::Kind::Integer: integer(value.integer()); return;
-    case TeachCell::Kind::Real: real(*value.number()); return;
+    case TeachCell::Kind::Real: real(value.real()); return;
     case TeachCell::Kind::Text: text(value.text()); return;
     case TeachCell::Kind::Json: this->value(value.json()); return;
     }

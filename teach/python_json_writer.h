@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,16 +19,22 @@ class TeachCell;
 
 class PythonJsonWriter {
 public:
+    // Receives the text piece by piece.
+    using Sink = std::function<void(std::string_view)>;
+
     // Appends to `out`. The writer works in room it adds to `out` ahead of the text, so
     // `out` holds exactly the text only after finish() (or the writer's end).
     explicit PythonJsonWriter(std::string& out);
+    // Hands the text to `sink` in pieces of about `piece_bytes`, using `buffer` for the
+    // piece being made: a large text is never held whole. The last piece goes with finish().
+    PythonJsonWriter(std::string& buffer, Sink sink, std::size_t piece_bytes);
     PythonJsonWriter(const PythonJsonWriter&) = delete;
     PythonJsonWriter& operator=(const PythonJsonWriter&) = delete;
-    ~PythonJsonWriter() { finish(); }
+    ~PythonJsonWriter();
 
-    // Cuts `out` to the text written so far.
+    // Cuts `out` to the text written so far, or hands the last piece to the sink.
     void finish();
-    // Makes room for about `bytes` more bytes of text at once.
+    // Sets aside memory for about `bytes` more bytes of text, so that it grows without copies.
     void reserve(std::size_t bytes);
 
     void begin_object();
@@ -39,6 +46,12 @@ public:
     // with prepared_key(). Throws TeachWriteError when the name is not valid UTF-8.
     [[nodiscard]] static std::string escaped_key(std::string_view name);
     void prepared_key(std::string_view escaped_key_text);
+    // The whole text that starts the member `name` of an object at `levels` levels of
+    // nesting (the line break, the indentation, the key), after a comma unless it is the
+    // first member: for tables, whose records all repeat the same keys at the same level.
+    [[nodiscard]] static std::string member_start(std::string_view name, std::size_t levels, bool first);
+    // Starts a member with a text member_start() made for the open object's level and place.
+    void prepared_member(std::string_view member_start_text);
 
     void integer(std::int64_t value);
     void unsigned_integer(std::uint64_t value);
@@ -56,6 +69,7 @@ public:
 
 private:
     void before_value();
+    void new_line(bool first);
     void close(char bracket);
     void escaped(std::string_view value);
     void append(std::string_view text);
@@ -66,8 +80,11 @@ private:
 
     std::string& out_;
     std::size_t size_;  // of the text in out_
-    // Per open container: does it have an item yet?
-    std::vector<bool> has_items_;
+    Sink sink_;
+    std::size_t piece_bytes_ = 0;
+    // Per open container: does it have an item yet? (char, not bool: read and written for
+    // every value.)
+    std::vector<char> has_items_;
     bool after_key_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <map>
@@ -114,7 +115,8 @@ void compare_rows(const TeachTable& old_table, std::size_t old_row, const TeachT
         const TeachCell& now = cell_at(new_table, new_row, field.new_column);
         if (same(field, was, now)) continue;
         if (record.empty()) record = key();
-        out.push_back({record, std::string(field.name), change_text(field.name, was), change_text(field.name, now)});
+        auto [old_text, new_text] = change_texts(field.name, was, now);
+        out.push_back({record, std::string(field.name), std::move(old_text), std::move(new_text)});
     }
 }
 
@@ -187,6 +189,27 @@ std::string change_text(std::string_view field, const TeachCell& cell) {
     }
     if (cell.is_empty()) return "";
     return cell.display_text();
+}
+
+std::pair<std::string, std::string> change_texts(std::string_view field, const TeachCell& was, const TeachCell& now) {
+    std::string old_text = change_text(field, was);
+    std::string new_text = change_text(field, now);
+    const auto x = was.number();
+    const auto y = now.number();
+    if (!x || !y || !is_coordinate(field) || !std::isfinite(*x) || !std::isfinite(*y) ||
+        std::strtod(old_text.c_str(), nullptr) != std::strtod(new_text.c_str(), nullptr)) {
+        return {std::move(old_text), std::move(new_text)};
+    }
+    // Three decimals hide this change ("-0.000" and "0.000" alike): the fewest decimals that
+    // show it, on both sides.
+    for (int decimals = 4; decimals <= 17; ++decimals) {
+        char a[400];
+        char b[400];
+        std::snprintf(a, sizeof a, "%.*f", decimals, *x);
+        std::snprintf(b, sizeof b, "%.*f", decimals, *y);
+        if (std::string_view(a) != std::string_view(b) || decimals == 17) return {a, b};
+    }
+    return {std::move(old_text), std::move(new_text)};
 }
 
 std::vector<FieldChange> teach_changes(const TeachFileContents& before, const TeachFileContents& after) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pendant::teach {
@@ -28,5 +29,9 @@ struct FieldChange {
 
 // A cell of `field` as the changes show it.
 [[nodiscard]] std::string change_text(std::string_view field, const TeachCell& cell);
+// The old and the new cell of a changed field as the changes show them: a coordinate whose
+// change is below the three decimals shown gets the decimals that show it.
+[[nodiscard]] std::pair<std::string, std::string> change_texts(std::string_view field, const TeachCell& was,
+                                                               const TeachCell& now);
 
 }  // namespace pendant::teach

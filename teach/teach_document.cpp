@@ -47,17 +47,22 @@ void write_records(PythonJsonWriter& writer, std::string_view member, const Teac
     std::size_t row = 0;
     std::size_t column = 0;
     try {
-        // Every record repeats the same keys: escape each column name once.
-        std::vector<std::string> keys;
-        keys.reserve(table.column_count());
+        // Every record repeats the same keys at the same level (in the document's object and
+        // this array): make the start of each member line once, the first without a comma.
+        constexpr std::size_t RECORD_LEVELS = 3;
+        std::vector<std::string> starts;
+        std::vector<const TeachCell*> cells;
+        starts.reserve(table.column_count());
+        cells.reserve(table.column_count());
         for (column = 0; column < table.column_count(); ++column) {
-            keys.push_back(PythonJsonWriter::escaped_key(table.column_name(column)));
+            starts.push_back(PythonJsonWriter::member_start(table.column_name(column), RECORD_LEVELS, column == 0));
+            cells.push_back(table.column(table.column_name(column)).data());
         }
         for (row = 0; row < table.row_count(); ++row) {
             writer.begin_object();
-            for (column = 0; column < table.column_count(); ++column) {
-                writer.prepared_key(keys[column]);
-                writer.cell(table.cell(row, column));
+            for (column = 0; column < cells.size(); ++column) {
+                writer.prepared_member(starts[column]);
+                writer.cell(cells[column][row]);
             }
             writer.end_object();
         }
@@ -73,8 +78,11 @@ void write_records(PythonJsonWriter& writer, std::string_view member, const Teac
 std::int64_t version_number(const TeachCell& version, std::string_view source) {
     std::optional<double> value;
     if (version.is_integer()) return version.integer();
-    if (version.is_real()) value = version.number();
-    if (version.is_text()) value = parse_decimal_text(version.text());
+    if (version.is_text()) {
+        value = parse_decimal_text(version.text());
+    } else {
+        value = version.number();  // a real, or a whole number beyond 64 bits
+    }
     if (!value || !std::isfinite(*value)) {
         throw TeachFileError(std::string(source) + ": the version " + version.describe() + " is not a decimal number");
     }
@@ -109,19 +117,13 @@ TeachFileContents contents_from_document(const rapidjson::Value& document, std::
     }
 }
 
-std::string teach_file_text(const TeachFileContents& contents, std::string_view target) {
+void write_teach_file_text(PythonJsonWriter& writer, const TeachFileContents& contents, std::string_view target) {
     std::int64_t layout = 0;
     try {
         layout = version_number(contents.version, target);
     } catch (const TeachFileError& error) {
         throw TeachWriteError(std::string("cannot write ") + error.what());
     }
-    std::string text;
-    PythonJsonWriter writer(text);
-    // About 32 bytes per cell in the pretty layout, more for long texts: room enough that the
-    // text is nearly always built in one allocation, never copied to a larger one.
-    writer.reserve(1024 + 40 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
-                                9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
     try {
         writer.begin_object();
         writer.key(LBL_VERSION);
@@ -137,6 +139,16 @@ std::string teach_file_text(const TeachFileContents& contents, std::string_view 
     } catch (const KVP_Error& error) {
         throw TeachWriteError("cannot write " + std::string(target) + ": " + error.what());
     }
+}
+
+std::string teach_file_text(const TeachFileContents& contents, std::string_view target) {
+    std::string text;
+    PythonJsonWriter writer(text);
+    // About 32 bytes per cell in the pretty layout, more for long texts: room enough that the
+    // text is nearly always built in one allocation, never copied to a larger one.
+    writer.reserve(1024 + 40 * (contents.teach_data.row_count() * contents.teach_data.column_count() +
+                                9 * (contents.frame_offset.row_count() + contents.tool_offset.row_count())));
+    write_teach_file_text(writer, contents, target);
     writer.finish();
     return text;
 }

@@ -14,6 +14,8 @@
 
 namespace pendant::teach {
 
+class PythonJsonWriter;
+
 // What a teach file holds in table form.
 struct TeachFileContents {
     TeachCell version;  // as read: integer, real or text
@@ -38,6 +40,9 @@ struct TeachFileContents {
 // after the last brace. Throws TeachWriteError naming `target`, the table, row and column
 // of a cell the format cannot hold.
 [[nodiscard]] std::string teach_file_text(const TeachFileContents& contents, std::string_view target);
+
+// The same text written to `writer`, for a caller that hands it on piece by piece.
+void write_teach_file_text(PythonJsonWriter& writer, const TeachFileContents& contents, std::string_view target);
 
 // A parsed document written back in the teach file text form.
 [[nodiscard]] std::string document_text(const rapidjson::Value& document, std::string_view target);

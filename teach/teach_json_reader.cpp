@@ -192,7 +192,7 @@ public:
     };
 
     std::optional<Found> in(const rapidjson::Value& document) {
-        if (check(document, nullptr, 0)) return std::move(found_);
+        if ((document.IsArray() || document.IsObject()) && check(document, nullptr, 0)) return std::move(found_);
         return std::nullopt;
     }
 
@@ -223,7 +223,8 @@ private:
         return true;
     }
 
-    // True when `value` or a value inside it has a repeated key; found_ then says where.
+    // True when `value` (a list or an object) or a value inside it has a repeated key;
+    // found_ then says where.
     bool check(const rapidjson::Value& value, const Place* place, std::size_t depth) {
         if (value.IsArray()) {
             std::size_t item = 0;

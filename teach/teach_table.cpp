@@ -80,27 +80,23 @@ TeachCell TeachCell::from_json(const rapidjson::Value& value) {
 
 bool TeachCell::is_missing() const { return is_empty() || (is_real() && std::isnan(std::get<double>(value_))); }
 
-std::int64_t TeachCell::integer() const {
-    if (!is_integer()) throw TeachTableError("expected an integer, found " + describe());
-    return std::get<std::int64_t>(value_);
-}
-
-const std::string& TeachCell::text() const {
-    if (!is_text()) throw TeachTableError("expected a text, found " + describe());
-    return std::get<std::string>(value_);
+void TeachCell::wrong_kind(const char* expected) const {
+    throw TeachTableError(std::string("expected ") + expected + ", found " + describe());
 }
 
 const rapidjson::Value& TeachCell::json() const {
-    if (kind() != Kind::Json) throw TeachTableError("expected a JSON value, found " + describe());
+    if (kind() != Kind::Json) wrong_kind("a JSON value");
     return *std::get<JsonValue>(value_);
 }
 
 std::optional<double> TeachCell::number() const {
     if (is_integer()) return static_cast<double>(std::get<std::int64_t>(value_));
     if (is_real()) return std::get<double>(value_);
-    // A whole number beyond 64 bits counts as the nearest double, as Python's float() of it.
-    if (kind() == Kind::Json && is_big_integer(json()))
-        return std::strtod(std::string(big_integer_digits(json())).c_str(), nullptr);
+    if (kind() != Kind::Json) return std::nullopt;
+    // A whole number beyond the signed 64-bit range counts as the nearest double, as
+    // Python's float() of it.
+    if (json().IsUint64()) return static_cast<double>(json().GetUint64());
+    if (is_big_integer(json())) return std::strtod(std::string(big_integer_digits(json())).c_str(), nullptr);
     return std::nullopt;
 }
 

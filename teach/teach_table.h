@@ -43,11 +43,23 @@ public:
     [[nodiscard]] bool is_real() const { return kind() == Kind::Real; }
     [[nodiscard]] bool is_text() const { return kind() == Kind::Text; }
 
-    // Each throws TeachTableError when the cell holds another kind.
-    [[nodiscard]] std::int64_t integer() const;
-    [[nodiscard]] const std::string& text() const;
+    // Each throws TeachTableError when the cell holds another kind. Inline: a save reads
+    // every cell of a table.
+    [[nodiscard]] std::int64_t integer() const {
+        if (const auto* value = std::get_if<std::int64_t>(&value_)) return *value;
+        wrong_kind("an integer");
+    }
+    [[nodiscard]] double real() const {
+        if (const auto* value = std::get_if<double>(&value_)) return *value;
+        wrong_kind("a real");
+    }
+    [[nodiscard]] const std::string& text() const {
+        if (const auto* value = std::get_if<std::string>(&value_)) return *value;
+        wrong_kind("a text");
+    }
     [[nodiscard]] const rapidjson::Value& json() const;
-    // An integer or a real as a double; nothing for other kinds.
+    // An integer or a real as a double (a whole number beyond 64 bits: the nearest double);
+    // nothing for other kinds.
     [[nodiscard]] std::optional<double> number() const;
 
     // The cell as Python's str() shows it: 5, 12.5, 3.0, nan, the text itself.
@@ -58,6 +70,8 @@ public:
     bool operator==(const TeachCell& other) const;
 
 private:
+    [[noreturn]] void wrong_kind(const char* expected) const;
+
     std::variant<std::monostate, std::int64_t, double, std::string, JsonValue> value_;
 };
 

@@ -17,7 +17,7 @@ Teaching_data::Teaching_data(const PendantSettings& settings, QString working_fo
     : teach_folder_(QDir(working_folder).filePath(QLatin1String(TEACH_FOLDER))),
       settle_(settle),
       shell_(controller_login(settings, ControllerAccount::User)),
-      ftp_(controller_login(settings, ControllerAccount::User)) {
+      ftp_(controller_login(settings, ControllerAccount::User), std::chrono::milliseconds(settings.ftp_timeout_ms)) {
     if (!QDir().mkpath(teach_folder_)) {
         throw TeachExchangeError("Cannot create the teach file folder " + teach_folder_.toStdString() +
                                  ": check that the working folder is writable");
@@ -144,7 +144,7 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     }
 }
 
-bool Teaching_data::Json_Update(const std::string& name) {
+bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
     try {
         const QString path = local_path(name);
         ftp_.change_directory(std::string(HOME) + "/");
@@ -153,6 +153,7 @@ bool Teaching_data::Json_Update(const std::string& name) {
         return true;
     } catch (const std::exception& e) {
         LOG_WARNING("Json_Update {}: {}", name, e.what());
+        if (reason != nullptr) *reason = e.what();
         return false;
     }
 }

@@ -60,10 +60,10 @@ public:
     // name, FtpError for a failed download, TeachFileError for a file that is not JSON.
     rapidjson::Document Json_Store(const std::string& name);
 
-    // Uploads the local copy `name` to the controller's home folder. Returns false (and logs
-    // why) when the name is unsafe or the upload failed; the controller's copy is then
-    // unchanged.
-    bool Json_Update(const std::string& name);
+    // Uploads the local copy `name` to the controller's home folder. True only once the
+    // server holds the whole copy under `name`. Returns false (logs why, and puts it into
+    // `reason` when given) when the name is unsafe or the upload failed or was not verified.
+    bool Json_Update(const std::string& name, std::string* reason = nullptr);
 
     // Creates / deletes the teach-mode marker /tmp/kova_teach; failures are logged.
     void TeachMode_on();

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace pendant::teach {
@@ -77,19 +78,21 @@ tempTeachData::tempTeachData(const std::string& file_name, StampClock clock)
         }
     }
     TeachTable& data = ztf.get_dfTeachData();
-    data.add_column(DSPLBLPositionName);
-    for (std::size_t row = 0; row < data.row_count(); ++row) {
-        data.at(row, DSPLBLPositionName) = _fn_PositionName(data.at(row, LBLPositionName), data.at(row, LBLArrayIndex));
+    // The display name is kept in the file only where the file already carries it: a file
+    // that comes without it is written back without it, so an unchanged record keeps its bytes.
+    if (data.has_column(DSPLBLPositionName)) {
+        for (std::size_t row = 0; row < data.row_count(); ++row) {
+            data.at(row, DSPLBLPositionName) =
+                _fn_PositionName(data.at(row, LBLPositionName), data.at(row, LBLArrayIndex));
+        }
     }
     try {
         normalise_columns();
     } catch (const TeachTableError& error) {
         throw TeachFileError("teach file " + ztf.input_file() + ": " + error.what());
     }
-    const std::string load_time = clock_();
-    for (std::size_t row = 0; row < data.row_count(); ++row) {
-        if (data.at(row, LBLReplace).integer() != REPLACE_INI) data.at(row, LBLDateTime) = load_time;
-    }
+    // Each record keeps the stamp of its last change as the file holds it: loading is not a
+    // change, and a load-time stamp would erase when each position was taught.
     setCurIndex(0);
 }
 
@@ -179,18 +182,39 @@ const std::vector<bool>& tempTeachData::get_centering() {
     return centering;
 }
 
-TeachTable tempTeachData::get_dispDataFrame() const { return get_dataFrame().select(get_dispLabels()); }
+TeachTable tempTeachData::get_dispDataFrame() const {
+    const TeachTable& data = get_dataFrame();
+    if (data.has_column(DSPLBLPositionName)) return data.select(get_dispLabels());
+    TeachTable named = data;
+    for (std::size_t row = 0; row < named.row_count(); ++row) named.set(row, DSPLBLPositionName, display_name(row));
+    return named.select(get_dispLabels());
+}
 
 std::vector<std::vector<TeachCell>> tempTeachData::get_dispDataFrameList() const {
-    const TeachTable display = get_dispDataFrame();
-    std::vector<std::vector<TeachCell>> rows(display.row_count());
-    for (std::size_t row = 0; row < display.row_count(); ++row) {
-        rows[row].reserve(display.column_count());
-        for (std::size_t column = 0; column < display.column_count(); ++column) {
-            rows[row].push_back(display.cell(row, column));
+    const TeachTable& data = get_dataFrame();
+    const auto& labels = get_dispLabels();
+    std::vector<std::size_t> columns;
+    columns.reserve(labels.size());
+    for (const auto label : labels) {
+        const auto index = data.column_index(label);
+        if (!index && label != DSPLBLPositionName) {
+            throw TeachTableError("the teach data has no column \"" + std::string(label) + "\"");
+        }
+        columns.push_back(index.value_or(SIZE_MAX));
+    }
+    std::vector<std::vector<TeachCell>> rows(data.row_count());
+    for (std::size_t row = 0; row < data.row_count(); ++row) {
+        rows[row].reserve(columns.size());
+        for (const std::size_t column : columns) {
+            rows[row].push_back(column == SIZE_MAX ? TeachCell(display_name(row)) : data.cell(row, column));
         }
     }
     return rows;
+}
+
+std::string tempTeachData::display_name(std::size_t row) const {
+    const TeachTable& data = get_dataFrame();
+    return _fn_PositionName(data.at(row, LBLPositionName), data.at(row, LBLArrayIndex));
 }
 
 std::vector<TeachCell> tempTeachData::get_DataTypeList() const { return get_dataFrame().column(LBLDataType); }

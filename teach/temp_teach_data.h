@@ -42,7 +42,8 @@ public:
     // Reads the teach file `file_name` (relative to the working folder). Throws
     // TeachFileError for an unreadable or malformed file or one lacking a required column,
     // KVP_Error when it holds no teach records.
-    // `clock` stamps taught and loaded records; the system clock when empty.
+    // Each record keeps the stamp the file gives it; `clock` stamps taught records (the
+    // system clock when empty).
     explicit tempTeachData(const std::string& file_name, StampClock clock = {});
     tempTeachData(const tempTeachData&) = delete;
     tempTeachData& operator=(const tempTeachData&) = delete;
@@ -86,6 +87,8 @@ public:
     [[nodiscard]] TeachTable get_dispDataFrame() const;
     [[nodiscard]] std::vector<std::vector<TeachCell>> get_dispDataFrameList() const;
     [[nodiscard]] static const std::vector<std::string_view>& get_dispLabels();
+    // The display name of row `row` ("pick [2]"), worked out from its name and element.
+    [[nodiscard]] std::string display_name(std::size_t row) const;
     // Per display column: shown centred?
     [[nodiscard]] static const std::vector<bool>& get_centering();
     [[nodiscard]] std::vector<TeachCell> get_DataTypeList() const;

@@ -12,6 +12,8 @@ namespace pendant {
 
 namespace {
 
+constexpr std::size_t kNamePlace = 1;
+
 bool is_coordinate_place(std::size_t place) { return (place >= 5 && place <= 10) || (place >= 13 && place <= 18); }
 
 template <class T>
@@ -61,6 +63,7 @@ void PosList::DispTchFileTblWgt_View() {
             } else if (centering[c]) {
                 item->setTextAlignment(Qt::AlignCenter);
             }
+            if (c == kNamePlace) item->setData(kRecordRole, row);
             table_->setItem(row, static_cast<int>(c), item);
         }
     }

@@ -17,6 +17,9 @@ class tempTeachData;
 class PosList {
 public:
     static constexpr int kRowHeight = 40;
+    // The name cell of each row carries, under this role, the row's place in the teach data,
+    // so that a sorted table, or two records of one name, still lead to the record shown.
+    static constexpr int kRecordRole = Qt::UserRole + 1;
 
     // Fills the viewer table of `form` from `td` and shows `file_name`; does nothing without
     // teach data.

@@ -81,6 +81,15 @@ void EventsPage::build() {
     active_->setMinimumHeight(48);
     outer->addWidget(active_);
 
+    not_kept_ = new QLabel(this);
+    not_kept_->setObjectName(QStringLiteral("eventsNotKeptLbl"));
+    not_kept_->setWordWrap(true);
+    not_kept_->setTextFormat(Qt::PlainText);
+    not_kept_->setStyleSheet(
+        QStringLiteral("background: #FFC000; color: #000000; font-weight: bold; padding: 6px; border-radius: 8px;"));
+    not_kept_->hide();
+    outer->addWidget(not_kept_);
+
     auto* kind_row = new QHBoxLayout;
     kinds_ = new QButtonGroup(this);
     kind_row->addWidget(filter_button(QStringLiteral("eventsKindAll"), QStringLiteral("All kinds"), kinds_, kAllKinds));
@@ -232,6 +241,11 @@ void EventsPage::refresh() {
         LOG_WARNING("Events page: reading the event log failed: {}", e.what());
         total_->setText(QStringLiteral("The event log cannot be read: see the Infolog"));
     }
+}
+
+void EventsPage::show_not_kept(const QString& notice) {
+    if (not_kept_->text() != notice) not_kept_->setText(notice);
+    not_kept_->setVisible(!notice.isEmpty());
 }
 
 void EventsPage::refresh_active() {

@@ -59,6 +59,8 @@ public:
     void export_range();
     // True while an export runs.
     [[nodiscard]] bool exporting() const { return export_running_; }
+    // Shows above the list that the log keeps no events (`notice`), or hides that ("").
+    void show_not_kept(const QString& notice);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<events::EventStore> store_;
     EventsModel* model_ = nullptr;
     QLabel* active_ = nullptr;
+    QLabel* not_kept_ = nullptr;
     QLabel* total_ = nullptr;
     QTableView* table_ = nullptr;
     QTableWidget* counts_ = nullptr;

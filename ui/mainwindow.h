@@ -80,6 +80,9 @@ struct MainWindowSetup {
     std::function<std::unique_ptr<JogPanelLink>(MainWindow&)> make_jog{};
     // The event log's database; when set, the Home toolbar gets an Events entry and page.
     QString event_log_file{};
+    // "" while the event log keeps the events, else the notice that it does not (any thread);
+    // the Events entry and page show it.
+    std::function<QString()> event_log_problem{};
 };
 
 class MainWindow : public QMainWindow {
@@ -88,6 +91,8 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr int SCREEN_WIDTH = 1280;
     static constexpr int SCREEN_HEIGHT = 800;
+    // How often the Events entry looks whether the event log keeps the events.
+    static constexpr int kEventLogWatchMs = 1000;
     static constexpr const char* VERSION = kPendantVersion;
 
     // Builds the window. A missing or malformed template teach file "org" raises (start-up

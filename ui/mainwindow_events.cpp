@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QStackedWidget>
+#include <QTimer>
 
+#include "device/device.h"
 #include "device/history.h"
 #include "ui/events_page.h"
 #include "ui/help.h"
@@ -25,12 +27,29 @@ void MainWindow::install_events_page() {
     page.open_code_help = [this](const QString& code) {
         if (help_ != nullptr) help_->open_codes(code);
     };
+    // The ranges ("last hour") count back from the clock that stamps the events.
+    page.now = [] { return pendant_clock_ms(); };
     eventsPage_ = new EventsPage(std::move(page), pageList_);
     pageList_->addWidget(eventsPage_);
 
     actionEvents_ = new QAction(QStringLiteral("Events"), this);
     actionEvents_->setObjectName(QStringLiteral("actionEvents"));
     actionEvents_->setIcon(mainwindow_style::menu_icon(QStringLiteral("home_events")));
+
+    if (setup_.event_log_problem) {
+        // A log that keeps nothing is said where the events are looked for, for as long as it
+        // lasts: on the Home toolbar's entry and on the page.
+        auto* watch = new QTimer(this);
+        watch->setInterval(kEventLogWatchMs);
+        connect(watch, &QTimer::timeout, this, [this] {
+            const QString problem = setup_.event_log_problem();
+            const QString entry = problem.isEmpty() ? QStringLiteral("Events") : QStringLiteral("Events\nnot kept");
+            if (actionEvents_->text() != entry) actionEvents_->setText(entry);
+            actionEvents_->setToolTip(problem);
+            eventsPage_->show_not_kept(problem);
+        });
+        watch->start();
+    }
 }
 
 void MainWindow::Action_eventsPage() {

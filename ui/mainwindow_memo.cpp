@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 
 #include "common/atomic_file.h"
 #include "common/app_log.h"
+#include "ui/style.h"
 
 namespace pendant {
 namespace {
@@ -77,6 +79,14 @@ void MainWindow::save_memoFile() {
     }
 }
 
-void MainWindow::clear_memoFile() { memoEdit_->clear(); }
+void MainWindow::clear_memoFile() {
+    // The memo is gone for good once cleared: the operator confirms first.
+    if (msg_box_ == nullptr ||
+        msg_box_->Popup_MsgBox_Choice(QStringLiteral("Memo clear"), QStringLiteral("Do you want to clear the memo?")) !=
+            QMessageBox::Yes) {
+        return;
+    }
+    memoEdit_->clear();
+}
 
 }  // namespace pendant

@@ -100,7 +100,8 @@ void MainWindow::Action_teaching() {
     TOOLBAR_INDEX = 1;
     teaching_toolbar_->show();
     Action_tchPage();
-    if (flag) tchPosBox_->setCurrentWidget(mode == QLatin1String("advanced") ? page_ : tchPosPage_);
+    // Advanced: the default teach data; normal: the robot programs, as the mode buttons show.
+    if (flag) tchPosBox_->setCurrentWidget(mode == QLatin1String("advanced") ? tchPosPage_ : page_);
 }
 
 void MainWindow::Action_tchPage() {

@@ -175,8 +175,13 @@ void SettingPage::set_asTime() {
 
 void SettingPage::set_asInfo() {
     try {
+        // An editor left empty keeps the value stored: typing one field must not erase the
+        // other three.
         QStringList texts;
-        for (const QLineEdit* editor : as_info_editors_) texts << editor->text();
+        for (std::size_t i = 0; i < as_info_editors_.size(); ++i) {
+            const QString typed = as_info_editors_[i]->text();
+            texts << (typed.isEmpty() ? as_info_displays_[i]->text() : typed);
+        }
         if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("A/S Info set"),
                                                   QStringLiteral("Do you want to set Info?")) != QMessageBox::Yes) {
             return;

@@ -229,7 +229,7 @@ void TeachingPage::tchAdvanceMode() {
 
 void TeachingPage::DispTchFileTblWgt_whitescreen() {
     const bool advanced = window_.mode == QLatin1String("advanced");
-    ui_.tchPosBox->setCurrentWidget(advanced ? ui_.page : ui_.tchPosPage);
+    ui_.tchPosBox->setCurrentWidget(advanced ? ui_.tchPosPage : ui_.page);
 }
 
 void TeachingPage::Teach_FileNameSel() { ui_.tchNameEditBtn->setEnabled(true); }

@@ -59,7 +59,9 @@ void TeachingPage::Teach_file_select() {
     }
     count = 0;
     QStackedWidget* box = ui_.tchPosBox;
-    if (ui_.tchAdvanceModeBtn->isChecked()) {
+    // Normal mode is the operator's choice of a robot program; Advanced shows the controller's
+    // default teach data.
+    if (!ui_.tchAdvanceModeBtn->isChecked()) {
         ui_.treeWidget->clear();
         for (const auto& [number, name] : program_list_entries(listing, count)) {
             auto* item = new QTreeWidgetItem(Tch_item, QStringList{number, name});

@@ -85,6 +85,9 @@ void ViewerPage::ViewerEditBtnClicked() {
     changeJustOneTime = 1;
     edit_item_ = item;
     edit_name_ = name->text();
+    bool placed = false;
+    const int place = name->data(PosList::kRecordRole).toInt(&placed);
+    edit_record_ = placed && place >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(place)) : std::nullopt;
     window_.obj_target = ui::InputTarget::table_cell(table_, Crow, Ccolumn);
     const ui::InputTarget& target = window_.obj_target;
     if (is_coordinate_place(Ccolumn)) {
@@ -135,15 +138,16 @@ void ViewerPage::ViewerCellSaved(int /*row*/, int /*column*/) {
     const QString text = item->text();
 
     teach::TeachTable& data = window_.td->get_dataFrame();
-    const std::vector<teach::TeachCell>& names = data.column("Position Name");
-    std::optional<std::size_t> record;
-    for (std::size_t r = 0; r < names.size(); ++r) {
-        if (names[r].is_text() && QString::fromStdString(names[r].text()) == edit_name_) {
-            record = r;
-            break;
-        }
+    // The record of the row the operator chose; a table filled from other teach data than
+    // the current one (the name no longer matches) saves nothing.
+    const std::optional<std::size_t> record = edit_record_;
+    edit_record_.reset();
+    if (!record || *record >= data.row_count() ||
+        QString::fromStdString(window_.td->display_name(*record)) != edit_name_) {
+        LOG_INFO("ViewerCellSaved: the row of \"{}\" no longer shows its record; nothing saved",
+                 edit_name_.toStdString());
+        return;
     }
-    if (!record) return;
     const auto value = value_from_text(place, text);
     if (!value) {
         LOG_INFO("ViewerCellSaved: \"{}\" cannot be read for column {}; nothing saved", text.toStdString(), place);

@@ -55,10 +55,12 @@ private:
     std::function<std::string()> teach_file_name_;
     QTableWidget* table_ = nullptr;
     QPushButton* edit_btn_ = nullptr;
-    // The cell being edited and its record's display name, taken when the pad opens, so a
-    // re-sorted table cannot redirect the save to another record.
+    // The cell being edited, its record's display name and its place in the teach data, taken
+    // when the pad opens, so neither a re-sorted table nor a second record of the same name
+    // can redirect the save to another record.
     QTableWidgetItem* edit_item_ = nullptr;
     QString edit_name_;
+    std::optional<std::size_t> edit_record_;
 };
 
 }  // namespace pendant

@@ -162,10 +162,12 @@ int main() {
         print_row(records, "synced", synced);
         print_row(records, "not synced", plain);
     }
-    std::printf("goals: python/pendant >= 5, pendant/rapidjson <= 3 (file size %.1f MB at 10,000 records)\n",
+    std::printf("goals (10,000 records, synced): python/pendant >= 5, pendant/rapidjson <= 1.5 (file size %.1f MB)\n",
                 static_cast<double>(QFile(folder.filePath(QStringLiteral("teach_10000"))).size()) / 1e6);
     std::printf(
         "pendant:   tempTeachData load (read, parse, tables, display names, normalisation) and save of its tables\n"
+        "           (synced: the real save, which hands the text to the file as it is made; not synced: the\n"
+        "           whole text made first, as for a kept version, then written)\n"
         "python:    json.load and json.dump(indent=4), timed inside one python3 process (no start-up)\n"
         "rapidjson: read, Document::Parse, PrettyWriter into a StringBuffer, write\n"
         "synced:     every save goes to a temporary file, fsync, rename (the pendant's real save)\n"

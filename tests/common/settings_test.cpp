@@ -35,6 +35,7 @@ TEST(Settings, OnlyTheWorkingFoldersOwnFileMayBeMissing) {
     EXPECT_EQ(s.command_port, 12345);
     EXPECT_EQ(s.ssh_port, 22);
     EXPECT_EQ(s.ftp_port, 21);
+    EXPECT_EQ(s.ftp_timeout_ms, 30000);
     EXPECT_EQ(s.pendant_address, "192.168.0.123");
     EXPECT_EQ(s.platform, pendant::Platform::Auto);
     EXPECT_EQ(s.known_hosts_file, dir.file("known_hosts"));
@@ -156,7 +157,7 @@ TEST(Settings, ARepeatedKeyOrABrokenLineIsRefusedWithItsLine) {
 TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
     TempDir dir;
     write(dir.file("p.ini"),
-          "[controller]\nhost=127.0.0.1\ncommand_port=40001\nssh_port=2222\nftp_port=2121\n"
+          "[controller]\nhost=127.0.0.1\ncommand_port=40001\nssh_port=2222\nftp_port=2121\nftp_timeout_ms=2500\n"
           "known_hosts=keys/hosts\ncredentials_file=/etc/pendant/cred.ini\n"
           "[pendant]\nplatform=desktop\nrequired_address=10.0.0.5\nteach_versions=7\n[login]\nlogin_id=kova\n"
           "[after_sales]\ncompany=ACME\n");
@@ -165,6 +166,7 @@ TEST(Settings, FileValuesOverrideDefaultsAndRelativePathsFollowTheFile) {
     EXPECT_EQ(s.command_port, 40001);
     EXPECT_EQ(s.ssh_port, 2222);
     EXPECT_EQ(s.ftp_port, 2121);
+    EXPECT_EQ(s.ftp_timeout_ms, 2500);
     EXPECT_EQ(s.known_hosts_file, dir.file("keys/hosts"));
     EXPECT_EQ(s.credentials_file, "/etc/pendant/cred.ini");
     EXPECT_EQ(s.platform, pendant::Platform::Desktop);
@@ -180,6 +182,7 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     pendant::PendantSettings s;
     s.controller_host = "10.1.2.3";
     s.ssh_port = 2200;
+    s.ftp_timeout_ms = 4000;
     s.platform = pendant::Platform::Pendant;
     s.teach_versions = 250;
     s.login.expert_password_hash = "pbkdf2-sha256$1$00$00";
@@ -190,6 +193,7 @@ TEST(Settings, SaveThenLoadKeepsEveryValue) {
     const auto back = load_settings(dir.file("out.ini"));
     EXPECT_EQ(back.controller_host, "10.1.2.3");
     EXPECT_EQ(back.ssh_port, 2200);
+    EXPECT_EQ(back.ftp_timeout_ms, 4000);
     EXPECT_EQ(back.platform, pendant::Platform::Pendant);
     EXPECT_EQ(back.teach_versions, 250);
     EXPECT_EQ(back.login.expert_password_hash, "pbkdf2-sha256$1$00$00");
@@ -204,7 +208,9 @@ TEST(Settings, BadValuesAreRefusedWithTheKeyNamed) {
          {QByteArray("[controller]\ncommand_port=abc\n"), QByteArray("[controller]\nssh_port=70000\n"),
           QByteArray("[pendant]\nplatform=toaster\n"), QByteArray("[pendant]\nteach_versions=0\n"),
           QByteArray("[pendant]\nteach_versions=10001\n"), QByteArray("[pendant]\nteach_versions=many\n"),
-          QByteArray("[event_log]\nmax_events=0\n"), QByteArray("[event_log]\nmax_events=many\n")}) {
+          QByteArray("[event_log]\nmax_events=0\n"), QByteArray("[event_log]\nmax_events=many\n"),
+          QByteArray("[controller]\nftp_timeout_ms=499\n"), QByteArray("[controller]\nftp_timeout_ms=600001\n"),
+          QByteArray("[controller]\nftp_timeout_ms=soon\n")}) {
         write(dir.file("bad.ini"), text);
         EXPECT_THROW((void)load_settings(dir.file("bad.ini")), SettingsError) << text.constData();
     }

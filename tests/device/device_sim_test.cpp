@@ -61,7 +61,7 @@ TEST_F(ControllerClock, PendantSendsTheClockChipsTimeWithoutLeadingZeros) {
 
     device.RobotRTC_Set();
     EXPECT_EQ(root_commands(),
-              (QStringList{"root: date -s2024.3.5-9:7:30", "root: /sbin/hwclock -w", "root: date +%Y-%m-%d-%T"}));
+              (QStringList{"root: date -s2024.3.5-9:7:30", "root: date +%Y-%m-%d-%T", "root: /sbin/hwclock -w"}));
     const QByteArray log = read_file(dir.file("Infolog"));
     EXPECT_TRUE(log.contains("[RTC1307_TimeWrite 2024-03-05 09:07:30]")) << log.toStdString();
     EXPECT_TRUE(log.contains("[Linux [2024.3.5-9:7:30]]")) << log.toStdString();
@@ -115,7 +115,8 @@ TEST_F(ControllerClock, PendantDeviceStartSetsTheLampTheSoundsTheClockAndVibrate
     const QStringList commands = root_commands();
     ASSERT_EQ(commands.size(), 3) << commands.join(" | ").toStdString();
     EXPECT_TRUE(commands[0].startsWith(QStringLiteral("root: date -s2030.11.2-8:4:"))) << commands[0].toStdString();
-    EXPECT_EQ(commands[1], QStringLiteral("root: /sbin/hwclock -w"));
+    EXPECT_EQ(commands[1], QStringLiteral("root: date +%Y-%m-%d-%T"));  // read back before it is kept
+    EXPECT_EQ(commands[2], QStringLiteral("root: /sbin/hwclock -w"));
     ASSERT_EQ(motor.size(), 2u);
     EXPECT_TRUE(motor[0].first);
     EXPECT_FALSE(motor[1].first);

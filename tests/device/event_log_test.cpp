@@ -3,6 +3,7 @@
 #include "device/event_log.h"
 #include "device/event_store.h"
 #include "link/err.h"
+#include "tests/support/sqlite_lock_holder.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -149,6 +151,48 @@ TEST(EventLog, StopWritesWhatWasQueuedAndDropsLaterReports) {
     EXPECT_EQ(log.dropped(), 1);
     EventStore store(dir.file("events.db"), EventStore::Access::ReadOnly);
     EXPECT_EQ(store.count({}), 3000);
+}
+
+// A database another process holds locked, at start (a new file) or later (a log in use),
+// loses no event: the writer says why it is not keeping them, keeps them waiting in its queue,
+// tries again, and writes them all once the lock is gone; the flush does not hang meanwhile.
+TEST(EventLog, ALockedDatabaseKeepsTheEventsWaitingAndWritesThemWhenFree) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "locked while in use" : "locked at start");
+        TempDir dir;
+        const QString db = dir.file("events.db");
+        if (existing) {
+            EventLog first(db, 1000);
+            first.note(EventKind::Login, code::kLogin, "before");
+        }
+        pendant::test::SqliteLockHolder holder;
+        ASSERT_TRUE(holder.lock(db));
+        EventLog log(db, 1000);
+        log.begin(EventKind::EmergencyStop, code::kEmergencyStop, "Emergency Stop");
+        log.note(EventKind::Login, code::kLogin, "while locked");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (log.not_kept_text().isEmpty() && std::chrono::steady_clock::now() < deadline) {
+            QThread::msleep(50);
+        }
+        EXPECT_TRUE(log.not_kept_text().startsWith(QStringLiteral("Events are not being kept")))
+            << log.not_kept_text().toStdString();
+        EXPECT_TRUE(log.not_kept_text().contains(QStringLiteral("locked"))) << log.not_kept_text().toStdString();
+        log.flush();  // answered although nothing can be written
+        EXPECT_EQ(log.dropped(), 0);
+
+        holder.release();
+        while (!log.not_kept_text().isEmpty() && std::chrono::steady_clock::now() < deadline) {
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(log.not_kept_text(), QString());
+        log.flush();
+        EventStore store(db, EventStore::Access::ReadOnly);
+        EXPECT_EQ(store.count({}), existing ? 3 : 2);
+        const auto active = store.active();
+        ASSERT_EQ(active.size(), 1U);
+        EXPECT_EQ(active[0].code, QString::fromLatin1(code::kEmergencyStop));
+        EXPECT_EQ(log.dropped(), 0);
+    }
 }
 
 // A writer killed in the middle of its transactions leaves a sound database holding whole

@@ -231,7 +231,9 @@ TEST_F(RemoteSim, FtpMovesBytesUnchangedBothWays) {
     write_file(local, "second version\n");
     ftp.upload(local, "ftp test");  // replaces
     EXPECT_EQ(read_file(remote), "second version\n");
-    EXPECT_FALSE(QFile::exists(sim.sandbox("/home/k730usr/.ftp test.upload")));
+    // No temporary upload name is left beside it.
+    EXPECT_EQ(QDir(sim.sandbox("/home/k730usr")).entryList({QStringLiteral(".ftp test*")}, QDir::Files | QDir::Hidden),
+              QStringList{});
 
     write_file(remote, kBinary);
     ftp.download("ftp test", dir.file("copy"));

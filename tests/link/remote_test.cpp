@@ -71,6 +71,32 @@ TEST(FtpClient, OnlyPlainFileNamesAreTransferred) {
     }
 }
 
+TEST(FtpClient, EveryUploadHasAHiddenTemporaryNameOfItsOwn) {
+    const std::string first = FtpClient::temporary_name_for("pick");
+    const std::string second = FtpClient::temporary_name_for("pick");
+    EXPECT_NE(first, second);  // a leftover of one upload is never another's
+    for (const std::string& name : {first, second}) {
+        EXPECT_TRUE(name.starts_with(".pick.")) << name;
+        EXPECT_TRUE(FtpClient::is_plain_file_name(name)) << name;
+        EXPECT_TRUE(FtpClient::is_temporary_name_of(name, "pick")) << name;
+    }
+    // Only this client's own form for this name counts: never the teach file itself, another
+    // name's temporary file, or an earlier fixed name.
+    const struct {
+        const char* file;
+        const char* name;
+    } others[] = {{"pick", "pick"},
+                  {".pick.upload", "pick"},
+                  {".pick.b.0123456789abcdef.upload", "pick"},
+                  {".pick.b.0123456789abcdef.upload", "pick.b.0123456789abcdef"},
+                  {".pick.0123456789abcdeg.upload", "pick"},
+                  {".pick.0123456789abcdef.upload", "pic"}};
+    for (const auto& other : others) {
+        EXPECT_FALSE(FtpClient::is_temporary_name_of(other.file, other.name)) << other.file << " / " << other.name;
+    }
+    EXPECT_TRUE(FtpClient::is_temporary_name_of(".pick.b.0123456789abcdef.upload", "pick.b"));
+}
+
 TEST(ExecResult, OutputSplitsIntoLines) {
     const struct {
         std::string out;

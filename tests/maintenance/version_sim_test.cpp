@@ -115,7 +115,8 @@ TEST_F(ToolVersion, OlderControllerGetsAllTenFilesWithTimesAndPreparation) {
                               << "touch -d @" + QString::number(kOldTime.toSecsSinceEpoch()) + " '" + path + "'";
         }
     }
-    expected_transfers << "put /opt/k730/tools/TP_version";
+    expected_transfers << "put /opt/k730/tools/TP_version"
+                       << "get /opt/k730/tools/TP_version";  // read back: done only once it reads 1.0.4.0
     expected_commands << "dos2unix '/opt/k730/tools/TP_version'"
                       << QStringLiteral("touch -d @%1 '/opt/k730/tools/TP_version'")
                              .arg(QFileInfo(dir.file(QStringLiteral("home_pi_KV_exeFiles_dist/TP_version")))
@@ -146,6 +147,33 @@ TEST_F(ToolVersion, MissingVersionFileCountsAsOldestAndInstallsTheTools) {
     EXPECT_EQ(commands().size(), 1 + 27);  // ls, then chmod for nine, dos2unix and touch for nine
 }
 
+TEST_F(ToolVersion, AVersionThatCouldNotBeReadIsNeverTakenAsCurrent) {
+    // What an earlier check that found a difference leaves behind: the pendant's own version
+    // in the local file. A fetch that fails now must not compare against it.
+    write_text(dir.file(QStringLiteral("home_pi_KV_exeFiles_dist/TP_version")), "1.0.4.0");
+    const QString remote = sim.sandbox(kVersionFile);
+    QFile::remove(remote);
+    ASSERT_TRUE(QDir().mkpath(remote));  // listed without an error, but no file to fetch
+    {
+        VersionUpdate update(sim.settings(), dir.path());
+        const VersionCheckResult check = update.version_check();
+        EXPECT_FALSE(check.same);
+        EXPECT_FALSE(check.controller_read);
+        EXPECT_NE(check.controller_line.indexOf(QStringLiteral("could not be read")), -1)
+            << check.controller_line.toStdString();
+    }
+    // The start-up path says so and goes on to the update, which fails here on the folder in
+    // the way: a failure, never "current".
+    QStringList progress;
+    EXPECT_THROW(check_and_update(&progress), SshError);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(
+        progress.front().startsWith(QStringLiteral("Checking Version : the controller's tool version could "
+                                                   "not be read")))
+        << progress.front().toStdString();
+    QDir(remote).removeRecursively();
+}
+
 TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {
     sim.refuse(QStringLiteral("ssh"), QStringLiteral("sftp"));
     set_controller_version("1.0.3.0");
@@ -153,7 +181,7 @@ TEST_F(ToolVersion, WithoutAnSftpSubsystemTheUpdateGoesOverScp) {
     sim.clear_faults();
     EXPECT_EQ(read_text(sim.sandbox(kVersionFile)), "1.0.4.0");
     EXPECT_TRUE(sim.log(QStringLiteral("sftp")).isEmpty());
-    EXPECT_EQ(sim.log(QStringLiteral("scp")).size(), 1 + 10);  // the version file fetched, ten files sent
+    EXPECT_EQ(sim.log(QStringLiteral("scp")).size(), 1 + 10 + 1);  // the version file fetched, ten sent, read back
     const QFileInfo arrived(sim.sandbox(QStringLiteral("/opt/k730/tools/preprocessor.py")));
     EXPECT_EQ(arrived.lastModified().toUTC(), kOldTime);
     EXPECT_TRUE(arrived.permissions() & QFileDevice::ExeOwner);

@@ -69,6 +69,7 @@ chown "$uid:$uid" /home/k730usr
 "$SSHD" -D -e -f "$d/sshd_scp.conf" 2>>"$d/sshd_scp.log" &
 "$VSFTPD" "$d/vsftpd.conf" 2>>"$d/vsftpd_errors.log" &
 [ ! -f "$d/dropbear.sh" ] || . "$d/dropbear.sh"
+if [ -f "$d/more_servers.sh" ]; then . "$d/more_servers.sh"; fi
 wait
 """
 
@@ -347,6 +348,9 @@ def _why_unavailable():
     for program in (SSHD, VSFTPD, SFTP_SERVER, "/usr/bin/scp", "/usr/bin/unshare", "/usr/bin/openssl"):
         if not os.access(program, os.X_OK):
             return "%s is not installed: run scripts/setup" % program
+    more = _why_more_unavailable()
+    if more:
+        return more
     if os.geteuid() != 0:
         return "the stock servers need root to run in a mount namespace of their own (running as uid %d)" % os.geteuid()
     probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
@@ -478,12 +482,13 @@ def start(folder):
     _write(os.path.join(folder, "sshd_sftp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh"], True))
     _write(os.path.join(folder, "sshd_scp.conf"), _sshd_config(INSIDE_FOLDER, ports["ssh_scp"], False))
     _write(os.path.join(folder, "vsftpd.conf"), _vsftpd_config(INSIDE_FOLDER, ports["ftp"], passive))
+    ports.update(_prepare_more_servers(folder))
     os.makedirs(os.path.join(folder, "ns"), exist_ok=True)
     dropbear_known_hosts = _start_dropbear(folder, ports)
 
     env = dict(os.environ, SSHD=SSHD, VSFTPD=VSFTPD)
     with open(os.path.join(folder, "launcher.log"), "w") as log:
-        proc = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", NAMESPACE_SCRIPT,
+        proc = subprocess.Popen(NO_CLOCK_SETTING + ["unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", NAMESPACE_SCRIPT,
                                  "launcher", folder, str(uid), INSIDE_FOLDER],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True, env=env)
     # The launcher is the namespace's first process; stop() finds the rest through it.
@@ -508,7 +513,7 @@ def start(folder):
     with open(key + ".pub") as f:
         key_type, key_text = f.read().split()[:2]
     _write(os.path.join(folder, "known_hosts"),
-           "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in ("ssh", "ssh_scp")) +
+           "".join("[127.0.0.1]:%d %s %s\n" % (ports[name], key_type, key_text) for name in ("ssh", "ssh_scp", "ssh_busybox")) +
            dropbear_known_hosts)
     _write(os.path.join(folder, "ports.json"), json.dumps(ports) + "\n")
     settings = [("pendant.ini", ports["ssh"]), ("pendant_scp.ini", ports["ssh_scp"])]
@@ -518,19 +523,223 @@ def start(folder):
                "[controller]\nhost=127.0.0.1\nssh_port=%d\nftp_port=%d\n"
                "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n"
                "[pendant]\nplatform=desktop\n" % (ssh_port, ports["ftp"]))
+    _write_more_settings(folder, ports)
     print("real servers fixture: ready in %s: %s" % (folder, json.dumps(ports)))
+    return 0
+
+# ---------------------------------------------------------------------------------------------
+# More stock servers: Pure-FTPd and ProFTPD, each with its default settings and a strict one,
+# and a BusyBox userland behind an SSH server of its own. Private instances of any FTP server
+# ("serve") let a test kill or freeze its own server without touching anyone else's.
+
+EXTRACTED = "/usr/local/lib/pendant-test-servers"  # not under /opt, which the namespace replaces
+PURE_FTPD = EXTRACTED + "/pure-ftpd/usr/sbin/pure-ftpd"
+PROFTPD = EXTRACTED + "/proftpd-core/usr/sbin/proftpd"
+BUSYBOX = "/usr/bin/busybox"
+# Root in the servers' namespace is still root: a clock set there would set this machine's
+# clock. Every server process runs without the right to (a `date -s` then fails as on a
+# controller that refuses it).
+NO_CLOCK_SETTING = ["setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time"]
+
+# name -> (program, strict setting)
+FTP_KINDS = {
+    "vsftpd": VSFTPD,
+    "pure-ftpd": PURE_FTPD,
+    "pure-ftpd-autorename": PURE_FTPD,
+    "pure-ftpd-nodotfiles": PURE_FTPD,
+    "proftpd": PROFTPD,
+    "proftpd-no-overwrite": PROFTPD,
+}
+# The shared instances the fixture starts (vsftpd is started above as "ftp").
+SHARED_FTP = ("pure-ftpd", "pure-ftpd-autorename", "proftpd", "proftpd-no-overwrite")
+
+
+def _why_more_unavailable():
+    for program in (PURE_FTPD, PROFTPD, BUSYBOX, "/usr/bin/setpriv", "/usr/bin/nsenter"):
+        if not os.access(program, os.X_OK):
+            return "%s is not installed: run scripts/setup" % program
+    return None
+
+
+def _proftpd_config(inside, tag, port, passive_base, allow_overwrite, rate_kb):
+    lines = [
+        "ServerType standalone",
+        "DefaultServer on",
+        "ServerName \"proftpd %s\"" % tag,
+        "Port %d" % port,
+        "DefaultAddress 127.0.0.1",
+        "SocketBindTight on",
+        "UseIPv6 off",
+        "User nobody",
+        "Group nogroup",
+        "Umask 022",
+        "PidFile %s" % os.path.join(inside, "proftpd_%s.pid" % tag),
+        "ScoreboardFile %s" % os.path.join(inside, "proftpd_%s.scoreboard" % tag),
+        "SystemLog %s" % os.path.join(inside, "proftpd_%s.log" % tag),
+        "TransferLog %s" % os.path.join(inside, "proftpd_%s.xferlog" % tag),
+        "DelayTable none",
+        "WtmpLog off",
+        "UseReverseDNS off",
+        "RequireValidShell off",
+        "AuthPAM off",
+        "AuthOrder mod_auth_unix.c",
+        "PassivePorts %d %d" % (passive_base, passive_base + PASSIVE_PORTS - 1),
+        "AllowOverwrite %s" % ("on" if allow_overwrite else "off"),
+        "<IfModule mod_ctrls.c>",
+        "  ControlsEngine off",
+        "</IfModule>",
+    ]
+    if rate_kb:
+        lines.append("TransferRate RETR,STOR %d" % rate_kb)
+    return "\n".join(lines) + "\n"
+
+
+def _ftp_command(host, inside, kind, tag, port, passive_base, rate_kb=0):
+    """The command line that runs FTP server `kind` in the foreground on `port`; its files are
+    written into `host`, which the servers see as `inside`."""
+    if kind == "vsftpd":
+        text = _vsftpd_config(inside, port, passive_base).replace(
+            os.path.join(inside, "vsftpd.log"), os.path.join(inside, "vsftpd_%s.log" % tag))
+        if rate_kb:
+            text += "local_max_rate=%d\n" % (rate_kb * 1024)
+        _write(os.path.join(host, "vsftpd_%s.conf" % tag), text)
+        return [VSFTPD, os.path.join(inside, "vsftpd_%s.conf" % tag)]
+    if kind.startswith("pure-ftpd"):
+        command = [PURE_FTPD, "-S", "127.0.0.1,%d" % port, "-p", "%d:%d" % (passive_base, passive_base + PASSIVE_PORTS - 1),
+                   "-P", "127.0.0.1", "-E", "-H", "-l", "unix", "-u", "1",
+                   "-g", os.path.join(inside, "pure-ftpd_%s.pid" % tag)]
+        if kind == "pure-ftpd-autorename":
+            command.append("-r")
+        if kind == "pure-ftpd-nodotfiles":
+            command.append("-x")
+        if rate_kb:
+            command += ["-T", "%d:%d" % (rate_kb, rate_kb)]
+        return command
+    _write(os.path.join(host, "proftpd_%s.conf" % tag),
+           _proftpd_config(inside, tag, port, passive_base, kind != "proftpd-no-overwrite", rate_kb))
+    return [PROFTPD, "-n", "-c", os.path.join(inside, "proftpd_%s.conf" % tag)]
+
+
+def _busybox_userland(host, inside):
+    """A folder of BusyBox applets and the shell every command of the BusyBox SSH server runs
+    in: BusyBox first on PATH (its date, touch, dos2unix, ls, ...), then the system for the
+    rest (scp). Returns the shell's path as the servers see it."""
+    applets = os.path.join(host, "busybox_bin")
+    shutil.rmtree(applets, ignore_errors=True)
+    os.makedirs(applets)
+    listed = subprocess.run([BUSYBOX, "--list"], capture_output=True, text=True, check=True).stdout.split()
+    for applet in listed:
+        os.symlink(BUSYBOX, os.path.join(applets, applet))
+    _write(os.path.join(host, "busybox_shell"),
+           "#!/bin/sh\nPATH=%s:/usr/bin:/bin\nexport PATH\ncd \"$HOME\" 2>/dev/null\n"
+           "if [ -n \"$SSH_ORIGINAL_COMMAND\" ]; then exec %s sh -c \"$SSH_ORIGINAL_COMMAND\"; fi\n"
+           "exec %s sh\n" % (os.path.join(inside, "busybox_bin"), BUSYBOX, BUSYBOX), 0o755)
+    return os.path.join(inside, "busybox_shell")
+
+
+def _prepare_more_servers(folder):
+    """Writes the configurations and more_servers.sh (run by the launcher inside the namespace,
+    where the fixture folder is INSIDE_FOLDER); returns their ports."""
+    ports = {}
+    lines = []
+    shutil.rmtree(os.path.join(folder, "private"), ignore_errors=True)  # an earlier run's instances
+    for kind in SHARED_FTP:
+        port = _free_port()
+        passive = _free_port_range(PASSIVE_PORTS)
+        ports["ftp_" + kind] = port
+        command = _ftp_command(folder, INSIDE_FOLDER, kind, "shared_" + kind, port, passive)
+        for log in ("%s_errors.log" % kind, "proftpd_shared_%s.log" % kind):
+            if os.path.exists(os.path.join(folder, log)):
+                os.remove(os.path.join(folder, log))
+        lines.append("%s 2>>%s &" % (" ".join(shell_word(w) for w in command),
+                                      shell_word(os.path.join(INSIDE_FOLDER, "%s_errors.log" % kind))))
+    ports["ssh_busybox"] = _free_port()
+    shell = _busybox_userland(folder, INSIDE_FOLDER)
+    conf = _sshd_config(INSIDE_FOLDER, ports["ssh_busybox"], False)
+    conf = conf.replace("UsePAM yes", "UsePAM no").replace("PasswordAuthentication no", "PasswordAuthentication yes")
+    conf = conf.replace("KbdInteractiveAuthentication yes", "KbdInteractiveAuthentication no")
+    conf += "ForceCommand %s\n" % shell
+    _write(os.path.join(folder, "sshd_busybox.conf"), conf)
+    lines.append('"$SSHD" -D -e -f %s 2>>%s &' % (shell_word(os.path.join(INSIDE_FOLDER, "sshd_busybox.conf")),
+                                                  shell_word(os.path.join(INSIDE_FOLDER, "sshd_busybox.log"))))
+    _write(os.path.join(folder, "more_servers.sh"), "\n".join(lines) + "\n")
+    return ports
+
+
+def _write_more_settings(folder, ports):
+    """pendant_<ftp server>.ini for each FTP server (SSH: the OpenSSH server with SFTP) and
+    pendant_busybox.ini (SSH: the BusyBox userland, FTP: vsftpd)."""
+    def settings(ssh_port, ftp_port, ftp_timeout_ms=None):
+        text = ("[controller]\nhost=127.0.0.1\nssh_port=%d\nftp_port=%d\n" % (ssh_port, ftp_port))
+        if ftp_timeout_ms:
+            text += "ftp_timeout_ms=%d\n" % ftp_timeout_ms
+        return text + "known_hosts=known_hosts\ncredentials_file=credentials.ini\n\n[pendant]\nplatform=desktop\n"
+    for kind in SHARED_FTP:
+        _write(os.path.join(folder, "pendant_%s.ini" % kind), settings(ports["ssh"], ports["ftp_" + kind]))
+    _write(os.path.join(folder, "pendant_vsftpd.ini"), settings(ports["ssh"], ports["ftp"]))
+    _write(os.path.join(folder, "pendant_busybox.ini"), settings(ports["ssh_busybox"], ports["ftp"]))
+
+
+def shell_word(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def serve(folder, kind, rate_kb):
+    """Starts a private instance of FTP server `kind` in the fixture's namespace; prints
+    {"port": ..., "pid": ...} once it listens. The instance runs until signal_tree() kills it
+    or the fixture stops."""
+    pid = _launcher_pid(folder)
+    if pid is None:
+        raise RuntimeError("the fixture is not running in %s" % folder)
+    private = os.path.join(folder, "private")
+    os.makedirs(private, exist_ok=True)
+    port = _free_port()
+    passive = _free_port_range(PASSIVE_PORTS)
+    tag = "%s_%d" % (kind, port)
+    command = _ftp_command(private, os.path.join(INSIDE_FOLDER, "private"), kind, tag, port, passive, rate_kb)
+    with open(os.path.join(private, "%s.errors" % tag), "w") as log:
+        proc = subprocess.Popen(NO_CLOCK_SETTING + ["nsenter", "--mount=/proc/%d/ns/mnt" % pid, "--"] + command,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+    _wait_listening(proc, [port])
+    print(json.dumps({"port": port, "pid": proc.pid}))
+    return 0
+
+
+def signal_tree(pid, name):
+    """Sends SIG`name` to `pid` (a server started by serve) and every process below it (its
+    sessions)."""
+    pids = []
+    todo = [pid]
+    while todo:
+        p = todo.pop()
+        if p not in pids:
+            pids.append(p)
+            todo.extend(_children(p))
+    for p in pids:
+        try:
+            os.kill(p, getattr(signal, "SIG" + name))
+        except ProcessLookupError:
+            pass
+    print(json.dumps({"signalled": pids}))
     return 0
 
 
 def main(argv):
     p = argparse.ArgumentParser(description="Start or stop stock SSH and FTP servers for CTest")
-    p.add_argument("action", choices=("start", "stop", "signal"))
+    p.add_argument("action", choices=("start", "stop", "serve", "signal"))
     p.add_argument("--dir", required=True, help="fixture folder (settings files, logs, namespace)")
+    p.add_argument("--server", choices=sorted(FTP_KINDS), help="serve: which FTP server")
+    p.add_argument("--rate-kb", type=int, default=0, help="serve: transfer rate limit in KB/s (0: none)")
+    p.add_argument("--pid", type=int, help="signal: a server started by serve (it and its sessions)")
     p.add_argument("--port", type=int, help="signal: the server's port")
     p.add_argument("--client-port", type=int, help="signal: the client's loopback port")
     p.add_argument("--signal", choices=("STOP", "CONT", "KILL"), help="signal: the signal to send")
     args = p.parse_args(argv)
     try:
+        if args.action == "serve":
+            return serve(os.path.abspath(args.dir), args.server, args.rate_kb)
+        if args.action == "signal" and args.pid is not None:
+            return signal_tree(args.pid, args.signal)
         if args.action == "signal":
             return signal_connection(os.path.abspath(args.dir), args.port, args.client_port, args.signal)
         return start(args.dir) if args.action == "start" else stop(os.path.abspath(args.dir))

@@ -118,8 +118,10 @@ TEST(TeachFileText, VersionSelectsTheLayoutAndKeepsItsJsonType) {
         const char* version;
         bool old_layout;
     };
-    for (const Case& c : {Case{"100", false}, Case{"\"100\"", false}, Case{"100.0", false}, Case{"99.9", true},
-                          Case{"\"99\"", true}, Case{"1", true}}) {
+    for (const Case& c :
+         {Case{"100", false}, Case{"\"100\"", false}, Case{"100.0", false}, Case{"99.9", true}, Case{"\"99\"", true},
+          Case{"1", true}, Case{"18446744073709551615", false}, Case{"123456789012345678901234567890", false},
+          Case{"-123456789012345678901234567890", true}}) {
         SCOPED_TRACE(c.version);
         const std::string text =
             c.old_layout
@@ -274,6 +276,42 @@ TEST(TeachFileOldLayout, RefusesCellsThatCannotBecomeFixedPointOrMultiTurnTexts)
     }
 }
 
+// A save hands a large file to the disk in pieces while it is made: the pieces together are
+// the very text, and a cell that cannot be written after many pieces have gone still leaves
+// the old file (and no temporary file).
+TEST(TeachFileSave, LargeFilesAreSavedInPiecesWholeOrNotAtAll) {
+    TeachFileContents contents;
+    contents.version = 100;
+    TeachTable& table = contents.teach_data;
+    for (int i = 0; i < 4000; ++i) {
+        const std::size_t row = table.append_row();
+        table.set(row, LBLSourceIndex, i + 1);
+        table.set(row, LBLPositionName, "p" + std::to_string(i));
+        table.set(row, LBLPosX, i * 0.731 - 250.125);
+        // Texts of every length, so that piece ends fall inside texts, escapes and numbers.
+        table.set(row, LBLDescription, std::string(static_cast<std::size_t>(i % 97), 'a') + "caf\xC3\xA9\n\\");
+    }
+    const std::string expected = teach_file_text(contents, "test");
+    ASSERT_GT(expected.size(), 3u * 256 * 1024) << "the file must need several pieces";
+
+    TempDir dir;
+    const std::string path = dir.file_std("big");
+    KovaTeachFile file(path);
+    file.set_contents(contents);
+    file.writeDataFrame();
+    EXPECT_EQ(read_bytes(path).toStdString(), expected);
+
+    file.get_dfTeachData().set(3900, LBLDescription, std::string("bad \xFF byte"));
+    try {
+        file.writeDataFrame();
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const TeachWriteError& error) {
+        EXPECT_NE(std::string(error.what()).find("row 3900"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read_bytes(path).toStdString(), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"big"}) << "no temporary file is left behind";
+}
+
 TEST(TeachFileSave, FailedWritesLeaveTheOldFileAndNameIt) {
     TempDir dir;
     const std::string path = dir.file_std("pick");
@@ -334,6 +372,8 @@ TEST(TeachFileErrors, MalformedFilesFailWithTheFileAndTheProblem) {
         {"empty file", "", "empty"},
         {"truncated", R"({"version": 100, "teach_data": [{"idx": 1,)", "line 1"},
         {"not an object", "[1, 2]", "not a JSON object"},
+        {"a bare number", "3", "not a JSON object"},
+        {"a bare text", "\"\\ud800\"", "not a JSON object"},
         {"no version", R"({"teach_data": [], "frame_offset": [], "tool_offset": []})", "\"version\""},
         {"no tool offsets", R"({"version": 100, "teach_data": [], "frame_offset": []})", "\"tool_offset\""},
         {"teach data not a list", R"({"version": 100, "teach_data": {}, "frame_offset": [], "tool_offset": []})",

@@ -37,9 +37,11 @@ TEST(TeachReaderRobustness, EveryTruncationIsRefusedOrRoundTrips) {
 TEST(TeachReaderRobustness, MutatedFilesAreRefusedOrRoundTrip) {
     const std::vector<std::string> seeds = seed_files();
     // Pieces that change a teach file's meaning rather than just breaking its syntax.
-    const std::vector<std::string> pieces = {
-        "NaN",         "-Infinity", "null", "true", "[]", "{}", "\"\"", "\"99\"", "-1", "1e400", "18446744073709551616",
-        "\"\\u00e9\"", "0.5",       ","};
+    const std::vector<std::string> pieces = {"NaN", "-Infinity", "null", "true", "[]", "{}", "\"\"", "\"99\"", "-1",
+                                             "1e400", "18446744073709551616", "\"\\u00e9\"", "0.5", ",",
+                                             // Corners where RapidJSON and Python's json part ways.
+                                             "\"\\ud800\"", "\\udbff", "\\udc00\\ud800", "-NaN", "Inf",
+                                             "123456789012345678901234567890", std::string(400, '9')};
     std::mt19937 random(20240305);
     for (int iteration = 0; iteration < 4000; ++iteration) {
         std::string input = seeds[static_cast<std::size_t>(iteration) % seeds.size()];

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace pendant::test {
 
@@ -48,6 +51,40 @@ inline QByteArray python_redump(const QByteArray& text) {
                                      "sys.stdout.write(json.dumps(json.loads(sys.stdin.buffer.read().decode('utf-8')),"
                                      " indent=4))"),
                       text);
+}
+
+// The items of the file's record arrays (records, or the older layout's entries), each as its
+// text, and the text around them.
+struct FileBlocks {
+    std::vector<QByteArray> items;
+    QByteArray rest;
+};
+
+inline FileBlocks blocks_of(const QByteArray& text) {
+    FileBlocks blocks;
+    QByteArray* open = nullptr;
+    for (const QByteArray& line : text.split('\n')) {
+        if (open == nullptr && line == "        {") {
+            blocks.items.emplace_back();
+            open = &blocks.items.back();
+        }
+        (open != nullptr ? *open : blocks.rest) += line + '\n';
+        if (open != nullptr && line.startsWith("        }")) open = nullptr;
+    }
+    return blocks;
+}
+
+// "" when the texts are equal, else the first line that differs, as written and as expected.
+inline std::string first_difference(const QByteArray& written, const QByteArray& expected) {
+    const QList<QByteArray> a = written.split('\n');
+    const QList<QByteArray> b = expected.split('\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QByteArray left = i < a.size() ? a[i] : QByteArray("(end)");
+        const QByteArray right = i < b.size() ? b[i] : QByteArray("(end)");
+        if (left != right)
+            return "line " + std::to_string(i + 1) + ": " + left.toStdString() + " | " + right.toStdString();
+    }
+    return "";
 }
 
 }  // namespace pendant::test

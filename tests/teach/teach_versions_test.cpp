@@ -206,5 +206,36 @@ TEST(TeachChanges, FieldsAsTheOperatorReadsThem) {
     EXPECT_EQ(gone.front().new_text, "");
 }
 
+// A coordinate whose change hides below the three decimals shown gets as many decimals as it
+// takes to see it, on both sides; other changes keep three.
+TEST(TeachChanges, ADifferenceBelowTheDecimalsShownIsShownWithEnoughDigits) {
+    const QByteArray text = read_bytes(teach_fixture("current_layout_pick"));
+    const auto before = contents_of_text(std::string_view(text.constData(), std::size_t(text.size())), "before");
+    struct Case {
+        double was, now;
+        const char* old_text;
+        const char* new_text;
+    };
+    const Case cases[] = {
+        {-30.0, -30.0004, "-30.0000", "-30.0004"},
+        {12.3456, 12.3457, "12.3456", "12.3457"},
+        {1.0, 1.0000000001, "1.0000000000", "1.0000000001"},
+        {0.30000000000000004, 0.3, "0.30000000000000004", "0.29999999999999999"},
+        {0.1, 0.2, "0.100", "0.200"},
+        {-0.0004, 0.0004, "-0.0004", "0.0004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.new_text);
+        TeachFileContents was = before;
+        TeachFileContents now = before;
+        was.teach_data.set(1, "Jnt6", TeachCell(c.was));
+        now.teach_data.set(1, "Jnt6", TeachCell(c.now));
+        const auto changes = teach_changes(was, now);
+        ASSERT_EQ(changes.size(), 1U);
+        EXPECT_EQ(changes[0].old_text, c.old_text);
+        EXPECT_EQ(changes[0].new_text, c.new_text);
+    }
+}
+
 }  // namespace
 }  // namespace pendant::teach

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -134,6 +135,47 @@ TEST_F(TeachingSim, StoreAndUpdateRoundTripChangesTheControllersCopy) {
     document = teaching.Json_Store("pick");
     EXPECT_EQ(document["teach_data"][0]["PosX"].GetDouble(), 123.25);
     write_file(remote, original);
+}
+
+TEST_F(TeachingSim, AnUploadToAFrozenControllerEndsInTimeOrAtShutdownAndSaysSo) {
+    struct Case {
+        const char* what;
+        bool shut_down;  // abort() from another thread, as the pendant's shutdown does
+        std::chrono::milliseconds took_at_most;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"deadline", false, std::chrono::milliseconds(1000 + 1000), "within the 1 s deadline"},
+        {"shutdown", true, std::chrono::milliseconds(300 + 500), "interrupted: the FTP client was shut down"},
+    };
+    const QString remote = sim.sandbox("/home/k730usr/pick");
+    const QByteArray original = read_file(remote);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendantSettings quick = settings;
+        quick.ftp_timeout_ms = c.shut_down ? 600000 : 1000;
+        Teaching_data teaching(quick, dir.path(), kNoSettle);
+        (void)teaching.Json_Store("pick");
+        write_file(teaching.local_path("pick"), original + "\n");
+        sim.request({{"op", "silent"}});
+        std::thread stopper;
+        if (c.shut_down) {
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                teaching.abort();
+            });
+        }
+        const auto start = Clock::now();
+        std::string reason;
+        EXPECT_FALSE(teaching.Json_Update("pick", &reason));
+        const auto took = Clock::now() - start;
+        if (stopper.joinable()) stopper.join();
+        sim.clear_faults();
+        EXPECT_LT(took, c.took_at_most) << reason;
+        EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+        EXPECT_NE(reason.find("127.0.0.1:" + std::to_string(settings.ftp_port)), std::string::npos) << reason;
+        EXPECT_EQ(read_file(remote), original);  // the controller keeps its whole old copy
+    }
 }
 
 TEST_F(TeachingSim, MissingTeachFileFailsAndKeepsTheLocalCopy) {

@@ -19,6 +19,9 @@
 namespace pendant::teach {
 namespace {
 
+using test::blocks_of;
+using test::FileBlocks;
+using test::first_difference;
 using test::read_bytes;
 using test::teach_fixture;
 using test::TempDir;
@@ -45,7 +48,7 @@ protected:
     QString previous_;
 };
 
-TEST_F(TeachModel, LoadNormalisesColumnsAndStampsReplacedRows) {
+TEST_F(TeachModel, LoadNormalisesColumnsAndKeepsTheFilesStamps) {
     // The third record lacks "Array" and "Description": they read as -1 and "".
     QByteArray text = read_bytes("current_layout_pick");
     text.replace("\"Array\": -1,", "");
@@ -59,10 +62,9 @@ TEST_F(TeachModel, LoadNormalisesColumnsAndStampsReplacedRows) {
     EXPECT_EQ(data.at(2, LBLArrayIndex), TeachCell(-1));
     EXPECT_EQ(data.at(2, LBLDescription), TeachCell(""));
     EXPECT_EQ(data.at(2, LBLPls1), TeachCell(std::int64_t{123456789012}));
-    // Row 1 was replaced: it shows the time of loading, not the time in the file.
+    // Loading keeps when each record was taught: the file's stamps, not the time of loading.
     EXPECT_EQ(data.at(0, LBLDateTime), TeachCell(""));
-    EXPECT_NE(data.at(1, LBLDateTime), TeachCell("2024-03-05 09:07:30"));
-    EXPECT_TRUE(is_clock_text(data.at(1, LBLDateTime).text()));
+    EXPECT_EQ(data.at(1, LBLDateTime), TeachCell("2024-03-05 09:07:30"));
     EXPECT_EQ(model.get_sVer(), TeachCell("100"));
     EXPECT_EQ(model.get_dispDataFrame().column_count(), 19U);
     EXPECT_EQ(model.get_dispDataFrameList().at(2).at(1), TeachCell("home"));
@@ -76,8 +78,9 @@ TEST_F(TeachModel, LoadNormalisesColumnsAndStampsReplacedRows) {
 TEST_F(TeachModel, OlderLayoutLoadsWithDisplayNamesOfItsElements) {
     tempTeachData model("old_layout_pick");
     EXPECT_EQ(model.get_NameList().size(), 7U);
-    EXPECT_EQ(model.get_dataFrame().at(0, DSPLBLPositionName), TeachCell("home [0]"));
-    EXPECT_EQ(model.get_dataFrame().at(2, DSPLBLPositionName), TeachCell("grid [1]"));
+    const auto rows = model.get_dispDataFrameList();
+    EXPECT_EQ(rows.at(0).at(1), TeachCell("home [0]"));
+    EXPECT_EQ(rows.at(2).at(1), TeachCell("grid [1]"));
 }
 
 TEST_F(TeachModel, FilesThatCannotBeTaughtAreRefused) {
@@ -208,6 +211,54 @@ TEST_F(TeachModel, ReplaceTeachesTheWholeSnapshotIntoTheCurrentRowAndSaves) {
     EXPECT_EQ(reread.getCurTD_JointList(), robot.joints);
     EXPECT_EQ(reread.get_dataFrame().at(1, LBLToolNo), TeachCell(3));
     EXPECT_EQ(reread.get_dataFrame().at(0, LBLPosX), TeachCell(123.456)) << "other rows are unchanged";
+}
+
+// What the pendant writes back of a teach file it did not change is the file itself, and a
+// Replace changes the one record taught: every other byte stays, stamps included. Checked on
+// the demo's teach files (both layouts) and the fixtures.
+TEST_F(TeachModel, OpeningAndReplacingLeaveEveryOtherRecordByteForByte) {
+    const std::string demo =
+        std::string(std::getenv("PENDANT_SOURCE_DIR") ? std::getenv("PENDANT_SOURCE_DIR") : ".") + "/sim/demo/";
+    struct Case {
+        std::string source;
+        std::size_t row;  // the record taught
+    };
+    const Case cases[] = {{demo + "pick", 1},
+                          {demo + "teach_data", 2},
+                          {demo + "place", 0},
+                          {teach_fixture("current_layout_pick"), 1},
+                          {teach_fixture("old_layout_pick"), 0}};
+    const StampClock later = [] { return std::string("2031-07-08 09:10:11"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QByteArray original = read_bytes(c.source);
+        ASSERT_FALSE(original.isEmpty());
+        write_bytes(dir_.file_std("file"), original);
+        {
+            tempTeachData opened("file", later);
+            opened.get_ztf().writeDataFrame();
+        }
+        EXPECT_EQ(first_difference(read_bytes(dir_.file_std("file")), original), "");
+
+        tempTeachData model("file", later);
+        model.setCurIndex(c.row);
+        model.setCurPositionList({{{1.5, 2.5, 3.5, 4.5, 5.5, 6.5}, 1, 0}, {7.5, 8.5, 9.5, 10.5, 11.5, 12.5}});
+        model.replace(0);
+        const FileBlocks before = blocks_of(original);
+        const FileBlocks after = blocks_of(read_bytes(dir_.file_std("file")));
+        EXPECT_EQ(first_difference(after.rest, before.rest), "");
+        ASSERT_EQ(after.items.size(), before.items.size());
+        int changed = 0;
+        for (std::size_t i = 0; i < before.items.size(); ++i) {
+            if (after.items[i] != before.items[i]) ++changed;
+        }
+        EXPECT_EQ(changed, 1) << "only the taught record's text changes";
+        EXPECT_EQ(model.get_dataFrame().at(c.row, LBLDateTime), TeachCell("2031-07-08 09:10:11"));
+        for (std::size_t row = 0; row < model.get_dataFrame().row_count(); ++row) {
+            if (row == c.row) continue;
+            EXPECT_FALSE(model.get_dataFrame().at(row, LBLDateTime) == TeachCell("2031-07-08 09:10:11")) << row;
+        }
+    }
 }
 
 TEST_F(TeachModel, FailedSaveInReplaceKeepsTheFileAndTheNewValues) {

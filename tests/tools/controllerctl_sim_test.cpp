@@ -69,11 +69,12 @@ TEST_F(ControllerctlSim, ClockSetRunsThePendantsClockCommands) {
     sim.clear_log();
     const ToolRun run = controllerctl({"clock", "set"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("controller clock: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ok: controller clock "), std::string::npos) << run.out;
     const QStringList commands = sim.ssh_commands();
-    ASSERT_GE(commands.size(), 2);
+    ASSERT_GE(commands.size(), 3);
     EXPECT_TRUE(commands[0].startsWith(QLatin1String("date -s"))) << commands[0].toStdString();
-    EXPECT_EQ(commands[1], QStringLiteral("/sbin/hwclock -w"));
+    EXPECT_EQ(commands[1], QStringLiteral("date +%Y-%m-%d-%T"));  // read back before it is kept
+    EXPECT_EQ(commands[2], QStringLiteral("/sbin/hwclock -w"));
 }
 
 TEST_F(ControllerctlSim, KnownHostLinesArePrintedNeverWritten) {

@@ -188,7 +188,8 @@ TEST_F(SettingPageTest, ValidTimeSetsBothClocks) {
     click("dateTimeEditBtn");
     EXPECT_EQ(answers.texts, (QStringList{"Do you want to set the time?", "Time Setup Ok"}));
     EXPECT_TRUE(device().RTC1307_TimeRead().startsWith(QStringLiteral("2024-03-05 09:07:3")));
-    EXPECT_EQ(root_commands(), (QStringList{"date -s2024.3.5-9:7:30", "/sbin/hwclock -w", "date +%Y-%m-%d-%T"}));
+    // The controller's clock is read back before it is kept in its hardware clock.
+    EXPECT_EQ(root_commands(), (QStringList{"date -s2024.3.5-9:7:30", "date +%Y-%m-%d-%T", "/sbin/hwclock -w"}));
 }
 
 TEST_F(SettingPageTest, TimeQuestionComesFirstAndErrorsShowWhateverTheAnswer) {
@@ -273,13 +274,30 @@ TEST_F(SettingPageTest, AfterSalesFileStartsWithDefaultsAndIsRewritten) {
     open_window();  // read back at the next start
     EXPECT_EQ(w<QLabel>("emailEdit")->text(), "as@kova.example");
 
-    // Untouched editors store four empty lines.
-    {
-        BoxAnswerer yes({"&YES"});
-        click("asInfoEditBtn");
+    // An editor left empty keeps its stored value: only the fields typed change.
+    struct Case {
+        const char* what;
+        QStringList typed;  // company, e-mail, phone, web site; "" left empty
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {"only the company", {"Acme Service", "", "", ""}, "Acme Service\nas@kova.example\n010-1234\nkova.example\n"},
+        {"only the phone", {"", "", "02-555-0100", ""}, "Acme Service\nas@kova.example\n02-555-0100\nkova.example\n"},
+        {"nothing typed", {"", "", "", ""}, "Acme Service\nas@kova.example\n02-555-0100\nkova.example\n"},
+    };
+    const char* editors[] = {"companyEditor", "emailEditor", "phoneEditor", "siteEditor"};
+    const char* displays[] = {"companyEdit", "emailEdit", "phoneEdit", "siteEdit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i) w<QLineEdit>(editors[i])->setText(c.typed[i]);
+        {
+            BoxAnswerer yes({"&YES"});
+            click("asInfoEditBtn");
+        }
+        EXPECT_EQ(read_text(file), c.stored);
+        const QList<QByteArray> lines = c.stored.split('\n');
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(w<QLabel>(displays[i])->text(), QString::fromUtf8(lines[i]));
     }
-    EXPECT_EQ(read_text(file), "\n\n\n\n");
-    EXPECT_EQ(w<QLabel>("companyEdit")->text(), "");
 }
 
 TEST_F(SettingPageTest, MemoIsSavedOnEveryChangeAndReadBack) {
@@ -288,7 +306,19 @@ TEST_F(SettingPageTest, MemoIsSavedOnEveryChangeAndReadBack) {
     EXPECT_EQ(read_text(file), "abc\n");
     open_window();
     EXPECT_EQ(w<QPlainTextEdit>("memoEdit")->toPlainText(), "abc");
-    click("memoClearBtn");
+    // Clearing asks first: No keeps the memo, Yes empties it.
+    {
+        BoxAnswerer no({"&NO"});
+        click("memoClearBtn");
+        EXPECT_EQ(no.texts, QStringList{"Do you want to clear the memo?"});
+    }
+    EXPECT_EQ(w<QPlainTextEdit>("memoEdit")->toPlainText(), "abc");
+    EXPECT_EQ(read_text(file), "abc\n");
+    {
+        BoxAnswerer yes({"&YES"});
+        click("memoClearBtn");
+    }
+    EXPECT_EQ(w<QPlainTextEdit>("memoEdit")->toPlainText(), "");
     EXPECT_EQ(read_text(file), "\n");
 }
 

@@ -4,12 +4,16 @@
 // behind the pendant's back shown before anything is written.
 #include "tests/ui/teaching_test_support.h"
 
+#include "device/device.h"
+
 #include "teach/teach_versions.h"
+#include "tests/teach/teach_test_support.h"
 #include "teach/teaching.h"
 #include "ui/teach_changes_dialog.h"
 #include "ui/teach_restore.h"
 #include "ui/teaching_page_store.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -60,7 +64,7 @@ protected:
 
     [[nodiscard]] std::string first_record_name() const {
         const auto& table = window->td->get_dataFrame();
-        return table.at(0, "Position Name").text();
+        return teach::tempTeachData::_fn_PositionName(table.at(0, "PositionName"), table.at(0, "Array"));
     }
 
     // Opens the Changes dialog with the page's button and hands it to `act`.
@@ -144,15 +148,89 @@ TEST_F(TeachVersionsSim, ReplaceTwiceThenRestoreTheFirstPutsTheOriginalBackInBot
     }
 }
 
+// Opening a teach file, teaching one record and putting the file back leave every other
+// record as the controller had it, byte for byte, stamps included; the taught record gets the
+// pendant clock's stamp. Both layouts, from the demo's files.
+TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) {
+    write_home(QStringLiteral("teach_data"), home_bytes(QStringLiteral("place")));
+    ASSERT_TRUE(device().RTC1307_TimeWrite(2031, 7, 4, 13, 14, 15));
+    struct HostTimeAgain {
+        ~HostTimeAgain() {
+            const QDateTime now = QDateTime::currentDateTime();
+            device().RTC1307_TimeWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                       now.time().minute(), now.time().second());
+        }
+    } host_time_again;
+    struct Case {
+        const char* program;
+        const char* record;  // the one taught
+    };
+    for (const Case c : {Case{"pick", "grid [1]"}, Case{"teach_data", "fixture [0]"}}) {
+        const QString program = QString::fromLatin1(c.program);
+        SCOPED_TRACE(c.program);
+        const QByteArray original = home_bytes(program);
+        if (program == QLatin1String("teach_data")) {
+            open_default_file();
+        } else {
+            open_program(program);
+        }
+        sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
+        w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+        choose_position(QString::fromLatin1(c.record));
+        window->td->setCurPositionList(robot_position());
+        answer_next_box(QStringLiteral("&YES"));
+        w<QPushButton>("tchPosReplaceBtn")->click();
+
+        const test::FileBlocks before = test::blocks_of(original);
+        const test::FileBlocks after = test::blocks_of(home_bytes(program));
+        EXPECT_EQ(test::first_difference(after.rest, before.rest), "");
+        ASSERT_EQ(after.items.size(), before.items.size());
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < before.items.size(); ++i) {
+            if (after.items[i] != before.items[i]) changed.push_back(i);
+        }
+        ASSERT_EQ(changed.size(), 1U) << "only the taught record changes";
+        if (program == QLatin1String("pick")) {
+            EXPECT_TRUE(after.items[changed[0]].contains("\"DateTime\": \"2031-07-04 13:1"))
+                << after.items[changed[0]].toStdString();
+        }
+
+        const std::int64_t number = versions(c.program).front().number;
+        with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) { restore_in(dialog, number); });
+        EXPECT_EQ(test::first_difference(home_bytes(program), original), "");
+    }
+}
+
+// A taught joint that moved by less than the three decimals shown is listed with the digits
+// that show the change, not as "-30.000 -> -30.000".
+TEST_F(TeachVersionsSim, TheChangesDialogShowsAChangeBelowThreeDecimals) {
+    open_program(QStringLiteral("pick"));
+    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 20, 100, 0, 60, -30.0004}}});
+    w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+    choose_position(QStringLiteral("drop"));  // taught at J6 -30.0
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    QStringList shown;
+    with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) {
+        QTableWidget* table = dialog.change_table();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 1)->text() == QLatin1String("Jnt6"))
+                shown << table->item(row, 2)->text() << table->item(row, 3)->text();
+        }
+    });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("-30.0000"), QStringLiteral("-30.0004")}));
+}
+
 TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
     const QByteArray original = home_bytes(QStringLiteral("pick"));
     open_program(QStringLiteral("pick"));
-    // The controller cannot take the upload: its staging name is occupied by a folder.
-    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    // The controller cannot take the upload: its FTP server turns every connection away.
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     QString notice;
     replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15}, &notice);
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
-    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
     auto kept = versions("pick");
     ASSERT_EQ(kept.size(), 1U);
     EXPECT_EQ(kept[0].upload, teach::UploadResult::Failed);

@@ -82,5 +82,45 @@ TEST_F(TeachingWithJogSim, ATargetThatIsNotANumberIsMarkedAndNeverSent) {
     }
 }
 
+// A coordinate typed as "nan" or an infinity is refused where it is typed: Add Target on the
+// target fields says so and adds no row, in either coordinate system.
+TEST_F(TeachingWithJogSim, ANanOrInfinityTypedIntoATargetFieldAddsNoTarget) {
+    open_program(QStringLiteral("pick"));
+    struct Case {
+        const char* record;  // a Position record shows the Cartesian fields, a Joint one the joints
+        const char* field;
+        const char* typed;
+    };
+    const Case cases[] = {{"home", "Tch_Target_X", "nan"},
+                          {"home", "Tch_Target_Rz", "inf"},
+                          {"home", "Tch_Target_Y", "-inf"},
+                          {"approach", "Tch_Target_J1", "NaN"},
+                          {"approach", "Tch_Target_J6", "infinity"}};
+    auto* targets = w<QTableWidget>("tchRecordTable");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+        choose_position(QString::fromLatin1(c.record));
+        ASSERT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget(), w<QWidget>("tchReplacePage"));
+        targets->setRowCount(0);
+        auto* field = w<QLineEdit>(c.field);
+        field->setText(QString::fromLatin1(c.typed));
+        emit field->textEdited(field->text());
+        QString refusal;
+        answer_next_box(QStringLiteral("&OK"), &refusal);
+        emit w<QPushButton>("tchAddTarget")->pressed();
+        ASSERT_TRUE(run_until([&] { return !refusal.isEmpty(); }));
+        EXPECT_EQ(refusal, QStringLiteral("Target Position Error"));
+        EXPECT_EQ(targets->rowCount(), 0);
+    }
+    // A number still adds its row.
+    w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+    choose_position(QStringLiteral("home"));
+    w<QLineEdit>("Tch_Target_X")->setText(QStringLiteral("12.5"));
+    emit w<QPushButton>("tchAddTarget")->pressed();
+    ASSERT_EQ(targets->rowCount(), 1);
+    EXPECT_EQ(targets->item(0, 3)->text(), QStringLiteral("12.500"));
+}
+
 }  // namespace
 }  // namespace pendant::test

@@ -3,6 +3,7 @@
 // robot's position into a record and the controller's copy read back from the sandbox.
 #include "tests/ui/teaching_test_support.h"
 
+#include "common/python_float.h"
 #include "device/device.h"
 #include "link/rblib3_ids.h"
 #include "teach/teaching.h"
@@ -28,8 +29,10 @@ const QByteArray kProgramHeader = "from kovateach import KovaTeach\ntv = KovaTea
 
 TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     for (const char* name : {"a.py", "b.pyc", "c.py.bak", "d.py"}) write_home(QLatin1String(name), kProgramHeader);
-    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
+    // Normal mode is the operator's: the robot programs.
+    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
     w<QPushButton>("tchFileSelectBtn")->click();
+    EXPECT_EQ(w<QStackedWidget>("tchPosBox")->currentWidget()->objectName(), QStringLiteral("page"));
     auto* tree = w<QTreeWidget>("treeWidget");
     QStringList names;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -40,8 +43,8 @@ TEST_F(TeachingPageSim, ProgramListFromTheHomeFolder) {
     EXPECT_FALSE(w<QPushButton>("tchNameEditBtn")->isEnabled());
     EXPECT_EQ(w<QLineEdit>("tchFilePosName")->text(), QStringLiteral("Position Data Name*"));
 
-    // Normal mode shows the other choice page and leaves the list alone.
-    w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
+    // Advanced mode shows the default teach data and leaves the program list alone.
+    w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
     write_home(QStringLiteral("e.py"), kProgramHeader);
     w<QPushButton>("tchFileSelectBtn")->click();
     EXPECT_EQ(tree->topLevelItemCount(), 5);
@@ -265,7 +268,7 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
 }
 
 // Teach records are stamped by the pendant's clock (here a DS1307 set to a time no other
-// clock shows), when a file is loaded and when a position is taught, as history lines are.
+// clock shows) when a position is taught, as history lines are; loading keeps the file's stamps.
 TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     auto bus = std::make_unique<MemoryI2cBus>(std::initializer_list<std::uint8_t>{Ds1307::kAddress});
     DeviceParts parts;
@@ -285,8 +288,8 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     ASSERT_EQ(pendant_clock_text(), stamp);
 
     open_program(QStringLiteral("pick"));
-    choose_position(QStringLiteral("home"));  // a replaced record: stamped at loading
-    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), stamp);
+    choose_position(QStringLiteral("home"));  // a replaced record keeps the time it was taught
+    EXPECT_EQ(QString::fromStdString(window->td->getCurTD_DateTime()), QStringLiteral("2024-05-01 10:00:00"));
     choose_position(QStringLiteral("drop"));
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
@@ -361,6 +364,39 @@ TEST_F(TeachingPageSim, MarkupInNamesAndTextsIsShownAsTyped) {
     EXPECT_EQ(notice_format, Qt::PlainText);
 }
 
+// What Python's json reads, and so the controller's Python tools may write, survives the
+// pendant: a record with a lone surrogate escape in its description and a whole number beyond
+// 64 bits opens, and Replace sends both back to the controller as they came.
+TEST_F(TeachingPageSim, PythonTextsAndNumbersSurviveOpenAndReplace) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    // The first record is "home".
+    const auto replace_first = [&](const QByteArray& from, const QByteArray& to) {
+        const qsizetype at = text.indexOf(from);
+        ASSERT_GE(at, 0) << from.toStdString();
+        text.replace(at, from.size(), to);
+    };
+    replace_first("\"VarFloat\": 0.0,", "\"VarFloat\": 123456789012345678901234567890,");
+    replace_first("\"Description\": \"\"", "\"Description\": \"from a tool \\ud800\"");
+    write_home(QStringLiteral("pick"), text);
+
+    open_program(QStringLiteral("pick"));
+    choose_position(QStringLiteral("home"));
+    const teach::RobotPosition position = robot_position();
+    window->td->setCurPositionList(position);
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("\"VarFloat\": 123456789012345678901234567890,")) << stored.left(1500).toStdString();
+    EXPECT_TRUE(stored.contains("\"Description\": \"from a tool \\ud800\"")) << stored.left(1500).toStdString();
+    const std::string taught = "\"PosX\": " + python_float_repr(position.pose.coords[0]) + ",";
+    EXPECT_TRUE(stored.contains(taught.c_str())) << "the record was taught: " << taught;
+}
+
 // Replace and the edit button with no row chosen say what to choose, in the "ERR!" notice, and
 // change nothing.
 TEST_F(TeachingPageSim, WithoutAChosenRowTheNoticeSaysWhatToSelect) {
@@ -421,15 +457,15 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
     QFile original(home(QStringLiteral("pick")));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray before = original.readAll();
-    // The controller cannot take the upload: its staging name is occupied by a folder.
-    ASSERT_TRUE(QDir().mkpath(home(QStringLiteral(".pick.upload"))));
+    // The controller cannot take the upload: its FTP server turns every connection away.
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     QString notice;
     when_box_opens([&](QMessageBox& question) {
         answer_next_box(QStringLiteral("&OK"), &notice);  // the notice that follows
         box_button(question, QStringLiteral("&YES"))->click();
     });
     w<QPushButton>("tchPosReplaceBtn")->click();
-    QDir(home(QStringLiteral(".pick.upload"))).removeRecursively();
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
 
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
     QFile after(home(QStringLiteral("pick")));

@@ -138,7 +138,7 @@ protected:
     // Refreshes the program list and opens `name` from it; `box_text` receives the text of a
     // message box the opening shows (answered with OK).
     void open_program(const QString& name, QString* box_text = nullptr) {
-        w<QRadioButton>("tchAdvanceModeBtn")->setChecked(true);
+        w<QRadioButton>("tchNormalModeBtn")->setChecked(true);
         w<QPushButton>("tchFileSelectBtn")->click();
         auto* tree = w<QTreeWidget>("treeWidget");
         const auto found = tree->findItems(name, Qt::MatchExactly, 1);

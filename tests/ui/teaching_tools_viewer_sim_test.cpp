@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
+
 namespace pendant::test {
 namespace {
 
@@ -172,12 +174,12 @@ TEST_F(TeachToolsSim, IoPageFollowsTheController) {
 
 class ViewerSimTest : public TeachingWindowTest {
 protected:
-    void open_viewer() {
+    void open_viewer(int records = 8) {
         open_program(QStringLiteral("pick"));
         w<QAction>("actionViewer")->trigger();
         ASSERT_TRUE(run_until([&] { return !window->page_switch().pending(); }));
         table = w<QTableWidget>("tchFileTblWgt_View");
-        ASSERT_EQ(table->rowCount(), 8);
+        ASSERT_EQ(table->rowCount(), records);
         EXPECT_EQ(w<QLineEdit>("viewerFileNameEdit")->text(), QStringLiteral("pick"));
     }
     int row_of(const QString& name) const {
@@ -259,6 +261,54 @@ TEST_F(ViewerSimTest, EditsReachTheControllerWithANewStamp) {
     sim.clear_log();
     edit_number(QStringLiteral("drop"), 7, QStringLiteral("1.2.3"));
     EXPECT_EQ(uploads(), 0);
+}
+
+// Two records with one display name: the edit goes to the row the operator chose, whichever
+// of the two it is, and the other keeps its value.
+TEST_F(ViewerSimTest, AnEditOfOneOfTwoRecordsWithTheSameNameChangesTheChosenOne) {
+    QFile file(home(QStringLiteral("pick")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains("\"PositionName\": \"drop\""));
+    text.replace("\"PositionName\": \"drop\"", "\"PositionName\": \"approach\"");
+    write_home(QStringLiteral("pick"), text);
+    // The preprocessor adds the declared "drop" again at the end.
+    open_viewer(9);
+    const auto idx_of = [this](int row) { return table->item(row, 0)->text().toInt(); };
+    const auto posx_in_controller = [this](int idx) {
+        QFile copy(home(QStringLiteral("pick")));
+        if (!copy.open(QIODevice::ReadOnly)) return std::nan("");
+        for (const auto& value :
+             QJsonDocument::fromJson(copy.readAll()).object().value(QStringLiteral("teach_data")).toArray()) {
+            if (value.toObject().value(QStringLiteral("idx")).toInt() == idx)
+                return value.toObject().value(QStringLiteral("PosX")).toDouble();
+        }
+        return std::nan("");
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(order == Qt::AscendingOrder ? "second of the two" : "first of the two");
+        table->sortItems(0, order);
+        // The lower of the two rows showing "approach" in the table as sorted now.
+        std::vector<int> rows;
+        for (QTableWidgetItem* item : table->findItems(QStringLiteral("approach"), Qt::MatchExactly)) {
+            if (item->column() == 1) rows.push_back(item->row());
+        }
+        ASSERT_EQ(rows.size(), 2U);
+        const int chosen = std::max(rows[0], rows[1]);
+        const int chosen_idx = idx_of(chosen);
+        const int other_idx = idx_of(std::min(rows[0], rows[1]));
+        const double other_before = posx_in_controller(other_idx);
+        const QString value = order == Qt::AscendingOrder ? QStringLiteral("101.5") : QStringLiteral("202.5");
+        table->setCurrentCell(chosen, 5);
+        when_dialog_opens([&, value](QDialog&) {
+            window->keypad()->line()->setText(value);
+            window->keypad()->Enter();
+        });
+        w<QPushButton>("viewerEditBtn")->click();
+        EXPECT_DOUBLE_EQ(posx_in_controller(chosen_idx), value.toDouble());
+        EXPECT_DOUBLE_EQ(posx_in_controller(other_idx), other_before);
+    }
 }
 
 // The description through the line keyboard and the posture through its chooser reach the

@@ -59,7 +59,9 @@ int check_tools(const Context& context, bool update) {
         tools.disconnect();
         std::cout << "controller tools: " << check.controller_line.toStdString()
                   << "\npendant: " << check.pendant_version.toStdString() << "\n"
-                  << (check.same ? "the tools are current\n" : "the tools differ: run controllerctl tools update\n");
+                  << (check.same              ? "the tools are current\n"
+                      : check.controller_read ? "the tools differ: run controllerctl tools update\n"
+                                              : "the tools' version is unknown: run controllerctl tools update\n");
         return check.same ? kExitDone : kExitRefused;
     }
     check_and_update_tools(tools, [](const QString& line) { std::cout << line.toStdString() << std::endl; });
@@ -82,21 +84,27 @@ int pull_teach_file(const Context& context, const std::string& name) {
 
 int push_teach_file(const Context& context, const std::string& name) {
     Teaching_data exchange(context.settings, context.working_folder);
-    if (!exchange.Json_Update(name)) {
-        std::cerr << "controllerctl: upload of " << exchange.local_path(name).toStdString()
-                  << " failed (see the log): the controller's copy is unchanged\n";
+    std::string reason;
+    if (!exchange.Json_Update(name, &reason)) {
+        std::cerr << "controllerctl: " << reason << "\n";
         return kExitRefused;
     }
+    std::cout << "ok: " << name << " is on the controller\n";
     return kExitDone;
 }
 
 int set_controller_clock(const Context& context) {
     // The pendant's own path: its clock chip where there is one, else the system clock.
     Device device(context.settings, DeviceParts{}, context.working_folder);
-    device.RobotRTC_Set();
+    try {
+        device.RobotRTC_Set();  // reads the clock back: done only when it holds the new time
+    } catch (const ClockSetError& e) {
+        std::cerr << "controllerctl: " << e.what() << "\n";
+        return kExitRefused;
+    }
     SshSession shell(controller_login(context.settings, ControllerAccount::Root));
     shell.connect();
-    std::cout << "controller clock: " << shell.first_line("date +%Y-%m-%d-%T") << "\n";
+    std::cout << "ok: controller clock " << shell.first_line("date +%Y-%m-%d-%T") << "\n";
     return kExitDone;
 }
 
