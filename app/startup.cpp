@@ -82,9 +82,9 @@ void Startup::start() {
     terminate_ = std::make_unique<TerminateScreen>();
     ui::register_pendant_fonts(ui::font_dir());
 
-    const QString settings_file = settings_file_path(options_.arguments);
+    const SettingsLocation settings_file = settings_location(options_.arguments);
     const PendantSettings settings = options_.settings ? *options_.settings : load_settings(settings_file);
-    const StartupTimings timings = options_.timings ? *options_.timings : load_startup_timings(settings_file);
+    const StartupTimings timings = options_.timings ? *options_.timings : load_startup_timings(settings_file.path);
 
     if (settings.on_pendant_hardware()) {
         wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);

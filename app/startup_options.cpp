@@ -1,6 +1,8 @@
 #include "app/startup_options.h"
 
-#include <QSettings>
+#include "common/settings_ini.h"
+
+#include <QFileInfo>
 
 namespace pendant {
 
@@ -12,8 +14,9 @@ StartupTimings StartupTimings::without_fixed_waits() {
 }
 
 StartupTimings load_startup_timings(const QString& settings_file) {
-    QSettings ini(settings_file, QSettings::IniFormat);
-    const bool skip = ini.value(QStringLiteral("test/skip_fixed_waits"), false).toBool();
+    if (!QFileInfo::exists(settings_file)) return StartupTimings{};
+    const bool skip =
+        IniFile::read(settings_file).flag(QStringLiteral("test"), QStringLiteral("skip_fixed_waits"), false);
     return skip ? StartupTimings::without_fixed_waits() : StartupTimings{};
 }
 

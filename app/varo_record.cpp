@@ -1,5 +1,7 @@
 #include "app/varo_record.h"
 
+#include "common/quoted_bytes.h"
+
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -26,7 +28,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 [[noreturn]] void bad_field(int index, std::string_view text, const char* expected) {
-    throw StatusRecordError("status record field " + std::to_string(index) + " \"" + std::string(text) + "\" is not " +
+    throw StatusRecordError("status record field " + std::to_string(index) + " \"" + quoted_bytes(text) + "\" is not " +
                             expected);
 }
 
@@ -115,7 +117,7 @@ StatusRecord parse_status_record(std::string_view line) {
     if (f.size() < std::size_t(StatusRecord::kFieldCount)) {
         throw StatusRecordError("status record has " + std::to_string(f.size()) + " fields, at least " +
                                 std::to_string(StatusRecord::kFieldCount) + " are needed: \"" +
-                                std::string(line.substr(0, 200)) + "\"");
+                                quoted_bytes(line, 200) + "\"");
     }
     StatusRecord r;
     for (int i = 0; i < 6; ++i) r.position.pose.coords[std::size_t(i)] = real_field(f, i);

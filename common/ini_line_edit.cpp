@@ -47,7 +47,7 @@ std::optional<std::string_view> section_of(std::string_view content) {
 
 bool is_comment(std::string_view content) {
     const std::string_view t = trimmed(content);
-    return !t.empty() && t.front() == ';';
+    return !t.empty() && (t.front() == ';' || t.front() == '#');
 }
 
 void check_plain(std::string_view value) {
@@ -96,9 +96,9 @@ QByteArray with_ini_value(const QByteArray& text, std::string_view section, std:
                 continue;
             }
         } else if (!is_comment(line.content)) {
-            // A value ending in a backslash goes on on the next line, which is then no line of its own.
-            std::size_t last = i;
-            while (last + 1 < lines.size() && lines[last].content.ends_with('\\')) ++last;
+            // The settings reader takes every line as written: a value ending in a backslash
+            // does not go on to the next line.
+            const std::size_t last = i;
             const std::size_t equals = line.content.find('=');
             const bool is_the_key = current == section && equals != std::string_view::npos &&
                                     trimmed(line.content.substr(0, equals)) == key;

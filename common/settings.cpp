@@ -1,84 +1,108 @@
 #include "settings.h"
 
+#include "common/atomic_file.h"
+#include "common/quoted_bytes.h"
+#include "common/settings_ini.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStringList>
 #include <QSysInfo>
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace pendant {
 namespace {
 
 QString absolute_in(const QDir& base, const QString& name) { return QDir::cleanPath(base.absoluteFilePath(name)); }
 
-void check_port(int port, const char* key) {
-    if (port < 1 || port > 65535) {
-        throw SettingsError(std::string("setting ") + key + " must be a TCP port between 1 and 65535, not " +
-                            std::to_string(port));
+int read_number(const IniFile& ini, const QString& section, const char* key, int fallback, int low, int high,
+                const char* what) {
+    const std::optional<QString> text = ini.value(section, QString::fromLatin1(key));
+    if (!text) return fallback;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok || value < low || value > high) {
+        throw SettingsError("setting " + section.toStdString() + "/" + key + " must be " + what + ", not \"" +
+                            quoted_bytes(text->toStdString()) + "\"");
     }
+    return value;
 }
 
-int read_port(QSettings& ini, const char* key, int fallback) {
-    bool ok = false;
-    const QVariant value = ini.value(QString::fromLatin1(key), fallback);
-    const int port = value.toInt(&ok);
-    if (!ok) {
-        throw SettingsError(std::string("setting ") + key + " must be a number, not \"" +
-                            value.toString().toStdString() + "\"");
-    }
-    check_port(port, key);
-    return port;
+int read_port(const IniFile& ini, const char* key, int fallback) {
+    return read_number(ini, QStringLiteral("controller"), key, fallback, 1, 65535, "a TCP port between 1 and 65535");
 }
 
-int read_reply_timeout(QSettings& ini, int fallback) {
-    bool ok = false;
-    const QVariant value = ini.value(QStringLiteral("reply_timeout_ms"), fallback);
-    const int ms = value.toInt(&ok);
-    if (!ok || ms < 500 || ms > 600000) {
-        throw SettingsError("setting reply_timeout_ms must be a number of milliseconds from 500 to 600000, not \"" +
-                            value.toString().toStdString() + "\"");
-    }
-    return ms;
+// The defaults, with the files they name beside `path`.
+PendantSettings defaults_beside(const QString& path) {
+    PendantSettings s;
+    const QDir base = QFileInfo(path).absoluteDir();
+    s.known_hosts_file = absolute_in(base, QStringLiteral("known_hosts"));
+    s.credentials_file = absolute_in(base, QStringLiteral("credentials.ini"));
+    s.update.keyring = absolute_in(base, QStringLiteral("update_key.gpg"));
+    return s;
 }
 
-// The whole of one FTP operation (connection, login, transfer, rename, check) must end within it.
-int read_ftp_timeout(QSettings& ini, int fallback) {
-    bool ok = false;
-    const QVariant value = ini.value(QStringLiteral("ftp_timeout_ms"), fallback);
-    const int ms = value.toInt(&ok);
-    if (!ok || ms < 500 || ms > 600000) {
-        throw SettingsError("setting ftp_timeout_ms must be a number of milliseconds from 500 to 600000, not \"" +
-                            value.toString().toStdString() + "\"");
-    }
-    return ms;
-}
+PendantSettings settings_from(const IniFile& ini, const QString& path) {
+    PendantSettings s = defaults_beside(path);
+    const QDir base = QFileInfo(path).absoluteDir();
+    const QString controller = QStringLiteral("controller");
+    s.controller_host = ini.value(controller, QStringLiteral("host"), s.controller_host);
+    s.command_port = read_port(ini, "command_port", s.command_port);
+    s.ssh_port = read_port(ini, "ssh_port", s.ssh_port);
+    s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
+    s.reply_timeout_ms = read_number(ini, controller, "reply_timeout_ms", s.reply_timeout_ms, 500, 600000,
+                                     "a number of milliseconds from 500 to 600000");
+    // The whole of one FTP operation (connection, login, transfer, rename, check) must end within it.
+    s.ftp_timeout_ms = read_number(ini, controller, "ftp_timeout_ms", s.ftp_timeout_ms, 500, 600000,
+                                   "a number of milliseconds from 500 to 600000");
+    const char* ssh_range = "a number of milliseconds from 100 to 600000";
+    s.ssh_timeouts.step_ms =
+        read_number(ini, controller, "ssh_timeout_ms", s.ssh_timeouts.step_ms, 100, 600000, ssh_range);
+    s.ssh_timeouts.command_ms =
+        read_number(ini, controller, "ssh_command_timeout_ms", s.ssh_timeouts.command_ms, 100, 600000, ssh_range);
+    s.ssh_timeouts.sftp_start_ms =
+        read_number(ini, controller, "sftp_start_timeout_ms", s.ssh_timeouts.sftp_start_ms, 100, 600000, ssh_range);
+    s.known_hosts_file = absolute_in(base, ini.value(controller, QStringLiteral("known_hosts"), s.known_hosts_file));
+    s.credentials_file =
+        absolute_in(base, ini.value(controller, QStringLiteral("credentials_file"), s.credentials_file));
 
-int read_ssh_timeout(QSettings& ini, const char* key, int fallback) {
-    bool ok = false;
-    const QVariant value = ini.value(QString::fromLatin1(key), fallback);
-    const int ms = value.toInt(&ok);
-    if (!ok || ms < 100 || ms > 600000) {
-        throw SettingsError(std::string("setting controller/") + key +
-                            " must be a number of milliseconds from 100 to 600000, not \"" +
-                            value.toString().toStdString() + "\"");
-    }
-    return ms;
-}
+    const QString pendant = QStringLiteral("pendant");
+    s.pendant_address = ini.value(pendant, QStringLiteral("required_address"), s.pendant_address);
+    s.platform = parse_platform(ini.value(pendant, QStringLiteral("platform"), QStringLiteral("auto")));
+    s.teach_versions =
+        read_number(ini, pendant, "teach_versions", s.teach_versions, 1, 10000, "a number of versions from 1 to 10000");
 
-int read_teach_versions(QSettings& ini, int fallback) {
-    bool ok = false;
-    const QVariant value = ini.value(QStringLiteral("teach_versions"), fallback);
-    const int count = value.toInt(&ok);
-    if (!ok || count < 1 || count > 10000) {
-        throw SettingsError("setting pendant/teach_versions must be a number of versions from 1 to 10000, not \"" +
-                            value.toString().toStdString() + "\"");
-    }
-    return count;
+    const QString login = QStringLiteral("login");
+    s.login.login_id = ini.value(login, QStringLiteral("login_id"), s.login.login_id);
+    s.login.user_password_hash = ini.value(login, QStringLiteral("user_password_hash"), {});
+    s.login.engineer_password_hash = ini.value(login, QStringLiteral("engineer_password_hash"), {});
+    s.login.expert_password_hash = ini.value(login, QStringLiteral("expert_password_hash"), {});
+
+    const QString after_sales = QStringLiteral("after_sales");
+    s.after_sales.company = ini.value(after_sales, QStringLiteral("company"), s.after_sales.company);
+    s.after_sales.email = ini.value(after_sales, QStringLiteral("email"), s.after_sales.email);
+    s.after_sales.phone = ini.value(after_sales, QStringLiteral("phone"), s.after_sales.phone);
+    s.after_sales.site = ini.value(after_sales, QStringLiteral("site"), s.after_sales.site);
+
+    const QString update = QStringLiteral("update");
+    s.update.media_folder = ini.value(update, QStringLiteral("media_folder"), s.update.media_folder);
+    s.update.keyring = absolute_in(base, ini.value(update, QStringLiteral("keyring"), s.update.keyring));
+
+    s.event_log.max_events = read_number(ini, QStringLiteral("event_log"), "max_events", s.event_log.max_events, 1,
+                                         std::numeric_limits<int>::max(), "a whole number of at least 1");
+
+    s.controller_is_simulator = ini.flag(QStringLiteral("test"), QStringLiteral("controller_is_simulator"), false);
+
+    if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
+    return s;
 }
 
 }  // namespace
@@ -111,130 +135,71 @@ Platform parse_platform(const QString& text) {
     throw SettingsError("setting platform must be auto, pendant or desktop, not \"" + text.toStdString() + "\"");
 }
 
-QString settings_file_path(const QStringList& arguments) {
+SettingsLocation settings_location(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
-        if (arg == QLatin1String("--settings") && i + 1 < arguments.size()) return arguments.at(i + 1);
-        if (arg.startsWith(QLatin1String("--settings="))) return arg.mid(int(sizeof("--settings=")) - 1);
+        if (arg == QLatin1String("--settings") && i + 1 < arguments.size()) return {arguments.at(i + 1), true};
+        if (arg.startsWith(QLatin1String("--settings="))) return {arg.mid(int(sizeof("--settings=")) - 1), true};
     }
     const QString from_env = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PENDANT_SETTINGS"));
-    if (!from_env.isEmpty()) return from_env;
-    return QDir::current().absoluteFilePath(QStringLiteral("pendant.ini"));
+    if (!from_env.isEmpty()) return {from_env, true};
+    return {QDir::current().absoluteFilePath(QStringLiteral("pendant.ini")), false};
 }
 
-PendantSettings load_settings(const QString& path) {
-    PendantSettings s;
-    const QDir base = QFileInfo(path).absoluteDir();
-    s.known_hosts_file = absolute_in(base, QStringLiteral("known_hosts"));
-    s.credentials_file = absolute_in(base, QStringLiteral("credentials.ini"));
-    s.update.keyring = absolute_in(base, QStringLiteral("update_key.gpg"));
+QString settings_file_path(const QStringList& arguments) { return settings_location(arguments).path; }
 
-    QFileInfo info(path);
-    if (info.exists() && !info.isReadable()) {
-        throw SettingsError("settings file " + path.toStdString() + " cannot be read: check its permissions");
-    }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() == QSettings::FormatError) {
-        throw SettingsError("settings file " + path.toStdString() + " is not a valid INI file");
-    }
+PendantSettings load_settings(const QString& path) { return settings_from(IniFile::read(path), path); }
 
-    ini.beginGroup(QStringLiteral("controller"));
-    s.controller_host = ini.value(QStringLiteral("host"), s.controller_host).toString();
-    s.command_port = read_port(ini, "command_port", s.command_port);
-    s.ssh_port = read_port(ini, "ssh_port", s.ssh_port);
-    s.ftp_port = read_port(ini, "ftp_port", s.ftp_port);
-    s.reply_timeout_ms = read_reply_timeout(ini, s.reply_timeout_ms);
-    s.ftp_timeout_ms = read_ftp_timeout(ini, s.ftp_timeout_ms);
-    s.ssh_timeouts.step_ms = read_ssh_timeout(ini, "ssh_timeout_ms", s.ssh_timeouts.step_ms);
-    s.ssh_timeouts.command_ms = read_ssh_timeout(ini, "ssh_command_timeout_ms", s.ssh_timeouts.command_ms);
-    s.ssh_timeouts.sftp_start_ms = read_ssh_timeout(ini, "sftp_start_timeout_ms", s.ssh_timeouts.sftp_start_ms);
-    s.known_hosts_file = absolute_in(base, ini.value(QStringLiteral("known_hosts"), s.known_hosts_file).toString());
-    s.credentials_file =
-        absolute_in(base, ini.value(QStringLiteral("credentials_file"), s.credentials_file).toString());
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("pendant"));
-    s.pendant_address = ini.value(QStringLiteral("required_address"), s.pendant_address).toString();
-    s.platform = parse_platform(ini.value(QStringLiteral("platform"), QStringLiteral("auto")).toString());
-    s.teach_versions = read_teach_versions(ini, s.teach_versions);
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("login"));
-    s.login.login_id = ini.value(QStringLiteral("login_id"), s.login.login_id).toString();
-    s.login.user_password_hash = ini.value(QStringLiteral("user_password_hash")).toString();
-    s.login.engineer_password_hash = ini.value(QStringLiteral("engineer_password_hash")).toString();
-    s.login.expert_password_hash = ini.value(QStringLiteral("expert_password_hash")).toString();
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("after_sales"));
-    s.after_sales.company = ini.value(QStringLiteral("company"), s.after_sales.company).toString();
-    s.after_sales.email = ini.value(QStringLiteral("email"), s.after_sales.email).toString();
-    s.after_sales.phone = ini.value(QStringLiteral("phone"), s.after_sales.phone).toString();
-    s.after_sales.site = ini.value(QStringLiteral("site"), s.after_sales.site).toString();
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("update"));
-    s.update.media_folder = ini.value(QStringLiteral("media_folder"), s.update.media_folder).toString();
-    s.update.keyring = absolute_in(base, ini.value(QStringLiteral("keyring"), s.update.keyring).toString());
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("event_log"));
-    bool bound_ok = false;
-    const int bound = ini.value(QStringLiteral("max_events"), s.event_log.max_events).toInt(&bound_ok);
-    if (!bound_ok || bound < 1) {
-        throw SettingsError("setting event_log/max_events must be a whole number of at least 1");
-    }
-    s.event_log.max_events = bound;
-    ini.endGroup();
-
-    s.controller_is_simulator = ini.value(QStringLiteral("test/controller_is_simulator"), false).toBool();
-
-    if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
-    return s;
+PendantSettings load_settings(const SettingsLocation& location) {
+    // Only the working folder's own file may be absent; a file that was named must be there,
+    // or a typo would send commands to whatever robot has the default address.
+    if (!location.named && !QFileInfo::exists(location.path)) return defaults_beside(location.path);
+    return load_settings(location.path);
 }
 
 void save_settings(const PendantSettings& s, const QString& path) {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("controller"));
-    ini.setValue(QStringLiteral("host"), s.controller_host);
-    ini.setValue(QStringLiteral("command_port"), s.command_port);
-    ini.setValue(QStringLiteral("ssh_port"), s.ssh_port);
-    ini.setValue(QStringLiteral("ftp_port"), s.ftp_port);
-    ini.setValue(QStringLiteral("reply_timeout_ms"), s.reply_timeout_ms);
-    ini.setValue(QStringLiteral("ftp_timeout_ms"), s.ftp_timeout_ms);
-    ini.setValue(QStringLiteral("ssh_timeout_ms"), s.ssh_timeouts.step_ms);
-    ini.setValue(QStringLiteral("ssh_command_timeout_ms"), s.ssh_timeouts.command_ms);
-    ini.setValue(QStringLiteral("sftp_start_timeout_ms"), s.ssh_timeouts.sftp_start_ms);
-    ini.setValue(QStringLiteral("known_hosts"), s.known_hosts_file);
-    ini.setValue(QStringLiteral("credentials_file"), s.credentials_file);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("pendant"));
-    ini.setValue(QStringLiteral("required_address"), s.pendant_address);
-    ini.setValue(QStringLiteral("platform"), platform_name(s.platform));
-    ini.setValue(QStringLiteral("teach_versions"), s.teach_versions);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("login"));
-    ini.setValue(QStringLiteral("login_id"), s.login.login_id);
-    ini.setValue(QStringLiteral("user_password_hash"), s.login.user_password_hash);
-    ini.setValue(QStringLiteral("engineer_password_hash"), s.login.engineer_password_hash);
-    ini.setValue(QStringLiteral("expert_password_hash"), s.login.expert_password_hash);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("after_sales"));
-    ini.setValue(QStringLiteral("company"), s.after_sales.company);
-    ini.setValue(QStringLiteral("email"), s.after_sales.email);
-    ini.setValue(QStringLiteral("phone"), s.after_sales.phone);
-    ini.setValue(QStringLiteral("site"), s.after_sales.site);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("update"));
-    ini.setValue(QStringLiteral("media_folder"), s.update.media_folder);
-    ini.setValue(QStringLiteral("keyring"), s.update.keyring);
-    ini.endGroup();
-    ini.beginGroup(QStringLiteral("event_log"));
-    ini.setValue(QStringLiteral("max_events"), s.event_log.max_events);
-    ini.endGroup();
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        throw SettingsError("settings file " + path.toStdString() + " could not be written");
+    const std::vector<std::pair<QString, std::vector<std::pair<const char*, QString>>>> sections = {
+        {QStringLiteral("controller"),
+         {{"host", s.controller_host},
+          {"command_port", QString::number(s.command_port)},
+          {"ssh_port", QString::number(s.ssh_port)},
+          {"ftp_port", QString::number(s.ftp_port)},
+          {"reply_timeout_ms", QString::number(s.reply_timeout_ms)},
+          {"ftp_timeout_ms", QString::number(s.ftp_timeout_ms)},
+          {"ssh_timeout_ms", QString::number(s.ssh_timeouts.step_ms)},
+          {"ssh_command_timeout_ms", QString::number(s.ssh_timeouts.command_ms)},
+          {"sftp_start_timeout_ms", QString::number(s.ssh_timeouts.sftp_start_ms)},
+          {"known_hosts", s.known_hosts_file},
+          {"credentials_file", s.credentials_file}}},
+        {QStringLiteral("pendant"),
+         {{"required_address", s.pendant_address},
+          {"platform", platform_name(s.platform)},
+          {"teach_versions", QString::number(s.teach_versions)}}},
+        {QStringLiteral("login"),
+         {{"login_id", s.login.login_id},
+          {"user_password_hash", s.login.user_password_hash},
+          {"engineer_password_hash", s.login.engineer_password_hash},
+          {"expert_password_hash", s.login.expert_password_hash}}},
+        {QStringLiteral("after_sales"),
+         {{"company", s.after_sales.company},
+          {"email", s.after_sales.email},
+          {"phone", s.after_sales.phone},
+          {"site", s.after_sales.site}}},
+        {QStringLiteral("update"), {{"media_folder", s.update.media_folder}, {"keyring", s.update.keyring}}},
+        {QStringLiteral("event_log"), {{"max_events", QString::number(s.event_log.max_events)}}},
+    };
+    QString text;
+    for (const auto& [section, values] : sections) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += QLatin1Char('[') + section + QStringLiteral("]\n");
+        for (const auto& [key, value] : values) {
+            text += QString::fromLatin1(key) + QLatin1Char('=') + ini_value_text(value) + QLatin1Char('\n');
+        }
+    }
+    try {
+        write_file_atomically(path, text.toUtf8());
+    } catch (const FileWriteError& e) {
+        throw SettingsError("settings file " + path.toStdString() + " could not be written: " + e.what());
     }
 }
 
@@ -252,13 +217,17 @@ ControllerCredentials load_credentials(const QString& path) {
         throw SettingsError("credentials file " + name + " has mode " + mode +
                             " and may be read by other users: run chmod 600 " + name);
     }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
-        throw SettingsError("credentials file " + name + " cannot be read as an INI file");
+    IniFile ini;
+    try {
+        ini = IniFile::read(path);
+    } catch (const SettingsError&) {
+        // Without the reader's words: they quote the line, and the line may hold a password.
+        throw SettingsError("credentials file " + name +
+                            " cannot be read as INI text: write one key=value line per password");
     }
     ControllerCredentials c;
-    c.user_password = ini.value(QStringLiteral("controller_user_password")).toString();
-    c.root_password = ini.value(QStringLiteral("controller_root_password")).toString();
+    c.user_password = ini.value(QString(), QStringLiteral("controller_user_password"), {});
+    c.root_password = ini.value(QString(), QStringLiteral("controller_root_password"), {});
     if (c.user_password.isEmpty() || c.root_password.isEmpty()) {
         throw SettingsError("credentials file " + name +
                             " must set both controller_user_password and controller_root_password");

@@ -1,5 +1,6 @@
-// Pendant configuration: one INI file (QSettings) plus a separate owner-only credentials file
-// for the two controller account passwords. Read once at start-up; the values are plain data.
+// Pendant configuration: one INI file (read by the rule of settings_ini.h) plus a separate
+// owner-only credentials file for the two controller account passwords. Read once at
+// start-up; the values are plain data.
 #pragma once
 
 #include <QString>
@@ -89,15 +90,28 @@ struct ControllerCredentials {
     QString root_password;  // account root
 };
 
+// Where the settings come from, and whether that file was named (by --settings or
+// $PENDANT_SETTINGS) rather than taken from the working folder.
+struct SettingsLocation {
+    QString path;
+    bool named = false;
+};
+
 // The settings file to use: the --settings option wins, then $PENDANT_SETTINGS, then
 // "pendant.ini" in the working folder.
+[[nodiscard]] SettingsLocation settings_location(const QStringList& arguments);
 [[nodiscard]] QString settings_file_path(const QStringList& arguments);
 
-// Reads the settings; a missing file gives the defaults. Relative file names in the
-// settings are taken relative to the folder of the settings file.
+// Reads the settings file, which must exist and be readable INI text (SettingsError names the
+// file and the reason otherwise). Relative file names in the settings are taken relative to
+// the folder of the settings file.
 [[nodiscard]] PendantSettings load_settings(const QString& path);
+// The same; only the working folder's pendant.ini may be missing, and then gives the defaults.
+// A named file that is missing is refused, never replaced by the default controller address.
+[[nodiscard]] PendantSettings load_settings(const SettingsLocation& location);
 
-// Writes every value, so an engineer can see and edit the complete configuration.
+// Writes every value, so an engineer can see and edit the complete configuration (replacing
+// the file whole).
 void save_settings(const PendantSettings& settings, const QString& path);
 
 // Reads the controller account passwords. Refuses a file that anyone but its owner may read

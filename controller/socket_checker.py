@@ -3,9 +3,10 @@
 """Link watchdog: started by the pendant at every start with the pendant's address, it pings the
 pendant once a second from the controller and, when three pings in a row go unanswered (cable
 pulled, pendant dead), stops the robot through the controller's own command channel on
-127.0.0.1: abortm (end every queued motion), then servo off. A new start ends an earlier
-watchdog first, so one pendant has one watchdog. It prints one line naming the address and
-runs on in the background.
+127.0.0.1: abortm (end every queued motion; it needs no permission), then it takes the motion
+permission, switches the servo off (svctrl 2) and gives the permission back. A new start ends
+an earlier watchdog first, so one pendant has one watchdog. It prints one line naming the
+address and runs on in the background.
 
 Runs on Python 2.7 and 3: no f-strings, annotations or keyword-only arguments."""
 import json
@@ -19,6 +20,11 @@ import time
 COMMAND_HOST = "127.0.0.1"
 COMMAND_PORT = 12345
 ABORTM, SVSW = 21, 2          # the command channel's ids of abortm and svctrl
+ACQ_PERMISSION, REL_PERMISSION = 24, 25
+SERVO_OFF = 2                 # svctrl's value for servo off
+REPLY_TIMEOUT = 2.0           # seconds for a whole reply
+PERMISSION_WAIT = 30.0        # seconds to keep asking for the permission the lost pendant held
+PERMISSION_RETRY = 0.5        # seconds between two asks
 MISSES = 3                    # unanswered pings in a row that count as a lost pendant
 PERIOD = 1.0                  # seconds between pings
 PID_FILE = "/tmp/socket_checker.pid"
@@ -30,43 +36,84 @@ def ping_once(address):
         return subprocess.call(["ping", "-c", "1", "-W", "1", address], stdout=quiet, stderr=quiet) == 0
 
 
-def _reply(sock):
-    """One reply object of the command channel, as text ("" when none came)."""
-    data = b""
-    depth = 0
-    while True:
-        chunk = sock.recv(4096)
-        if not chunk:
-            return data.decode("utf-8", "replace")
-        for byte in bytearray(chunk):
-            data += bytes(bytearray([byte]))
-            if byte == ord("{"):
-                depth += 1
-            elif byte == ord("}"):
-                depth -= 1
-                if depth == 0:
-                    return data.decode("utf-8", "replace")
+class Channel(object):
+    """One connection to the command server: a request, then its whole reply within a deadline."""
 
+    def __init__(self, host, port, timeout):
+        self.timeout = timeout
+        self.sock = socket.create_connection((host, port), timeout)
+        self.pending = ""
+        self.decoder = json.JSONDecoder()
 
-def stop_robot(host=COMMAND_HOST, port=COMMAND_PORT, timeout=2.0):
-    """abortm, then servo off, over the command channel; returns the two replies. The servo-off
-    goes out even when abortm got no answer."""
-    sock = socket.create_connection((host, port), timeout)
-    replies = []
-    try:
-        for cmd, params in ((ABORTM, []), (SVSW, [0])):
-            sock.sendall(json.dumps({"cmd": cmd, "params": params}).encode("utf-8"))
+    def close(self):
+        self.sock.close()
+
+    def call(self, cmd, params):
+        """The reply's results list, or None when no reply to `cmd` came in time."""
+        self.sock.sendall(json.dumps({"cmd": cmd, "params": params}).encode("ascii"))
+        deadline = time.time() + self.timeout
+        while True:
+            reply = self._next_reply(deadline)
+            if reply is None:
+                return None
+            if isinstance(reply, dict) and reply.get("cmd") == cmd and isinstance(reply.get("results"), list):
+                return reply["results"]
+            # A reply to something else (the connection is fresh, so nothing of ours): skip it.
+
+    def _next_reply(self, deadline):
+        while True:
+            text = self.pending.lstrip()
+            if text:
+                try:
+                    value, end = self.decoder.raw_decode(text)
+                    self.pending = text[end:]
+                    return value
+                except ValueError:
+                    if len(text) > 65536:
+                        self.pending = ""
+                        return None
+            left = deadline - time.time()
+            if left <= 0:
+                return None
+            self.sock.settimeout(left)
             try:
-                replies.append(_reply(sock))
+                chunk = self.sock.recv(4096)
             except socket.timeout:
-                replies.append("")
+                return None
+            if not chunk:
+                return None
+            self.pending += chunk.decode("utf-8", "replace")
+
+
+def _done(results):
+    return bool(results) and results[0] is True
+
+
+def stop_robot(host=COMMAND_HOST, port=COMMAND_PORT, timeout=REPLY_TIMEOUT, permission_wait=PERMISSION_WAIT,
+               sleep=time.sleep):
+    """Stops the robot over the command channel: abortm, then the motion permission, servo off
+    and the permission given back. The permission is still held by the lost pendant's
+    connection until the controller notices that connection is gone, so it is asked again for
+    up to `permission_wait` seconds, each time after another abortm. True once the servo is
+    off; False when it could not be switched off (the motion is aborted all the same)."""
+    channel = Channel(host, port, timeout)
+    try:
+        channel.call(ABORTM, [])
+        deadline = time.time() + permission_wait
+        while not _done(channel.call(ACQ_PERMISSION, [])):
+            if time.time() >= deadline:
+                return False
+            sleep(PERMISSION_RETRY)
+            channel.call(ABORTM, [])
+        servo_off = _done(channel.call(SVSW, [SERVO_OFF]))
+        channel.call(REL_PERMISSION, [])
+        return servo_off
     finally:
-        sock.close()
-    return replies
+        channel.close()
 
 
 def watch(address, ping=ping_once, stop=stop_robot, misses=MISSES, period=PERIOD, sleep=time.sleep):
-    """Pings until `misses` pings in a row fail, then stops the robot and returns its replies."""
+    """Pings until `misses` pings in a row fail, then stops the robot and returns what stop says."""
     missed = 0
     while missed < misses:
         missed = 0 if ping(address) else missed + 1

@@ -310,40 +310,26 @@ CommandResult Robot::exchange_locked(const CommandSpec& spec, const std::string&
     if (abandoned_.load()) return CommandResult::not_sent();
     if (fd < 0) return send_failed();
     // Replies carry no request number: while an earlier one is still owed, the next reply
-    // read could be it. A stop leaves at once all the same (waiting for the late replies first
-    // would keep the robot moving for as long as they take) and serves as its own barrier: the
-    // replies owed before it are read and dropped in order, then its own is its answer. Any
-    // other request waits until the channel is back in step.
-    if (!owed_.empty() && spec.id == _ABORTM) {
-        if (!send_all(fd, request)) {
-            const int error = errno;
-            if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
-                ended_by_controller_.store(true);
-                last_channel_error_.store(std::make_shared<const std::string>("the controller closed the connection"));
-            }
-            return send_failed();
+    // read could be it. A request waits until the channel is back in step, so a motion is never
+    // sent into a controller that has not answered yet; a stop goes out at once.
+    if (!owed_.empty()) {
+        if (is_stop(spec.id)) {
+            if (!send_request(fd, request)) return send_failed();
+            const std::uint64_t seq = next_seq_++;
+            owed_.push_back({spec.id, false, seq});
+            const Deadline deadline = deadline_after(timeout);
+            return chkRes(spec.id, read_reply_to(seq, fd, deadline), fd, deadline);
         }
-        owed_.push_back({spec.id, true});
-        std::string reply;
-        if (!resynchronise(fd, timeout, &reply)) return channel_failure_result();
-        return chkRes(spec.id, reply, fd, deadline_after(timeout));
+        if (!resynchronise(fd, timeout)) return channel_failure_result();
     }
-    if (!owed_.empty() && !resynchronise(fd, timeout)) return channel_failure_result();
     // One send and receive. The command that resends does so only when the controller
     // answered with an empty result list, its word for "not taken"; after a time-out it may
     // well have taken it, and a relative motion sent twice moves twice as far.
     const int attempts = spec.resend_while_empty ? 1 + kJntrmoveMaxResends : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) LOG_WARNING("buffer is empty!!!!!");
-        if (!send_all(fd, request)) {
-            const int error = errno;
-            if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
-                ended_by_controller_.store(true);
-                last_channel_error_.store(std::make_shared<const std::string>("the controller closed the connection"));
-            }
-            return send_failed();
-        }
-        owed_.push_back({spec.id, false});
+        if (!send_request(fd, request)) return send_failed();
+        owed_.push_back({spec.id, false, next_seq_++});
         const Deadline deadline = deadline_after(timeout);
         const CommandResult result = chkRes(spec.id, receive_owed_reply(fd, deadline), fd, deadline);
         if (!(spec.resend_while_empty && result.sent() && result.list().empty())) return result;
@@ -370,62 +356,65 @@ std::string Robot::receive_owed_reply(int fd, const Deadline& deadline) {
     }
 }
 
-bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout, std::string* last_reply) {
-    const auto barrier_owed = [this] {
-        return std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
-    };
+bool Robot::is_stop(int cmd_id) { return cmd_id == _ABORTM || cmd_id == _SUSPENDM; }
+
+bool Robot::resynchronise(int fd, std::chrono::milliseconds timeout) {
     // One barrier at a time: a controller that stays silent does not pile them up.
-    if (!barrier_owed()) {
+    const bool barrier_owed = std::any_of(owed_.begin(), owed_.end(), [](const Owed& o) { return o.barrier; });
+    if (!barrier_owed) {
         LOG_WARNING("resynchronising the command channel: {} late repl{} owed", owed_.size(),
                     owed_.size() == 1 ? "y" : "ies");
-        if (!send_all(fd, encode_request(_NOP, {}))) {
-            last_channel_error_.store(
-                std::make_shared<const std::string>("the channel could not be resynchronised: " + errno_text(errno)));
-            return false;
-        }
-        owed_.push_back({_NOP, true});
+        if (!send_request(fd, encode_request(_NOP, {}))) return false;
+        owed_.push_back({_NOP, true, next_seq_++});
     }
-    // The controller answers in order: every owed reply, then the barrier's. A reply counts
-    // only against the oldest owed request with its id; one that matches none is a reply nobody
-    // asked for and is dropped, so neither a late answer to an earlier nop nor a stray reply can
-    // pass for the barrier's.
-    const Deadline deadline = deadline_after(timeout);
-    while (!owed_.empty()) {
-        std::string reply;
-        try {
-            reply = receive_reply(fd, deadline);
-        } catch (const RobotProtocolError& e) {
-            LOG_WARNING("resynchronising: discarded bytes that are no reply: {}", e.what());
-            owed_.pop_front();
-            continue;
-        }
-        if (reply.empty()) {
-            last_channel_error_.store(std::make_shared<const std::string>(
-                fmt::format("the channel is out of step ({} repl{} owed): {}", owed_.size(),
-                            owed_.size() == 1 ? "y" : "ies", last_channel_error())));
-            return false;
-        }
-        std::int64_t cmd = -1;
-        try {
-            cmd = parse_reply(reply).cmd;
-        } catch (const RobotProtocolError& e) {
-            LOG_WARNING("resynchronising: discarded a malformed reply: {}", e.what());
-            owed_.pop_front();
-            continue;
-        }
-        if (cmd == owed_.front().cmd) {
-            owed_.pop_front();
-            if (owed_.empty() && last_reply != nullptr) {
-                *last_reply = std::move(reply);
-                break;
-            }
-            LOG_WARNING("resynchronising: discarded the late reply to command {}", cmd);
-        } else {
-            LOG_WARNING("resynchronising: discarded a reply to command {} that nobody asked for", cmd);
-        }
+    // In step once every owed reply is read: the barrier's, and a stop's sent after it.
+    bool answered = false;
+    try {
+        answered = !read_reply_to(owed_.back().seq, fd, deadline_after(timeout)).empty();
+    } catch (const RobotProtocolError& e) {
+        // Bytes that are no reply took the barrier's place: every reply before it is read.
+        LOG_WARNING("resynchronising: the barrier was answered with bytes that are no reply: {}", e.what());
+        answered = true;
+    }
+    if (!answered) {
+        last_channel_error_.store(std::make_shared<const std::string>(
+            fmt::format("the channel is out of step ({} repl{} owed): {}", owed_.size(),
+                        owed_.size() == 1 ? "y" : "ies", last_channel_error())));
+        return false;
     }
     LOG_WARNING("the command channel is back in step");
     return true;
+}
+
+std::string Robot::read_reply_to(std::uint64_t seq, int fd, const Deadline& deadline) {
+    // The controller answers in order. A reply counts only against the oldest owed request
+    // with its id; one that matches none is a reply nobody asked for and is dropped, so
+    // neither a late answer to an earlier nop nor a stray reply can pass for the one awaited.
+    while (!owed_.empty()) {
+        std::string reply;
+        std::int64_t cmd = -1;
+        try {
+            reply = receive_reply(fd, deadline);
+            if (reply.empty()) return {};
+            cmd = parse_reply(reply).cmd;
+        } catch (const RobotProtocolError& e) {
+            // Bytes that are no reply took the place of the oldest owed one.
+            const Owed taken = owed_.front();
+            owed_.pop_front();
+            if (taken.seq == seq) throw;
+            LOG_WARNING("command channel: discarded bytes in place of a late reply: {}", e.what());
+            continue;
+        }
+        if (cmd != owed_.front().cmd) {
+            LOG_WARNING("command channel: discarded a reply to command {} that nobody asked for", cmd);
+            continue;
+        }
+        const Owed taken = owed_.front();
+        owed_.pop_front();
+        if (taken.seq == seq) return reply;
+        LOG_WARNING("command channel: discarded the late reply to command {}", cmd);
+    }
+    return {};
 }
 
 CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd, const Deadline& deadline) {
@@ -450,7 +439,7 @@ CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd, const 
         // A reply nobody asked for (the channel is in step, so it answers no request of ours):
         // the answer to this request is the next one, which is still owed.
         LOG_WARNING("chkRes skipped a reply to command {} while waiting for command {}", reply.cmd, cmdid);
-        owed_.push_front({cmdid, false});
+        owed_.push_front({cmdid, false, next_seq_++});
         const std::string next = receive_owed_reply(fd, deadline);
         if (next.empty()) {
             LOG_WARNING("chkRes buff is empty");
@@ -460,7 +449,7 @@ CommandResult Robot::chkRes(int cmdid, const std::string& buffer, int fd, const 
         if (reply.cmd != cmdid) {
             LOG_WARNING("chkRes cmd ID error");
             // Two replies nobody asked for: the one to this request may still come.
-            owed_.push_front({cmdid, false});
+            owed_.push_front({cmdid, false, next_seq_++});
             return channel_failure_result();
         }
     }
@@ -523,6 +512,8 @@ std::string Robot::receive_reply(int fd, const Deadline& deadline) {
         last_channel_error_.store(std::make_shared<const std::string>(std::move(why)));
         const bool ours = closing_.load() || abandoned_.load();
         if (!ours && (n == 0 || error == ECONNRESET || error == EPIPE)) ended_by_controller_.store(true);
+        // On a connection that has ended no owed reply will ever come.
+        if (n == 0 || (error != ETIMEDOUT && error != 0)) owed_.clear();
         if (!only_white_space(pending_)) {
             LOG_WARNING("reply cut off: no more of it came after {} bytes", pending_.size());
         }
@@ -532,6 +523,20 @@ std::string Robot::receive_reply(int fd, const Deadline& deadline) {
         if (error != ETIMEDOUT) pending_.clear();
         return {};
     }
+}
+
+bool Robot::send_request(int fd, const std::string& bytes) {
+    if (send_all(fd, bytes)) return true;
+    const int error = errno;
+    if ((error == EPIPE || error == ECONNRESET) && !closing_.load() && !abandoned_.load()) {
+        ended_by_controller_.store(true);
+        last_channel_error_.store(std::make_shared<const std::string>("the controller closed the connection"));
+    } else {
+        last_channel_error_.store(
+            std::make_shared<const std::string>("the request could not be sent: " + errno_text(error)));
+    }
+    owed_.clear();
+    return false;
 }
 
 bool Robot::send_all(int fd, const std::string& bytes) {

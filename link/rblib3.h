@@ -213,7 +213,8 @@ private:
     // A request sent whose reply has not been read yet, oldest first.
     struct Owed {
         int cmd;
-        bool barrier;  // the nop sent to bring the channel back in step
+        bool barrier;       // the nop sent to bring the channel back in step
+        std::uint64_t seq;  // tells this request from another of the same command
     };
     static Deadline deadline_after(std::chrono::milliseconds timeout);
     [[nodiscard]] std::chrono::milliseconds reply_timeout() const;
@@ -223,9 +224,13 @@ private:
                                   std::chrono::milliseconds timeout);
     // After a reply time-out: sends a nop barrier and reads every owed reply, in order, up to
     // the barrier's. False (and the channel stays out of step) when the deadline passes first.
-    // Reads and drops the owed replies in order (sending a nop barrier first unless a barrier is
-    // already owed); `last_reply`, when given, receives the reply to the last owed request.
-    bool resynchronise(int fd, std::chrono::milliseconds timeout, std::string* last_reply = nullptr);
+    bool resynchronise(int fd, std::chrono::milliseconds timeout);
+    // Reads replies in order up to the one owed to request `seq`, discarding every earlier
+    // owed reply and every reply nobody asked for; "" when the deadline passes first.
+    std::string read_reply_to(std::uint64_t seq, int fd, const Deadline& deadline);
+    // Stops go out at once, also while the channel is out of step: their reply is found among
+    // the late ones by its place in the order.
+    static bool is_stop(int cmd_id);
     // The reply check: skips one reply nobody asked for, gives the channel failure result for
     // no reply or a second such reply, and returns the "results" list. The caller holds lock_.
     CommandResult chkRes(int cmdid, const std::string& buffer, int fd, const Deadline& deadline);
@@ -235,6 +240,8 @@ private:
     // receive_reply for the oldest owed request: a reply, or bytes that are none, take its place.
     std::string receive_owed_reply(int fd, const Deadline& deadline);
     static bool send_all(int fd, const std::string& bytes);
+    // send_all, telling why when it fails: a connection the controller ended is told apart.
+    bool send_request(int fd, const std::string& bytes);
     void tell_motion_refused(const CommandSpec& spec, const std::string& request, const CommandResult& result);
 
     const std::string host_;
@@ -245,9 +252,10 @@ private:
     std::atomic<bool> closing_{false};  // one close() at a time
     std::atomic<bool> abandoned_{false};
     std::atomic<bool> ended_by_controller_{false};
-    std::mutex fd_close_;    // held while the descriptor is shut down or closed
-    std::string pending_;    // bytes received after the last reply; under lock_
-    std::deque<Owed> owed_;  // requests whose replies are still to come; under lock_
+    std::mutex fd_close_;         // held while the descriptor is shut down or closed
+    std::string pending_;         // bytes received after the last reply; under lock_
+    std::deque<Owed> owed_;       // requests whose replies are still to come; under lock_
+    std::uint64_t next_seq_ = 0;  // under lock_
     std::atomic<std::shared_ptr<const std::string>> last_connect_error_;
     std::atomic<std::shared_ptr<const std::string>> last_channel_error_;
     std::atomic<std::int64_t> reply_timeout_ms_{0};

@@ -23,17 +23,39 @@ DEFAULT_ROOT_PASSWORD = "k730root"
 CREDENTIAL_KEYS = {"controller_user_password": "user_password", "controller_root_password": "root_password"}
 
 
+def ini_value(text):
+    """A value as the pendant's settings reader takes it: as written, blanks at both ends removed,
+    a ';' after a blank starting a comment; in double quotes exactly (\\" and \\\\ escaped)."""
+    text = text.strip(" \t")
+    if text.startswith('"'):
+        out, i = [], 1
+        while i < len(text) and text[i] != '"':
+            if text[i] == "\\" and i + 1 < len(text) and text[i + 1] in '"\\':
+                i += 1
+            out.append(text[i])
+            i += 1
+        if i >= len(text):
+            raise ValueError("a value in double quotes without its closing quote")
+        return "".join(out)
+    for i, c in enumerate(text):
+        if c == ";" and i > 0 and text[i - 1] in " \t":
+            return text[:i].rstrip(" \t")
+    return text
+
+
 def read_credentials(path):
-    """The two passwords of a credentials file (key=value lines; ';' and '#' start comments)."""
+    """The two passwords of a credentials file, read by the pendant's rule (key=value lines,
+    ';' and '#' lines are comments)."""
     found = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
-            line = line.strip()
-            if not line or line[0] in ";#[" or "=" not in line:
+            line = line.rstrip("\r\n")
+            stripped = line.strip(" \t")
+            if not stripped or stripped[0] in ";#[" or "=" not in line:
                 continue
-            key, value = (part.strip() for part in line.split("=", 1))
-            if key in CREDENTIAL_KEYS:
-                found[CREDENTIAL_KEYS[key]] = value
+            key, value = line.split("=", 1)
+            if key.strip(" \t") in CREDENTIAL_KEYS:
+                found[CREDENTIAL_KEYS[key.strip(" \t")]] = ini_value(value)
     missing = [key for key, name in CREDENTIAL_KEYS.items() if not found.get(name)]
     if missing:
         raise ValueError("%s has no %s" % (path, " and no ".join(missing)))

@@ -20,6 +20,17 @@ def test_passwords_come_from_the_credentials_file(tmp_path, monkeypatch):
     assert (args.user_password, args.root_password) == ("ab12", "rootpw99")
 
 
+@pytest.mark.parametrize("line, password", [
+    ("controller_user_password=a;b,c", "a;b,c"),
+    ("controller_user_password=ab12   ; account k730usr", "ab12"),
+    ('controller_user_password=" a ;b"  ; quoted', " a ;b"),
+    ('controller_user_password="say \\"hi\\" \\\\"', 'say "hi" \\'),
+])
+def test_passwords_are_read_by_the_pendants_rule(tmp_path, line, password):
+    path = _credentials(tmp_path, line + "\ncontroller_root_password=rootpw99\n")
+    assert parse_args(["--root", str(tmp_path), "--credentials", path]).user_password == password
+
+
 @pytest.mark.parametrize("env, expected", [
     ({}, (DEFAULT_USER_PASSWORD, DEFAULT_ROOT_PASSWORD)),
     ({"SIM_USER_PASSWORD": "u123", "SIM_ROOT_PASSWORD": "r1234567"}, ("u123", "r1234567")),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -226,6 +227,18 @@ TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {
     EXPECT_TRUE(record.terminate_text.startsWith(QStringLiteral("Exception : ")))
         << record.terminate_text.toStdString();
     EXPECT_TRUE(record.terminate_text.contains(QStringLiteral("org"))) << record.terminate_text.toStdString();
+}
+
+TEST_F(StartupTest, ANamedSettingsFileThatIsMissingEndsStartUpBeforeAnyConnection) {
+    const QString missing = QDir(tree_->root()).filePath(QStringLiteral("pendnat.ini"));
+    const RunRecord record = run([&missing](StartupOptions& o) {
+        o.settings.reset();
+        o.arguments = QStringList{QStringLiteral("pendant"), QStringLiteral("--settings"), missing};
+    });
+    EXPECT_FALSE(record.main_window_shown);
+    EXPECT_TRUE(record.init_lines.isEmpty()) << record.init_lines.join('|').toStdString();
+    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : settings file ") + missing +
+                                         QStringLiteral(" does not exist: check the path"));
 }
 
 TEST_F(StartupTest, WrongPendantAddressEndsStartUpBeforeTheInitScreen) {

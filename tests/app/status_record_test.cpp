@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QStringList>
 
 #include <map>
@@ -118,13 +120,19 @@ TEST(StatusRecord, MalformedLinesAreRefusedWithTheFieldNamed) {
         {record_line({{5, "-Infinity"}}), "field 5"},
         {record_line({{8, "NaN"}}), "field 8"},
         {record_line({{13, "1e999"}}), "field 13"},
+        // A controller's bytes reach the message as printable text only.
+        {record_line({{0, "\x1b]0;owned\x07\x1b[2J\xff"}}),
+         "field 0 \"\\x1b]0;owned\\x07\\x1b[2J\\xff\" is not a number"},
+        {"\x1b[2J\x1b]0;x\x07,2", "2 fields, at least 33 are needed: \"\\x1b[2J\\x1b]0;x\\x07,2\""},
     };
     for (const Case& c : cases) {
         try {
             (void)parse_status_record(c.line);
             ADD_FAILURE() << "accepted: " << c.line;
         } catch (const StatusRecordError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+            EXPECT_TRUE(std::all_of(what.begin(), what.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; })) << what;
         }
     }
 }

@@ -11,8 +11,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +273,76 @@ TEST_F(Rblib3Hostile, ALateReplyToTheSameCommandNeverAnswersTheNextRequest) {
     const std::vector<std::string> requests = server_->requests();
     ASSERT_GE(requests.size(), 4u);
     EXPECT_EQ(requests[requests.size() - 3], R"({"cmd": 1, "params": []})");
+}
+
+TEST_F(Rblib3Hostile, AStopGoesOutAtOnceWhileALateReplyIsOwed) {
+    auto first = std::make_shared<bool>(true);
+    start([first](int id, const JsonArray& params) -> std::vector<ReplyStep> {
+        if (id == _SYSSTS) {
+            const auto pause = *first ? 600ms : 0ms;
+            *first = false;
+            return {send_step(reply_text(id, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
+        }
+        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
+        return {send_step(reply_text(id, "[true]"))};
+    });
+    robot_->set_reply_timeout(300ms);
+    EXPECT_EQ(robot_->syssts(1).to_json(), "[false, 99, 1]");
+    robot_->set_reply_timeout(5s);
+    // No barrier goes before the stop: its reply is the one after the late one.
+    EXPECT_EQ(robot_->abortm().to_json(), "[true]");
+    const std::vector<std::string> requests = server_->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2], R"({"cmd": 19, "params": [1]})");
+    EXPECT_EQ(requests.back(), R"({"cmd": 21, "params": []})");
+    EXPECT_EQ(robot_->syssts(2).to_json(), "[true, 2]");
+    EXPECT_EQ(server_->requests().back(), R"({"cmd": 19, "params": [2]})") << "the channel was back in step";
+}
+
+TEST_F(Rblib3Hostile, LateRepliesStopsAndRequestsInAnyOrderNeverMixUpAndTheChannelRecovers) {
+    // Every reply carries what its own request asked (syssts its kind, abortm its number), some
+    // come after their time-out; the order of calls and delays is fixed by the seed.
+    auto abortm_count = std::make_shared<std::atomic<int>>(0);
+    auto prompt = std::make_shared<std::atomic<bool>>(false);
+    auto random = std::make_shared<std::mt19937>(20270102);
+    start([abortm_count, prompt, random](int id, const JsonArray& params) -> std::vector<ReplyStep> {
+        static constexpr std::array<int, 6> kDelays = {0, 0, 0, 60, 150, 320};
+        const auto pause = prompt->load() ? 0ms : std::chrono::milliseconds(kDelays[(*random)() % kDelays.size()]);
+        if (id == _SYSSTS) {
+            return {send_step(reply_text(id, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
+        }
+        if (id == _ABORTM) return {send_step(reply_text(id, "[true, " + std::to_string(++*abortm_count) + "]"), pause)};
+        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
+        return {send_step(reply_text(id, "[true]"), pause)};
+    });
+    robot_->set_reply_timeout(100ms);
+    std::mt19937 calls(7);
+    int stops = 0;
+    int answered = 0;
+    for (int i = 0; i < 80; ++i) {
+        if (calls() % 3 == 0) {
+            const int number = ++stops;
+            const CommandResult r = robot_->abortm();
+            if (r.ok()) {
+                ++answered;
+                EXPECT_EQ(r.integer(1), number) << "abortm " << number << " got " << r.to_json();
+            }
+        } else {
+            const CommandResult r = robot_->syssts(i);
+            if (r.ok()) {
+                ++answered;
+                EXPECT_EQ(r.integer(1), i) << "syssts " << i << " got " << r.to_json();
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
+    // Once the controller answers promptly again, every request gets its own answer.
+    prompt->store(true);
+    robot_->set_reply_timeout(5s);
+    for (int i = 1000; i < 1004; ++i) {
+        EXPECT_EQ(robot_->syssts(i).to_json(), "[true, " + std::to_string(i) + "]");
+        EXPECT_EQ(robot_->abortm().to_json(), "[true, " + std::to_string(++stops) + "]");
+    }
 }
 
 TEST_F(Rblib3Hostile, ALateNopReplyCannotPassForTheBarrier) {

@@ -94,14 +94,13 @@ TEST(Pendantpasswd, EditsOnlyTheLineOfTheLevelsHash) {
          QByteArray(hand_edited).replace("extra=kept too\n", "extra=kept too\nexpert_password_hash=<hash>\n")},
         {"section missing, last line without its end", QByteArray("[controller]\nhost=10.0.0.5"), "engineer",
          "[controller]\nhost=10.0.0.5\n\n[login]\nengineer_password_hash=<hash>\n"},
-        {"Windows line ends, a repeated key, a value continued on the next line",
-         QByteArray("[ login ]\r\n  user_password_hash = a\\\r\n  b\r\nuser_password_hash=c\r\n; end\r\n"), "user",
-         "[ login ]\r\nuser_password_hash=<hash>\r\nuser_password_hash=<hash>\r\n; end\r\n"},
+        {"Windows line ends, blanks around the key", QByteArray("[ login ]\r\n  user_password_hash = a\r\n; end\r\n"),
+         "user", "[ login ]\r\nuser_password_hash=<hash>\r\n; end\r\n"},
         {"a byte-order mark, the section's header the last line", QByteArray("\xEF\xBB\xBF[login]"), "user",
          "\xEF\xBB\xBF[login]\nuser_password_hash=<hash>\n"},
-        {"a line that looks like the key but continues another value",
+        {"a value ending in a backslash does not go on to the next line",
          QByteArray("[login]\nother=a\\\nuser_password_hash=old\n"), "user",
-         "[login]\nother=a\\\nuser_password_hash=old\nuser_password_hash=<hash>\n"},
+         "[login]\nother=a\\\nuser_password_hash=<hash>\n"},
         {"empty file", QByteArray(), "user", "[login]\nuser_password_hash=<hash>\n"},
         {"no file yet", std::nullopt, "expert", "[login]\nexpert_password_hash=<hash>\n"},
     };
@@ -158,6 +157,23 @@ TEST(Pendantpasswd, RefusesASettingsFileInAMissingFolder) {
     EXPECT_TRUE(errors.contains(QFile::encodeName(dir.file("no-such-folder")))) << errors.toStdString();
     EXPECT_TRUE(errors.contains("does not exist")) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("no-such-folder")));
+}
+
+TEST(Pendantpasswd, RefusesASettingsFileTheReaderRefusesAndLeavesItAsItWas) {
+    test::TempDir dir;
+    const QString ini = dir.file("pendant.ini");
+    const QByteArray before = "[login]\nuser_password_hash=a\nuser_password_hash=b\n";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QByteArray errors;
+    EXPECT_EQ(run_tool({"--settings", ini, "user"}, "new pass\n", &errors), 1);
+    EXPECT_TRUE(errors.contains("set twice (lines 2 and 3)")) << errors.toStdString();
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 }  // namespace

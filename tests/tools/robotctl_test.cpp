@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -169,6 +172,47 @@ TEST(Robotctl, TimeoutMustBeAPositiveNumberOfSeconds) {
         EXPECT_EQ(run.exit_code, 2) << bad;
         EXPECT_NE(run.err.find("--timeout must be a number of seconds above 0"), std::string::npos) << run.err;
     }
+}
+
+TEST(Robotctl, ASettingsFileThatCannotBeReadIsRefusedAndNothingIsSent) {
+    // A good settings file in the environment names the scripted controller: a named file
+    // that cannot be read must neither fall back to it nor to the default address.
+    FakeController controller;
+    test::TempDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& text) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("good.ini", "[controller]\nhost=127.0.0.1\ncommand_port=" + QByteArray::number(controller.port()) + "\n");
+    write("garbage.ini",
+          "\x7f"
+          "ELF\x02\x01\x01 \x1b]0;x\x07");
+    QDir(dir.path()).mkdir("folder.ini");
+    struct Case {
+        QStringList arguments;
+        QString environment;  // $PENDANT_SETTINGS
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--settings", dir.file("typo.ini"), "nop"}, dir.file("good.ini"), "does not exist"},
+        {{"--settings", dir.file("folder.ini"), "nop"}, dir.file("good.ini"), "is a folder"},
+        {{"--settings", dir.file("garbage.ini"), "nop"}, dir.file("good.ini"), "line 1: neither"},
+        {{"nop"}, dir.file("typo.ini"), "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " with PENDANT_SETTINGS=" + c.environment.toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PENDANT_SETTINGS", c.environment);
+        const ToolRun run = robotctl(c.arguments, env);
+        EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("cannot connect"), std::string::npos) << run.err;
+        EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end(), [](char ch) {
+            return ch == '\n' || (ch >= 0x20 && ch < 0x7f);
+        })) << run.err;
+    }
+    EXPECT_TRUE(controller.requests().empty());
 }
 
 }  // namespace

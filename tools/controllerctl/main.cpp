@@ -20,10 +20,10 @@ using namespace pendant::controllerctl;
 int run(const Invocation& inv) {
     QStringList arguments{QStringLiteral("controllerctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
-    const QString path = settings_file_path(arguments);
+    const SettingsLocation location = settings_location(arguments);
     // Every file the commands read is checked first: a named pipe would never answer.
-    require_plain_input(path, "settings file");
-    const Context context{load_settings(path), QFileInfo(path).absolutePath()};
+    require_plain_input(location.path, "settings file");
+    const Context context{load_settings(location), QFileInfo(location.path).absolutePath()};
     require_plain_input(context.settings.credentials_file, "credentials file");
     require_plain_input(context.settings.known_hosts_file, "known-hosts file");
     switch (inv.command) {

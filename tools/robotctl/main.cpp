@@ -35,9 +35,9 @@ std::pair<std::string, int> controller_address(const robotctl::Invocation& inv) 
     if (inv.host && inv.port) return {*inv.host, *inv.port};
     QStringList arguments{QStringLiteral("robotctl")};
     if (inv.settings_file) arguments << QStringLiteral("--settings") << QString::fromStdString(*inv.settings_file);
-    const QString path = settings_file_path(arguments);
-    require_plain_input(path, "settings file");  // a named pipe would never answer
-    const PendantSettings settings = load_settings(path);
+    const SettingsLocation location = settings_location(arguments);
+    require_plain_input(location.path, "settings file");  // a named pipe would never answer
+    const PendantSettings settings = load_settings(location);
     return {inv.host.value_or(settings.controller_host.toStdString()), inv.port.value_or(settings.command_port)};
 }
 
