@@ -1,5 +1,6 @@
 #include "ssh_session.h"
 
+#include "common/app_log.h"
 #include "common/gui_thread_guard.h"
 #include "common/quoted_bytes.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <thread>
 
 namespace pendant {
 namespace {
@@ -316,17 +318,27 @@ ssh_channel SshSession::open_exec(const std::string& command) {
     check_open();
     const std::string step = "Starting " + command_text(command) + " on " + where_;
     const auto watch = deadline_->watch(step, login_.ssh_step_timeout);
-    ssh_channel channel = ssh_channel_new(session_);
-    if (channel == nullptr) fail(step);
-    if (ssh_channel_open_session(channel) != SSH_OK) {
-        ssh_channel_free(channel);
-        fail(step);
+    // Dropbear may refuse or close a new channel that arrives while it is still tearing down the
+    // last one. A channel whose open or exec request failed ran nothing, so on a connection that
+    // is still up the request is made again on a fresh channel, a few times.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        ssh_channel channel = ssh_channel_new(session_);
+        if (channel == nullptr) fail(step);
+        const bool started = ssh_channel_open_session(channel) == SSH_OK;
+        if (!started) {
+            ssh_channel_free(channel);
+        } else if (ssh_channel_request_exec(channel, command.c_str()) == SSH_OK) {
+            return channel;
+        } else {
+            ChannelCloser{}(channel);
+        }
+        const bool may_retry =
+            attempt < kAttempts && !aborted_ && !deadline_->expiry() && ssh_is_connected(session_) != 0;
+        if (!may_retry) fail(step);
+        LOG_WARNING("{} failed ({}); trying again on a new channel", step, quoted_bytes(ssh_get_error(session_), 200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
     }
-    if (ssh_channel_request_exec(channel, command.c_str()) != SSH_OK) {
-        ChannelCloser{}(channel);
-        fail(step);
-    }
-    return channel;
 }
 
 ExecResult SshSession::run(const std::string& command, const LineHandler& on_out_line) {

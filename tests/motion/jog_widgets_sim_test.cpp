@@ -88,6 +88,13 @@ TEST_F(JogSpeed, SliderValuesGiveSpeedsAndPitchesAndSwitchingBackReturnsThem) {
         EXPECT_NEAR(speeds.jnt_spd, c.jnt, 1e-9);
         EXPECT_NEAR(speeds.jog_cp_spd, c.jog_cp, 1e-9);
         EXPECT_NEAR(speeds.jog_cp_spd_rot, c.jog_cp_rot, 1e-12);
+        // The speed exchange runs on the controller service, after the handler has returned.
+        ASSERT_TRUE(wait_until(
+            [&] {
+                QApplication::processEvents();
+                return !received(_SLSPEED).empty();
+            },
+            2s));
         const auto sent = received(_SLSPEED);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_NEAR(sent[0].params[0].toDouble(), c.move_pose, 1e-9);
@@ -127,6 +134,14 @@ TEST_F(JogSpeed, SliderValuesGiveSpeedsAndPitchesAndSwitchingBackReturnsThem) {
         EXPECT_EQ(label(), QString::number(c.percent));
         EXPECT_EQ(jog_engine->state().speeds.get().speed_percent, c.percent);
         EXPECT_NEAR(jog_engine->state().speeds.get().move_pose_spd, c.move_pose, 1e-9);
+        // The speed is told again on the way back; it has reached the controller before the next case.
+        ASSERT_TRUE(wait_until(
+            [&] {
+                QApplication::processEvents();
+                return received(_SLSPEED).size() == 2u;
+            },
+            2s));
+        EXPECT_NEAR(received(_SLSPEED).back().params[0].toDouble(), c.move_pose, 1e-9);
     }
 }
 
