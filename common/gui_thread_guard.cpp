@@ -36,8 +36,9 @@ bool first_report_of(const char* what) {
 }  // namespace
 
 bool on_gui_thread() {
+    // A command-line tool's main thread (a QCoreApplication) has no screen to keep alive: it may wait.
     const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
+    return app != nullptr && app->inherits("QGuiApplication") && QThread::currentThread() == app->thread();
 }
 
 void check_not_gui_thread(const char* what) {

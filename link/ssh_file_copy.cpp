@@ -64,12 +64,9 @@ std::string sftp_unavailable_reason(SshSession& session) {
     std::unique_ptr<ssh_channel_struct, ChannelFreer> channel;
     {
         const auto watch = session.watch(step, login.ssh_step_timeout);
-        channel.reset(ssh_channel_new(session.handle()));
-        if (!channel || ssh_channel_open_session(channel.get()) != SSH_OK) session.fail(step);
-        if (ssh_channel_request_subsystem(channel.get(), "sftp") != SSH_OK) {
-            if (ssh_is_connected(session.handle()) == 0) session.fail(step);
-            return "the server refused the sftp subsystem";
-        }
+        channel.reset(
+            session.open_channel(step, [](ssh_channel_struct* c) { return ssh_channel_request_subsystem(c, "sftp"); }));
+        if (!channel) return "the server refused the sftp subsystem";
         // SSH_FXP_INIT, protocol version 3.
         static constexpr char kInit[] = {0, 0, 0, 5, 1, 0, 0, 0, 3};
         if (ssh_channel_write(channel.get(), kInit, sizeof kInit) != int(sizeof kInit)) session.fail(step);

@@ -318,24 +318,31 @@ ssh_channel SshSession::open_exec(const std::string& command) {
     check_open();
     const std::string step = "Starting " + command_text(command) + " on " + where_;
     const auto watch = deadline_->watch(step, login_.ssh_step_timeout);
-    // Dropbear may refuse or close a new channel that arrives while it is still tearing down the
-    // last one. A channel whose open or exec request failed ran nothing, so on a connection that
-    // is still up the request is made again on a fresh channel, a few times.
+    ssh_channel channel =
+        open_channel(step, [&command](ssh_channel c) { return ssh_channel_request_exec(c, command.c_str()); });
+    if (channel == nullptr) fail(step);
+    return channel;
+}
+
+ssh_channel SshSession::open_channel(const std::string& step, const std::function<int(ssh_channel)>& request) {
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         ssh_channel channel = ssh_channel_new(session_);
         if (channel == nullptr) fail(step);
-        const bool started = ssh_channel_open_session(channel) == SSH_OK;
-        if (!started) {
-            ssh_channel_free(channel);
-        } else if (ssh_channel_request_exec(channel, command.c_str()) == SSH_OK) {
-            return channel;
-        } else {
+        const bool opened = ssh_channel_open_session(channel) == SSH_OK;
+        if (opened && (!request || request(channel) == SSH_OK)) return channel;
+        // A refusal on a channel that stays open is the server's answer to the request; a
+        // channel closed under it is the race above.
+        const bool refused = opened && ssh_channel_is_closed(channel) == 0;
+        if (opened) {
             ChannelCloser{}(channel);
+        } else {
+            ssh_channel_free(channel);
         }
-        const bool may_retry =
-            attempt < kAttempts && !aborted_ && !deadline_->expiry() && ssh_is_connected(session_) != 0;
-        if (!may_retry) fail(step);
+        const bool connected = !aborted_ && !deadline_->expiry() && ssh_is_connected(session_) != 0;
+        if (!connected) fail(step);
+        if (refused) return nullptr;
+        if (attempt == kAttempts) fail(step);
         LOG_WARNING("{} failed ({}); trying again on a new channel", step, quoted_bytes(ssh_get_error(session_), 200));
         std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
     }

@@ -88,6 +88,15 @@ public:
     // time-out when a deadline passed, else the step and libssh's reason.
     [[noreturn]] void fail(const std::string& step) const;
 
+    // A new session channel, opened. The caller holds the step's deadline watch; `request`
+    // (exec, subsystem), when given, is made on it too. A channel whose open or request failed
+    // ran nothing, so on a connection still up both are tried again on a fresh channel, a few
+    // times: Dropbear may refuse or close a channel that comes while it closes the last one.
+    // Returns nullptr when the request itself was refused on a channel that opened (the caller
+    // decides what that means); SshError when no channel could be opened.
+    ssh_channel_struct* open_channel(const std::string& step,
+                                     const std::function<int(ssh_channel_struct*)>& request = nullptr);
+
 private:
     int connect_socket();
     void check_host_key();
