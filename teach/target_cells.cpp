@@ -41,4 +41,19 @@ std::optional<std::string> target_refusal(const TeachRecord& record) {
     return text + (bad.size() == 1 ? ", not a number." : ", not numbers.");
 }
 
+std::optional<std::string> target_refusal(const TeachTable& table, std::size_t row) {
+    const auto finite = [&](std::span<const std::string_view> columns) {
+        for (const std::string_view column : columns) {
+            const auto index = table.column_index(column);
+            if (!index) return false;
+            const std::optional<double> value = table.cell(row, *index).number();
+            if (!value || !std::isfinite(*value)) return false;
+        }
+        return true;
+    };
+    // Every coordinate a finite number: nothing to refuse, and no record to build.
+    if (finite(POSITION_LABELS) && finite(JOINT_LABELS)) return std::nullopt;
+    return target_refusal(table.record(row));
+}
+
 }  // namespace pendant::teach

@@ -191,6 +191,13 @@ TeachTable tempTeachData::get_dispDataFrame() const {
 }
 
 std::vector<std::vector<TeachCell>> tempTeachData::get_dispDataFrameList() const {
+    std::vector<std::vector<TeachCell>> rows(get_dataFrame().row_count());
+    visit_dispDataFrame([&](std::size_t row, std::size_t, const TeachCell& cell) { rows[row].push_back(cell); });
+    return rows;
+}
+
+void tempTeachData::visit_dispDataFrame(
+    const std::function<void(std::size_t, std::size_t, const TeachCell&)>& visit) const {
     const TeachTable& data = get_dataFrame();
     const auto& labels = get_dispLabels();
     std::vector<std::size_t> columns;
@@ -202,14 +209,15 @@ std::vector<std::vector<TeachCell>> tempTeachData::get_dispDataFrameList() const
         }
         columns.push_back(index.value_or(SIZE_MAX));
     }
-    std::vector<std::vector<TeachCell>> rows(data.row_count());
     for (std::size_t row = 0; row < data.row_count(); ++row) {
-        rows[row].reserve(columns.size());
-        for (const std::size_t column : columns) {
-            rows[row].push_back(column == SIZE_MAX ? TeachCell(display_name(row)) : data.cell(row, column));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c] == SIZE_MAX) {
+                visit(row, c, TeachCell(display_name(row)));
+            } else {
+                visit(row, c, data.cell(row, columns[c]));
+            }
         }
     }
-    return rows;
 }
 
 std::string tempTeachData::display_name(std::size_t row) const {

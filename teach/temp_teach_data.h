@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ public:
     // file lacks one of them.
     [[nodiscard]] TeachTable get_dispDataFrame() const;
     [[nodiscard]] std::vector<std::vector<TeachCell>> get_dispDataFrameList() const;
+    // The same cells read in place, row by row: `visit(row, display column, cell)`; throws as
+    // get_dispDataFrame does.
+    void visit_dispDataFrame(const std::function<void(std::size_t, std::size_t, const TeachCell&)>& visit) const;
     [[nodiscard]] static const std::vector<std::string_view>& get_dispLabels();
     // The display name of row `row` ("pick [2]"), worked out from its name and element.
     [[nodiscard]] std::string display_name(std::size_t row) const;

@@ -11,22 +11,163 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace pendant {
 
+namespace {
+
+// The texts of one record's row, and why it cannot be a motion target when it cannot.
+struct PositionRow {
+    QStringList texts;
+    std::optional<QString> refusal;
+};
+
+// The column and direction of each display order; none for an order that keeps the table as is.
+std::optional<std::pair<int, Qt::SortOrder>> display_order_of(int option) {
+    switch (option) {
+    case 0: return std::pair{TeachingPage::tchFileTblWgt_SorceIndex, Qt::AscendingOrder};
+    case 1: return std::pair{TeachingPage::tchFileTblWgt_NameIndex, Qt::AscendingOrder};
+    case 2: return std::pair{TeachingPage::tchFileTblWgt_TypeIndex, Qt::DescendingOrder};
+    case 3: return std::pair{TeachingPage::tchFileTblWgt_DateIndex, Qt::DescendingOrder};
+    default: return std::nullopt;
+    }
+}
+
+// The order a stable sort of the table's items by the column would give (an item compares its
+// display text locale-aware), worked out on the texts before any item exists; rows without the
+// column go last, as the table puts them.
+std::vector<std::size_t> rows_in_display_order(const std::vector<PositionRow>& rows, int option) {
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) order[r] = r;
+    const auto sorting = display_order_of(option);
+    if (!sorting) return order;
+    const auto [column, direction] = *sorting;
+    const auto has = [&](std::size_t r) { return column < rows[r].texts.size(); };
+    const auto end_of_present = std::stable_partition(order.begin(), order.end(), has);
+    std::stable_sort(order.begin(), end_of_present,
+                     [&, column = column, direction = direction](std::size_t a, std::size_t b) {
+                         const int compared = rows[a].texts[column].localeAwareCompare(rows[b].texts[column]);
+                         return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
+                     });
+    return order;
+}
+
+// Text widths summed from the widths of their characters, each measured once: close enough to
+// find the widest texts of a column, which are then measured for real.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const QFont& font) : metrics_(font) {}
+    qreal of(const QString& text) {
+        qreal sum = 0.0;
+        for (const QChar c : text) {
+            auto found = widths_.find(c.unicode());
+            if (found == widths_.end()) found = widths_.insert(c.unicode(), metrics_.horizontalAdvance(c));
+            sum += *found;
+        }
+        return sum;
+    }
+    qreal exact(const QString& text) const { return metrics_.horizontalAdvance(text); }
+
+private:
+    QFontMetricsF metrics_;
+    QHash<char16_t, qreal> widths_;
+};
+
+// The records whose texts are the widest of each column among the rows the table measures when it
+// sizes its columns to their contents (the first rows, as many as its precision): sizing on these
+// alone gives the same widths without measuring every cell through the item delegate.
+std::vector<std::size_t> widest_rows(const std::vector<PositionRow>& rows, int columns, int measured,
+                                     const QFont& font) {
+    // Kerning and rounding keep a summed width within this many pixels of the true one.
+    constexpr qreal kSlack = 3.0;
+    constexpr int kKept = 4;
+    CharacterWidths widths(font);
+    const std::size_t sampled = measured > 0 ? std::min(rows.size(), static_cast<std::size_t>(measured)) : 0;
+    std::vector<std::size_t> widest;
+    for (int c = 0; c < columns; ++c) {
+        std::vector<std::pair<qreal, std::size_t>> near;
+        qreal most = -1.0;
+        for (std::size_t r = 0; r < sampled; ++r) {
+            if (c >= rows[r].texts.size()) continue;
+            const qreal width = widths.of(rows[r].texts[c]);
+            if (width < most - 2 * kSlack) continue;
+            most = std::max(most, width);
+            near.emplace_back(width, r);
+        }
+        // The distinct texts among the near-widest, measured as whole texts, the widest few kept.
+        QHash<QString, std::pair<qreal, std::size_t>> distinct;
+        for (const auto& [width, r] : near) {
+            if (width < most - 2 * kSlack) continue;
+            const QString& text = rows[r].texts[c];
+            if (!distinct.contains(text)) distinct.insert(text, {widths.exact(text), r});
+        }
+        std::vector<std::pair<qreal, std::size_t>> measured_texts(distinct.begin(), distinct.end());
+        std::sort(measured_texts.begin(), measured_texts.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        for (std::size_t k = 0; k < measured_texts.size() && k < kKept; ++k) {
+            if (measured_texts[k].first < measured_texts.front().first - kSlack) break;
+            widest.push_back(measured_texts[k].second);
+        }
+    }
+    std::sort(widest.begin(), widest.end());
+    widest.erase(std::unique(widest.begin(), widest.end()), widest.end());
+    return widest;
+}
+
+// Puts records into the table's rows, one record a row in the order given. The view hears of
+// them once, after the fill, rather than one change and one repaint request per cell: ten
+// thousand records make two hundred thousand cells.
+void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const std::vector<std::size_t>& records,
+               const std::vector<bool>& centering) {
+    table.setRowCount(static_cast<int>(records.size()));
+    table.setUpdatesEnabled(false);
+    {
+        const QSignalBlocker quiet_model(table.model());
+        const QColor refused_colour(0xC0, 0x00, 0x00);
+        for (std::size_t place = 0; place < records.size(); ++place) {
+            const PositionRow& row = rows[records[place]];
+            for (int c = 0; c < row.texts.size(); ++c) {
+                auto* item = new QTableWidgetItem(row.texts[c]);
+                const bool last = c + 1 == row.texts.size();
+                if (last || centering[static_cast<std::size_t>(c)]) item->setTextAlignment(Qt::AlignCenter);
+                // A record that cannot be a motion target stands out, and says why when touched.
+                if (row.refusal) {
+                    item->setForeground(refused_colour);
+                    item->setToolTip(*row.refusal);
+                }
+                table.setItem(static_cast<int>(place), last ? TeachingPage::tchFileTblWgt_OriginalIndex : c, item);
+            }
+        }
+    }
+    table.setUpdatesEnabled(true);
+    table.viewport()->update();
+}
+
+}  // namespace
+
 void TeachingPage::DispTchFileTblWgt() {
-    ui_.tchFileTblWgt->setFocus();
-    const int remembered = ui_.tchFileTblWgt->currentItem() != nullptr ? ui_.tchFileTblWgt->currentRow() : -1;
-    ui_.tchFileTblWgt->clear();
-    ui_.tchFileTblWgt->setSortingEnabled(false);
+    QTableWidget& table = *ui_.tchFileTblWgt;
+    table.setFocus();
+    const int remembered = table.currentItem() != nullptr ? table.currentRow() : -1;
+    table.clear();
+    table.setSortingEnabled(false);
 
     const auto& labels = teach::tempTeachData::get_dispLabels();
     const auto& centering = teach::tempTeachData::get_centering();
@@ -34,52 +175,65 @@ void TeachingPage::DispTchFileTblWgt() {
     for (const std::string_view label : labels)
         headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
     headers << QStringLiteral("i");
-    const auto rows = window_.td->get_dispDataFrameList();
 
-    ui_.tchFileTblWgt->setColumnCount(static_cast<int>(headers.size()));
-    ui_.tchFileTblWgt->setHorizontalHeaderLabels(headers);
-    ui_.tchFileTblWgt->verticalHeader()->setVisible(false);
-    ui_.tchFileTblWgt->setRowCount(static_cast<int>(rows.size()));
-    ui_.tchFileTblWgt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui_.tchFileTblWgt->setSelectionBehavior(QAbstractItemView::SelectRows);
-
+    const teach::TeachTable& data = window_.td->get_dataFrame();
+    std::vector<PositionRow> rows(data.row_count());
+    for (PositionRow& shown : rows) shown.texts.reserve(static_cast<int>(labels.size()) + 1);
+    window_.td->visit_dispDataFrame([&](std::size_t r, std::size_t c, const teach::TeachCell& cell) {
+        rows[r].texts << position_cell_text(labels[c], cell);
+    });
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const int row_place = static_cast<int>(r);
-        ui_.tchFileTblWgt->setRowHeight(row_place, kRowHeight);
-        for (std::size_t c = 0; c < labels.size() && c < rows[r].size(); ++c) {
-            auto* item = new QTableWidgetItem(position_cell_text(labels[c], rows[r][c]));
-            if (centering[c]) item->setTextAlignment(Qt::AlignCenter);
-            ui_.tchFileTblWgt->setItem(row_place, static_cast<int>(c), item);
-        }
-        auto* place = new QTableWidgetItem(QString::number(r));
-        place->setTextAlignment(Qt::AlignCenter);
-        ui_.tchFileTblWgt->setItem(row_place, tchFileTblWgt_OriginalIndex, place);
-        // A record that cannot be a motion target stands out, and says why when touched.
-        if (const auto refusal = teach::target_refusal(window_.td->get_dataFrame().record(r))) {
-            for (int c = 0; c < ui_.tchFileTblWgt->columnCount(); ++c) {
-                QTableWidgetItem* item = ui_.tchFileTblWgt->item(row_place, c);
-                if (item == nullptr) continue;
-                item->setForeground(QColor(0xC0, 0x00, 0x00));
-                item->setToolTip(QString::fromStdString(*refusal));
-            }
-        }
+        // The record's place in the file, which stays with it whatever the display order.
+        rows[r].texts << QString::number(r);
+        if (const auto refusal = teach::target_refusal(data, r)) rows[r].refusal = QString::fromStdString(*refusal);
     }
-    ui_.tchFileTblWgt->resizeColumnsToContents();
+
+    table.setColumnCount(static_cast<int>(headers.size()));
+    table.setHorizontalHeaderLabels(headers);
+    table.verticalHeader()->setVisible(false);
+    // Every row starts anew at the page's row height, whatever a row had before.
+    table.setRowCount(0);
+    table.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    // Columns sized to the contents of the records in file order, then every record shown in the
+    // display order chosen; the sort that follows then finds nothing to move.
+    fill_rows(table, rows,
+              widest_rows(rows, static_cast<int>(headers.size()), table.horizontalHeader()->resizeContentsPrecision(),
+                          table.font()),
+              centering);
+    table.resizeColumnsToContents();
+    fill_rows(table, rows, rows_in_display_order(rows, ui_.tchFileShowOpt->currentIndex()), centering);
     _changeDisplayOrder();
-    if (posclickChk && remembered >= 0) ui_.tchFileTblWgt->selectRow(remembered);
+    if (posclickChk && remembered >= 0) table.selectRow(remembered);
 }
 
-void TeachingPage::_changeDisplayOrder() {
-    const int option = ui_.tchFileShowOpt->currentIndex();
-    // The table sorts only here, never from its headers.
-    switch (option) {
-    case 0: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_SorceIndex, Qt::AscendingOrder); break;
-    case 1: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_NameIndex, Qt::AscendingOrder); break;
-    case 2: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_TypeIndex, Qt::DescendingOrder); break;
-    case 3: ui_.tchFileTblWgt->sortItems(tchFileTblWgt_DateIndex, Qt::DescendingOrder); break;
-    default: break;
+namespace {
+
+// True when a stable sort of the column would leave every row where it is: a table filled in
+// the display order is then shown without sorting ten thousand rows again.
+bool already_in_order(const QTableWidget& table, int column, Qt::SortOrder order) {
+    const QTableWidgetItem* before = nullptr;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QTableWidgetItem* item = table.item(r, column);
+        if (item == nullptr) return false;
+        if (before != nullptr && (order == Qt::AscendingOrder ? *item < *before : *before < *item)) return false;
+        before = item;
     }
-    ui_.tchFileTblWgt->setSortingEnabled(false);
+    return true;
+}
+
+}  // namespace
+
+void TeachingPage::_changeDisplayOrder() {
+    QTableWidget& table = *ui_.tchFileTblWgt;
+    // The table sorts only here, never from its headers.
+    if (const auto sorting = display_order_of(ui_.tchFileShowOpt->currentIndex())) {
+        const auto [column, direction] = *sorting;
+        if (!already_in_order(table, column, direction)) table.sortItems(column, direction);
+    }
+    table.setSortingEnabled(false);
 }
 
 void TeachingPage::Teach_FileShowOpt_changed(int /*index*/) { _changeDisplayOrder(); }

@@ -166,7 +166,16 @@ TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
         record[std::string(LBLPosX)] = x;
         return record;
     };
+    // The same record as the second row of a table, read in place, answers the same.
+    const auto in_table = [](const TeachRecord& record) {
+        TeachTable table;
+        table.append_row();
+        table.append_row();
+        for (const auto& [column, cell] : record) table.set(1, column, cell);
+        return target_refusal(table, 1);
+    };
     EXPECT_EQ(target_refusal(record_with(TeachCell(0.0))), std::nullopt);
+    EXPECT_EQ(in_table(record_with(TeachCell(0.0))), std::nullopt);
     const TeachCell not_numbers[] = {TeachCell("x"), TeachCell(), TeachCell(std::nan("")),
                                      TeachCell(std::numeric_limits<double>::infinity()),
                                      TeachCell::from_json(rapidjson::Value(rapidjson::kArrayType))};
@@ -176,7 +185,14 @@ TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(*refusal,
                   "Record \"pick [2]\" cannot be a motion target: PosX holds " + cell.describe() + ", not a number.");
+        EXPECT_EQ(in_table(record_with(cell)), refusal);
     }
+    // A table without a coordinate column refuses every row, naming the column.
+    TeachRecord without_x = record_with(TeachCell(0.0));
+    without_x.erase(std::string(LBLPosX));
+    const auto missing = in_table(without_x);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("PosX"), std::string::npos) << *missing;
 }
 
 TEST_F(TeachModel, ReplaceTeachesTheWholeSnapshotIntoTheCurrentRowAndSaves) {
