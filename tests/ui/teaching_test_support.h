@@ -170,6 +170,8 @@ protected:
         table->setCurrentCell(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
         emit table->cellClicked(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
         w<QPushButton>("tchPosEditBtn")->click();
+        // The record's tool goes to the controller on the controller service.
+        ASSERT_TRUE(settled());
     }
 
     // The simulator robot's position as the status poller would put it into the teach data.

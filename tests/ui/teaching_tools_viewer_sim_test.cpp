@@ -81,6 +81,7 @@ TEST_F(TeachToolsSim, ToolOfARecordIsSentOnDoubleClickAndNoToolStoresZero) {
     when_dialog_opens(
         [&](QDialog& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
     press(w<QLineEdit>("Tch_Select_Tool"));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
     EXPECT_EQ(sim.request({{"op", "state"}})
                   .value(QStringLiteral("state"))
