@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <iostream>
 #include <map>
 
 namespace {
@@ -177,7 +178,16 @@ TEST_F(ControllerctlServers, ToolCheckAndUpdateOnEverySshServer) {
         EXPECT_TRUE(contains(differs.out, "controller tools: 1.0.3.0\n")) << differs.out;
         EXPECT_TRUE(contains(differs.out, "the tools differ")) << differs.out;
 
-        const ToolRun update = controllerctl({QStringLiteral("tools"), QStringLiteral("update")});
+        ToolRun update = controllerctl({QStringLiteral("tools"), QStringLiteral("update")});
+        // Dropbear now and then wedges a connection on which a channel opens while it still
+        // closes the last one (seen in the slower sanitizer build): the copy then ends at its
+        // deadline, and the update is tried again on a new connection, as the init screen does.
+        // The second try must do it.
+        if (update.exit_code != 0 && contains(update.err, "did not answer within") &&
+            QByteArray(settings).startsWith("pendant_dropbear")) {
+            std::cerr << "first update ended at its deadline, trying again: " << update.err << '\n';
+            update = controllerctl({QStringLiteral("tools"), QStringLiteral("update")});
+        }
         EXPECT_EQ(update.exit_code, 0) << update.err;
         EXPECT_TRUE(contains(update.out, std::string("Updating Version : ") + kPendantVersion)) << update.out;
         EXPECT_EQ(as_root("cat /opt/k730/tools/TP_version"), kPendantVersion);
