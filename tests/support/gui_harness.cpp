@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <stdexcept>
 
+#include "app/startup_terminate.h"
 #include "link/rblib3.h"
 #include "maintenance/version.h"
 #include "ui/fonts.h"
@@ -74,6 +76,14 @@ StartupOptions test_startup_options(const PendantSettings& settings, const RunTr
     options.settings = settings;
     options.timings = StartupTimings::without_fixed_waits();
     options.working_folder = tree.working_folder();
+    return options;
+}
+
+StartupOptions self_closing_startup_options(const PendantSettings& settings, const RunTree& tree) {
+    StartupOptions options = test_startup_options(settings, tree);
+    options.on_terminate_screen = [](TerminateScreen& screen) {
+        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
+    };
     return options;
 }
 

@@ -49,6 +49,8 @@ private:
 // Start-up options for an in-process run against `settings`: no fixed waits, the working
 // folder of `tree`.
 [[nodiscard]] StartupOptions test_startup_options(const PendantSettings& settings, const RunTree& tree);
+// The same, with a terminate screen that closes itself as soon as it shows.
+[[nodiscard]] StartupOptions self_closing_startup_options(const PendantSettings& settings, const RunTree& tree);
 
 // The shared objects a window is built with, as start-up makes them: a link whose command
 // channel is open to the controller of `settings` (rb_opened true), a motion status and a
