@@ -143,17 +143,6 @@ void trigger(const QString& name) {
     throw std::runtime_error("no action named " + name.toStdString());
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void when_modal_opens(const std::function<void(QWidget&)>& act) {
     auto* poll = new QTimer;
     poll->setInterval(5);

@@ -17,6 +17,7 @@
 #include "common/settings.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"
 
@@ -75,8 +76,6 @@ void click(const QString& name);
 // Triggers the menu or toolbar entry (QAction) called `name`.
 void trigger(const QString& name);
 
-// Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
 // Once a modal widget is open (polled from the event loop, so also inside its own loop),
 // hands it to `act` once. `act` must close it.
 void when_modal_opens(const std::function<void(QWidget&)>& act);
