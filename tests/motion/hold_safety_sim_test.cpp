@@ -47,8 +47,8 @@ protected:
 
     // Makes `kind` a motion that lasts: a target far enough away at 10 % speed, its button armed.
     void prepare(Kind kind) {
-        // Setting the model also puts the robot back at its start pose. The articulated arm
-        // cannot fold to all joints 0; the SCARA can.
+        // Setting the model also puts the robot back at its start pose; Home runs on the SCARA,
+        // whose start pose lies far from all joints 0.
         robot->abortm();
         ASSERT_TRUE(wait_idle(2s));
         sim.request({{"op", "set"}, {"model_name", kind == Kind::Home ? "HXM0605" : "HXK0605P"}});

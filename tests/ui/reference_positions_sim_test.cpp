@@ -99,7 +99,7 @@ protected:
 // An aligned robot: the press says so at once, arms nothing and sends no motion; armed, the
 // press shows the same box and moves nothing, and its release shows nothing more.
 TEST_F(ReferencePositionsSim, HandAlignmentOnAnAlignedRobotSaysAlreadyThereAtThePress) {
-    set_joints(QJsonArray{0, 10, 95, 0, 85, 0});  // Ry 0, Rx 180
+    set_joints(QJsonArray{0, 10, 5, 0, 85, 0});  // Ry 0, Rx 180
     const QString arrived = QStringLiteral("MoveTo Hand Alignment Position: Arrived Hand Alignment Position");
     {
         Boxes boxes;
@@ -122,6 +122,27 @@ TEST_F(ReferencePositionsSim, HandAlignmentOnAnAlignedRobotSaysAlreadyThereAtThe
         EXPECT_TRUE(engine()->arming().armed(HoldButton::HandAlign));
     }
     EXPECT_FALSE(received(_CPMOVE));
+}
+
+// The demo's arm folds to all joints 0: Home asks, moves while held and arrives.
+TEST_F(ReferencePositionsSim, HomeIsReachableOnTheDemoArm) {
+    engine()->state().set_speed_percent(100);
+    {
+        Boxes yes;
+        press(QStringLiteral("tchMoveToHome"));
+        release(QStringLiteral("tchMoveToHome"));
+        ASSERT_TRUE(wait_until([] { return engine()->arming().armed(HoldButton::Home); }));
+        EXPECT_EQ(yes.seen, QStringList{"Home Position: Are you sure to\nMove to Home Position?"});
+    }
+    Boxes boxes;
+    press(QStringLiteral("tchMoveToHome"));
+    ASSERT_TRUE(wait_until([] { return received(_JNTMOVE); }, 3000));
+    ASSERT_TRUE(wait_until([] { return queue_depth() == 0; }, 20000));
+    release(QStringLiteral("tchMoveToHome"));
+    ASSERT_TRUE(wait_until([&] { return !boxes.seen.isEmpty(); }));
+    EXPECT_EQ(boxes.seen, QStringList{"Home Position: Arrived Home Position"});
+    for (const QJsonValue j : joints()) EXPECT_NEAR(j.toDouble(), 0.0, 0.05);
+    EXPECT_FALSE(engine()->arming().armed(HoldButton::Home));
 }
 
 // The position check of an idle press waits for a slow controller off the GUI thread: the
