@@ -55,7 +55,9 @@ EncoderReset::~EncoderReset() {
 
 void EncoderReset::set_joint_count(int count) {
     joint_count_ = std::clamp(count, 1, kMostJoints);
-    target_bitmask &= (std::int64_t{1} << joint_count_) - 1;
+    // A run keeps the joints it started with; the next choice has only the robot's joints.
+    if (stage_ == EncoderResetStage::Choose && !busy_ && !closing_)
+        target_bitmask &= (std::int64_t{1} << joint_count_) - 1;
 }
 
 bool EncoderReset::toggle_joint(int joint) {

@@ -106,13 +106,16 @@ void EncoderResetter::set_robot_model(const QString& model_name) {
         const int joints = joints_of_model(model_name);
         const int offered = joints > 0 ? std::min(joints, EncoderReset::kMostJoints) : EncoderReset::kMostJoints;
         steps_.set_joint_count(offered);
-        for (int joint = 1; joint <= EncoderReset::kMostJoints; ++joint) {
-            QPushButton* button = target_buttons_[std::size_t(joint - 1)];
-            const bool has = joint <= offered;
-            if (!has) button->setChecked(false);
-            button->setVisible(has);
+        // A run under way keeps its buttons as they are; the next one starts with these.
+        if (steps_.stage() == EncoderResetStage::Choose && !steps_.busy()) {
+            for (int joint = 1; joint <= EncoderReset::kMostJoints; ++joint) {
+                QPushButton* button = target_buttons_[std::size_t(joint - 1)];
+                const bool has = joint <= offered;
+                if (!has) button->setChecked(false);
+                button->setVisible(has);
+            }
+            targetOKBtn_->setEnabled(steps_.target_bitmask != 0);
         }
-        if (steps_.stage() == EncoderResetStage::Choose) targetOKBtn_->setEnabled(steps_.target_bitmask != 0);
         LOG_INFO("EncoderResetter: joints J1 to J{} offered for model {}", offered, model_name.toStdString());
     } catch (const std::exception& e) {
         LOG_WARNING("EncoderResetter::set_robot_model: {}", e.what());

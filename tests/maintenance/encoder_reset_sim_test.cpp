@@ -130,6 +130,15 @@ TEST_F(EncoderResetSteps, TheChoiceHoldsOnlyTheJointsTheRobotHas) {
     EXPECT_TRUE(steps->toggle_joint(7));
     EXPECT_EQ(steps->target_bitmask, 2) << "J7 on a four-axis robot";
     EXPECT_EQ(steps->joint_list(), QStringLiteral("J2"));
+
+    // A run keeps the joints it started with when the model is told again meanwhile.
+    steps->set_joint_count(6);
+    steps->toggle_joint(6);
+    steps->start_reset();
+    steps->set_joint_count(4);
+    EXPECT_EQ(steps->target_bitmask, 34);
+    ASSERT_TRUE(wait_until([&] { return steps->watcher_started(); }, 10000));
+    EXPECT_EQ(sim.request({{"op", "state"}}).value("state").toObject().value("encoder_reset_bits").toInt(), 34);
 }
 
 // Closed while it waits for the servo on: the watcher stops, the robot is stopped, the
