@@ -617,7 +617,12 @@ void jog::set_hold_look(HoldButton button, bool armed) {
 
 void jog::set_hold_pending(HoldButton button, bool pending) {
     in_gui([this, guard = QPointer<QObject>(this), button, pending] {
-        if (guard != nullptr) widget<QPushButton>(hold_look_of(button).object_name)->setEnabled(!pending);
+        if (guard == nullptr) return;
+        // Out of reach without touching its enabled state, which the servo watcher and the
+        // model's environment own.
+        auto* widget_button = widget<QPushButton>(hold_look_of(button).object_name);
+        widget_button->setAttribute(Qt::WA_TransparentForMouseEvents, pending);
+        if (pending) widget_button->setDown(false);
     });
 }
 

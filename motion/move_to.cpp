@@ -153,7 +153,7 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
     const int kind = move_kind();
     if (kind == MOVETO_HND) {
         // A refused alignment is not tested for arrival at the release.
-        state_.gate.barrier();
+        state_.loop_stops.barrier();
         ret_moveto_ = reference_.hand_align();
         LOG_INFO("Finish Teach_movetobutton_pressed");
         return;
@@ -163,7 +163,7 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
     const bool joint = state_.mode == MODE_JNTMOVE;
     const SpeedSettings speeds = state_.speeds.get();
     // A loop's stop that began before the press took the robot has gone out before this motion.
-    state_.gate.barrier();
+    state_.loop_stops.barrier();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_LIN) {
@@ -229,7 +229,7 @@ void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
     const bool turns_by_joints = kind == MOVETO_PTP && use_cc && !top_pos.multiturn;
     const SpeedSettings speeds = state_.speeds.get();
     // A loop's stop that began before the press took the robot has gone out before this motion.
-    state_.gate.barrier();
+    state_.loop_stops.barrier();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_HND || kind == MOVETO_LIN) {

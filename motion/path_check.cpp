@@ -182,15 +182,10 @@ bool PathCheckMotion::path_owns_robot() const {
 }
 
 void PathCheckMotion::abort_while_path_owns() {
-    // Another press takes the activity first and then waits at the gate before its motion, so
-    // this stop either goes out before that motion or not at all.
-    bool answered = false;
-    const bool sent = state_.gate.send_if([this] { return path_owns_robot(); },
-                                          [this, &answered] { answered = pendant::stop_exchange(*robot_); });
-    if (sent && answered) {
-        robot_->acq_permission();
-        robot_->rel_permission();
-    }
+    // Another press takes the activity first and then passes this gate before its motion, so
+    // this stop (and the permission given back after it) either goes out before that motion
+    // or not at all.
+    state_.loop_stops.send_if([this] { return path_owns_robot(); }, [this] { abort_exchange(*robot_); });
 }
 
 void PathCheckMotion::abort_if_moving() {
@@ -232,8 +227,8 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
             bool aborted = false;
             while (!state_.path.step_flag) {
                 if (!aborted) {
-                    state_.gate.send_if([this] { return state_.activity.is(Activity::Step); },
-                                        [this] { robot_->abortm(); });
+                    state_.loop_stops.send_if([this] { return state_.activity.is(Activity::Step); },
+                                              [this] { robot_->abortm(); });
                     aborted = true;
                 }
                 if (!sleep_for(stop, 100ms)) return PassResult::None;

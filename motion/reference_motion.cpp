@@ -199,7 +199,7 @@ void ReferenceMotion::move(HoldButton button) {
     view_.history(ref.history_words, "Button", "Pressed");
     state_.arming.wait_flag = 0;
     // A loop's stop that began before the press took the robot has gone out before this motion.
-    state_.gate.barrier();
+    state_.loop_stops.barrier();
     if (button == HoldButton::HandAlign) {
         refused_[index_of(button)] = !hand_align();
         return;

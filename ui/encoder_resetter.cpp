@@ -68,6 +68,7 @@ EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
     encCloseBtn_ = form_.get<QPushButton>(QStringLiteral("encCloseBtn"));
     // The screen covers the main window, and with it the main window's pending line.
     pending_ = new ui::PendingIndicator(link.service(), dialog_);
+    pending_->setObjectName(QStringLiteral("encPendingLbl"));
     const char* const label_names[] = {"svoffLbl", "svonLbl", "svoffLbl2", "resultLbl", "resultLbl2"};
     for (std::size_t line = 0; line < result_labels_.size(); ++line) {
         result_labels_[line] = form_.get<QLabel>(QString::fromLatin1(label_names[line]));

@@ -157,14 +157,20 @@ TEST_F(ReferencePositionsSim, TheCheckAtAPressIsPendingWhileTheScreenKeepsGoing)
     Boxes boxes(QStringLiteral("&NO"));
     press(QStringLiteral("tchMoveToHome"));
     release(QStringLiteral("tchMoveToHome"));
-    EXPECT_FALSE(button("tchMoveToHome")->isEnabled()) << "the button stays in reach while its check is out";
+    EXPECT_TRUE(button("tchMoveToHome")->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "the button stays in reach while its check is out";
+    Q_EMIT button("tchMoveToHome")->pressed();  // a second touch meanwhile asks nothing more
+    Q_EMIT button("tchMoveToHome")->released();
     auto* pending = window().findChild<ui::PendingIndicator*>();
     ASSERT_NE(pending, nullptr);
     EXPECT_TRUE(wait_until([&] { return pending->isVisible() && pending->text().contains("Home Position"); }, 1100));
     EXPECT_TRUE(boxes.seen.isEmpty());
     ASSERT_TRUE(wait_until([&] { return !boxes.seen.isEmpty(); }, 5000));
     EXPECT_EQ(boxes.seen, QStringList{"Home Position: Are you sure to\nMove to Home Position?"});
-    EXPECT_TRUE(wait_until([] { return button("tchMoveToHome")->isEnabled(); }));
+    EXPECT_TRUE(wait_until([] { return !button("tchMoveToHome")->testAttribute(Qt::WA_TransparentForMouseEvents); }));
+    EXPECT_TRUE(button("tchMoveToHome")->isEnabled());
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(boxes.seen.size(), 1);
     EXPECT_GT(ticks, 40) << "the GUI thread stood still while the controller was slow";
     EXPECT_FALSE(engine()->arming().armed(HoldButton::Home));
 }
