@@ -137,6 +137,7 @@ void Startup::start() {
     }
     hooks.set_robot_model = [window](const QString& model_name) {
         if (jog* engine = jog_engine_of(*window)) engine->set_robot_model(model_name);
+        if (window->encoder_resetter() != nullptr) window->encoder_resetter()->set_robot_model(model_name);
     };
     hooks.link_probe = options_.link_probe;
     hooks.events = event_watch_.get();

@@ -1,13 +1,11 @@
 // What the encoder reset steps show and ask, as one small interface: the stage reached, each
-// step's result line, questions and notices, and the buttons a run has spent. The wizard's page
-// implements it; tests may record it.
+// step's result line, questions and notices, the buttons a run has spent, and the end of a run
+// closed by the operator. The wizard's page implements it; tests may record it.
 // Thread rules: GUI thread, except servo_on_seen() and servo_on_unreadable(), which the servo-on
 // watcher calls; an implementation hands those to the GUI thread without waiting.
 #pragma once
 
 #include <QString>
-
-#include <chrono>
 
 namespace pendant {
 
@@ -32,10 +30,11 @@ public:
     // The joint choice and its start button are spent for this run; so is the adjust button.
     virtual void lock_choice() = 0;
     virtual void lock_adjust() = 0;
-    // Draws the screen now, before a pause that would otherwise show it late.
-    virtual void draw_now() = 0;
-    // Waits while the screen keeps handling events.
-    virtual void pause(std::chrono::milliseconds duration) = 0;
+    // The operator closed the wizard: the way out is under way (its exchanges are out).
+    virtual void closing() = 0;
+    // The way out has ended: `state` says in what state it left the robot. The run is over;
+    // the next showing starts again with the joint choice.
+    virtual void closed(const QString& state) = 0;
 
     // Any thread: the servo reads on; the GUI thread must then run
     // EncoderReset::check_svon_finished().

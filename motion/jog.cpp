@@ -128,6 +128,18 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
       move_to_(robot_, state_, status, *this, reference_),
       path_(robot_, state_, status, *this, arming_),
       status_(status) {
+    // The reference buttons' position check at an idle press: on the command lane, answered here.
+    reference_.set_check_lane([this](const std::string& name, std::function<bool()> check,
+                                     std::function<void(std::optional<bool>)> then) {
+        ControllerService::Ticket ticket;
+        ticket.name = name;
+        ticket.owner = this;
+        link_.service().submit<bool>(
+            this, std::move(ticket), std::move(check), [name, then = std::move(then)](const RequestReply<bool>& reply) {
+                if (reply.outcome == RequestOutcome::Failed) LOG_WARNING("{} check failed: {}", name, reply.error);
+                run_guarded(name.c_str(), [&] { then(reply.done() ? reply.value : std::optional<bool>{}); });
+            });
+    });
     // The start-up exchanges wait for the motion permission: on the command lane, not here.
     submit(QStringLiteral("Motion start-up"), false, [this] { jog_motion_.start_up(start_up_stop_.get_token()); });
     threads_ = std::make_unique<MotionThreads>(jog_motion_, path_, arming_, state_);
@@ -600,6 +612,17 @@ void jog::set_hold_look(HoldButton button, bool armed) {
             widget_button->setText(QString::fromLatin1(armed ? look.armed : look.idle));
             widget_button->setChecked(armed);
         }
+    });
+}
+
+void jog::set_hold_pending(HoldButton button, bool pending) {
+    in_gui([this, guard = QPointer<QObject>(this), button, pending] {
+        if (guard == nullptr) return;
+        // Out of reach without touching its enabled state, which the servo watcher and the
+        // model's environment own.
+        auto* widget_button = widget<QPushButton>(hold_look_of(button).object_name);
+        widget_button->setAttribute(Qt::WA_TransparentForMouseEvents, pending);
+        if (pending) widget_button->setDown(false);
     });
 }
 

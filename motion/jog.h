@@ -149,6 +149,7 @@ private:
     void select_record_row(int row) override;
     void show_record_page() override;
     void set_hold_look(HoldButton button, bool armed) override;
+    void set_hold_pending(HoldButton button, bool pending) override;
 
     template <class T>
     T* widget(const char* name) const;

@@ -156,6 +156,10 @@ struct JogState {
     ActivityFlag activity{[this] { note_change(); }};
     // The loops send their motion through it; a release passes its barrier before its stop.
     MotionGate gate;
+    // The path-check loop stops a motion it no longer sends rows for only through it, while the
+    // path still owns the robot; a press that takes the robot passes its barrier (on the command
+    // lane) before its motion. No stop-lane work takes it, so a stop waited for inside it ends.
+    MotionGate loop_stops;
     JogLoopState loop;
     PathCheckState path;
     ArmingState arming;

@@ -38,6 +38,9 @@ public:
     virtual void show_record_page() = 0;
     // A hold button's look: armed (checked, "(Hold)" caption) or idle.
     virtual void set_hold_look(HoldButton button, bool armed) = 0;
+    // A hold button whose request to the controller is out: out of the operator's reach until
+    // its answer.
+    virtual void set_hold_pending(HoldButton /*button*/, bool /*pending*/) {}
 };
 
 }  // namespace pendant

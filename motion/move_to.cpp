@@ -152,8 +152,9 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
     }
     const int kind = move_kind();
     if (kind == MOVETO_HND) {
-        reference_.hand_align();
-        ret_moveto_ = true;
+        // A refused alignment is not tested for arrival at the release.
+        state_.loop_stops.barrier();
+        ret_moveto_ = reference_.hand_align();
         LOG_INFO("Finish Teach_movetobutton_pressed");
         return;
     }
@@ -161,6 +162,8 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
     record();
     const bool joint = state_.mode == MODE_JNTMOVE;
     const SpeedSettings speeds = state_.speeds.get();
+    // A loop's stop that began before the press took the robot has gone out before this motion.
+    state_.loop_stops.barrier();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_LIN) {
@@ -221,18 +224,23 @@ void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
     const JointReading& top_jnt = before_jnt_.back();
     const int kind = state_.moveto_mode;
     const bool joint = kind == MOVETO_PTP && state_.mode == MODE_JNTMOVE;
+    // A position recorded without its multi-turn value: its joints are what fix each turn, so
+    // "Use multi-turn" goes point to point to them.
+    const bool turns_by_joints = kind == MOVETO_PTP && use_cc && !top_pos.multiturn;
     const SpeedSettings speeds = state_.speeds.get();
+    // A loop's stop that began before the press took the robot has gone out before this motion.
+    state_.loop_stops.barrier();
     robot_->acq_permission();
     CommandResult result = CommandResult::not_sent();
     if (kind == MOVETO_HND || kind == MOVETO_LIN) {
         result = robot_->cpmove(pose_of(top_pos), speeds.move_cp_spd, 0.4, 0.4);
-    } else if (!joint) {
+    } else if (!joint && !turns_by_joints) {
         result = robot_->ptpmove_mt(pose_mt_of(top_pos, use_cc), speeds.jnt_spd, 0.4, 0.4);
     } else {
         result = robot_->jntmove(top_jnt, speeds.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
-    report_move(result, joint, false);
+    report_move(result, joint || turns_by_joints, false);
 }
 
 void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
@@ -277,8 +285,12 @@ bool MoveToMotion::check_arrived_back(bool use_cc) {
     if (state_.mode == MODE_CPMOVE) {
         const CartesianReading& top = before_pos_.back();
         arrived = reading.curpos && cartesian_matches(reading.curpos->coords, top.coords) &&
-                  reading.curpos->posture == top.posture &&
-                  (!use_cc || (top.multiturn && reading.curpos->multiturn == top.multiturn));
+                  reading.curpos->posture == top.posture;
+        if (arrived && use_cc) {
+            // Without a recorded multi-turn value the recorded joints tell whether every turn matches.
+            arrived = top.multiturn ? reading.curpos->multiturn == top.multiturn
+                                    : reading.curjnt && joints_match(*reading.curjnt, before_jnt_.back());
+        }
     } else {
         arrived = reading.curjnt && joints_match(*reading.curjnt, before_jnt_.back());
     }

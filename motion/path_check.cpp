@@ -176,9 +176,21 @@ void PathCheckMotion::loop_pass(std::stop_token stop) {
     }
 }
 
+bool PathCheckMotion::path_owns_robot() const {
+    const Activity activity = state_.activity.get();
+    return activity == Activity::Cycle || activity == Activity::Step;
+}
+
+void PathCheckMotion::abort_while_path_owns() {
+    // Another press takes the activity first and then passes this gate before its motion, so
+    // this stop (and the permission given back after it) either goes out before that motion
+    // or not at all.
+    state_.loop_stops.send_if([this] { return path_owns_robot(); }, [this] { abort_exchange(*robot_); });
+}
+
 void PathCheckMotion::abort_if_moving() {
     const std::optional<int> depth = queue_depth(*robot_);
-    if (!depth || *depth > 0) abort_exchange(*robot_);
+    if (!depth || *depth > 0) abort_while_path_owns();
 }
 
 PassResult PathCheckMotion::stop_check(const std::string& why) {
@@ -196,7 +208,7 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
     if (!depth) {
         // Whether the robot moves is unknown: stop it rather than send the next row blindly.
         if (state_.path.path_flag) return stop_check("the motion queue depth could not be read");
-        abort_exchange(*robot_);
+        abort_while_path_owns();
         return PassResult::None;
     }
     if (*depth >= 1) {
@@ -215,7 +227,8 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
             bool aborted = false;
             while (!state_.path.step_flag) {
                 if (!aborted) {
-                    robot_->abortm();
+                    state_.loop_stops.send_if([this] { return state_.activity.is(Activity::Step); },
+                                              [this] { robot_->abortm(); });
                     aborted = true;
                 }
                 if (!sleep_for(stop, 100ms)) return PassResult::None;

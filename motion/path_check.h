@@ -74,6 +74,10 @@ private:
     // Ends the check after a fault of its own (no depth, a row that cannot be read).
     PassResult stop_check(const std::string& why);
     void abort_if_moving();
+    // True while Cycle or Step is the activity: only then do the loop's own stops go out.
+    [[nodiscard]] bool path_owns_robot() const;
+    // The loop's stop of a motion it no longer sends rows for, while the path still owns the robot.
+    void abort_while_path_owns();
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

@@ -101,19 +101,30 @@ constexpr const char* kHomeTitle = "Home Position";
 }  // namespace
 
 const ReferenceMotion::Reference& ReferenceMotion::reference_of(HoldButton button) {
-    static const Reference home{HoldButton::Home,        kHomeTitle, "Arrived Home Position.",
-                                "Arrived Home Position", kHomeTitle, "Are you sure to\nMove to Home Position?",
+    static const Reference home{HoldButton::Home,
+                                "Home Position",
+                                kHomeTitle,
+                                "Arrived Home Position.",
+                                "Arrived Home Position",
+                                kHomeTitle,
+                                "Are you sure to\nMove to Home Position?",
                                 "home position"};
     static const Reference encreset{HoldButton::EncReset,
+                                    "Encoder Reset Position",
                                     "MoveTo Encoder Reset Position",
                                     "Arrived Encoder Reset Position",
                                     "Arrived Encoder Reset Position",
                                     "Encoder Reset Position",
                                     "Are you sure to\nMove to Encoder Reset Position?",
                                     "encoder reset position"};
-    static const Reference hand{
-        HoldButton::HandAlign, "MoveTo Hand Alignment Position",     nullptr,         "Arrived Hand Alignment Position",
-        "Hand Alignment",      "Are you sure to do Hand Alignment?", "hand alignment"};
+    static const Reference hand{HoldButton::HandAlign,
+                                "Hand Alignment",
+                                "MoveTo Hand Alignment Position",
+                                "Arrived Hand Alignment Position",
+                                "Arrived Hand Alignment Position",
+                                "Hand Alignment",
+                                "Are you sure to do Hand Alignment?",
+                                "hand alignment"};
     if (button == HoldButton::Home) return home;
     if (button == HoldButton::EncReset) return encreset;
     return hand;
@@ -131,35 +142,66 @@ bool ReferenceMotion::arrived(HoldButton button) {
     return target && joints_at(*target);
 }
 
+bool ReferenceMotion::checking(HoldButton button) const { return checking_[index_of(button)]; }
+
 bool ReferenceMotion::begin_press(HoldButton button) {
-    const Reference& ref = reference_of(button);
-    const bool hand = button == HoldButton::HandAlign;
     // A model without this position: the button does nothing.
-    if (!hand && !joint_target(button)) return false;
+    if (button != HoldButton::HandAlign && !joint_target(button)) return false;
+    // A second touch while the first one's check is out changes nothing.
+    if (checking(button)) return false;
     // The claim comes first: from here the arming timer cannot disarm the button under the press.
     const bool claimed = arming_.claim(button);
-    if (!hand) {
-        state_.activity.claim(Activity::None);
-        if (arrived(button)) {
-            // Already there: the box only, no hold and no change of the arming.
-            if (claimed) arming_.unclaim(button);
-            view_.notice(ref.arrived_title, ref.arrived_at_press);
-            return false;
-        }
+    // Every reference press takes the robot from the loops, hand alignment too: a path check
+    // still armed after its release would otherwise stop this motion as one of its own.
+    state_.activity.claim(Activity::None);
+    if (claimed) return true;
+    if (arming_.armed(button)) return false;  // already held: a second touch changes nothing
+    // Where the robot stands is the controller's answer: asked off the GUI thread, answered
+    // back on it with the box or the question.
+    checking_[index_of(button)] = true;
+    view_.set_hold_pending(button, true);
+    const auto then = [this, button](std::optional<bool> arrived) { answer_idle_press(button, arrived); };
+    const auto check = [this, button] { return arrived(button); };
+    if (check_lane_) {
+        check_lane_(reference_of(button).operation, check, then);
+    } else {
+        then(check());
     }
-    if (!claimed) {
-        if (!arming_.armed(button) && view_.ask(ref.question_title, ref.question_text)) arming_.arm(button);
-        return false;
+    return false;
+}
+
+void ReferenceMotion::answer_idle_press(HoldButton button, std::optional<bool> arrived) {
+    checking_[index_of(button)] = false;
+    view_.set_hold_pending(button, false);
+    const Reference& ref = reference_of(button);
+    if (!arrived) {
+        LOG_WARNING("{} pressed: the robot position was not read; nothing armed", ref.operation);
+        return;
     }
-    return true;
+    if (*arrived) {
+        // Already there: the box only, no change of the arming.
+        view_.notice(ref.arrived_title, ref.arrived_at_press);
+        return;
+    }
+    if (!arming_.armed(button) && view_.ask(ref.question_title, ref.question_text)) arming_.arm(button);
 }
 
 void ReferenceMotion::move(HoldButton button) {
     const Reference& ref = reference_of(button);
+    refused_[index_of(button)] = false;
+    if (arrived(button)) {
+        // Already there: the box only; the hold gives its claim back, so its release ends
+        // nothing and the button stays armed.
+        arming_.unclaim(button);
+        view_.notice(ref.arrived_title, ref.arrived_at_press);
+        return;
+    }
     view_.history(ref.history_words, "Button", "Pressed");
     state_.arming.wait_flag = 0;
+    // A loop's stop that began before the press took the robot has gone out before this motion.
+    state_.loop_stops.barrier();
     if (button == HoldButton::HandAlign) {
-        hand_align();
+        refused_[index_of(button)] = !hand_align();
         return;
     }
     robot_->acq_permission();
@@ -172,6 +214,7 @@ void ReferenceMotion::move(HoldButton button) {
         view_.show_status(accepted_motion_text(status_, "Close to Singular Point", "Home Position.."));
         std::this_thread::sleep_for(10ms);
     } else {
+        refused_[index_of(button)] = true;
         robot_->abortm();
         view_.notice("ERR!", controller_message(result));
     }
@@ -187,7 +230,8 @@ void ReferenceMotion::after_release(HoldButton button, bool stop_answered) {
     if (!arming_.end_hold(button)) return;
     const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Released");
-    if (stop_answered && arrived(button)) {
+    // A refused motion never arrives, wherever the robot happens to stand.
+    if (stop_answered && !refused_[index_of(button)] && arrived(button)) {
         arming_.disarm(button);
         view_.notice(ref.arrived_title, ref.arrived_at_release);
     }

@@ -179,22 +179,29 @@ def choose_turns(base, limits, reference, multiturn, solver_option, turning):
 
 class ArticulatedArm:
     """Six revolute joints: J1 about the base's vertical axis, J2 and J3 pitch the upper arm and
-    forearm, J4-J5-J6 form a spherical wrist (Z-Y-Z). J2 = 0 holds the upper arm upright, J3 is
-    the elbow's inner angle (180 = stretched), J5 = 0 lines up J4 and J6 (wrist singularity).
+    forearm, J4-J5-J6 form a spherical wrist (Z-Y-Z). J2 = 0 holds the upper arm upright, J3 = 0
+    holds the forearm at right angles to it (J3 is the elbow's inner angle less 90: 90 =
+    stretched), so all joints 0, the controller's home, is a pose the arm can take. J5 = 0 lines
+    up J4 and J6 (wrist singularity).
 
     Posture bits: bit 0 wrist centre behind the J1 axis, bit 1 elbow on the far side of the
-    stretched pose (J3 above 180), bit 2 wrist flipped (J5 negative)."""
+    stretched pose (J3 above 90), bit 2 wrist flipped (J5 negative)."""
 
     axes = 6
     D1, A1, A2, D4, D6 = 0.400, 0.050, 0.440, 0.420, 0.080
-    limits = [(-170.0, 170.0), (-100.0, 135.0), (15.0, 340.0), (-190.0, 190.0), (-125.0, 125.0), (-360.0, 360.0)]
+    # J3 from a 15 to a 340 degree inner angle.
+    limits = [(-170.0, 170.0), (-100.0, 135.0), (-75.0, 250.0), (-190.0, 190.0), (-125.0, 125.0), (-360.0, 360.0)]
     turning = [True, True, True, True, True, True]
     max_speed = [180.0, 180.0, 200.0, 360.0, 360.0, 500.0]  # degrees per second
-    start_joints = [0.0, 10.0, 95.0, 0.0, 75.0, 0.0]
+    start_joints = [0.0, 10.0, 5.0, 0.0, 75.0, 0.0]
+    J3_ZERO = 90.0  # the elbow's inner angle at J3 = 0
     linear_joints = ()
 
+    def _inner(self, j):
+        return j[2] + self.J3_ZERO
+
     def _forearm(self, j):
-        return j[1] + 180.0 - j[2]
+        return j[1] + 180.0 - self._inner(j)
 
     def wrist_centre(self, j):
         q1, q2 = math.radians(j[0]), math.radians(j[1])
@@ -213,7 +220,7 @@ class ArticulatedArm:
         w = self.wrist_centre(j)
         q1 = math.radians(j[0])
         behind = (w[0] * math.cos(q1) + w[1] * math.sin(q1)) < 0.0
-        elbow = (j[2] % 360.0) > 180.0
+        elbow = (self._inner(j) % 360.0) > 180.0
         flip = wrap180(j[4]) < 0.0
         return (1 if behind else 0) | (2 if elbow else 0) | (4 if flip else 0)
 
@@ -257,13 +264,14 @@ class ArticulatedArm:
             q6 = math.atan2(m[2][1], -m[2][0])
         if flip:
             q4, q5, q6 = q4 + math.pi, -q5, q6 + math.pi
+        q3 -= math.radians(self.J3_ZERO)
         return [wrap180(math.degrees(q)) for q in (q1, q2, q3, q4, q5, q6)]
 
     def singular(self, j):
         w = self.wrist_centre(j)
         wrist = abs(math.sin(math.radians(j[4]))) < math.sin(math.radians(5.0))
         shoulder = math.hypot(w[0], w[1]) < 0.05
-        elbow = abs(wrap180(j[2] - 180.0)) < 3.0
+        elbow = abs(wrap180(self._inner(j) - 180.0)) < 3.0
         return wrist or shoulder or elbow
 
 

@@ -1,13 +1,13 @@
 #include "ui/encoder_resetter.h"
 
 #include "common/app_log.h"
+#include "ui/pending_indicator.h"
+#include "ui/style_sheet_rules.h"
 
 #include <QDialog>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -35,6 +35,18 @@ int frame_height(EncoderResetStage stage) {
     return EncoderResetter::kHeightChoose;
 }
 
+// The joints of a model by the model table's axes text ("6", "4", "6 (1 + 5axis SCARA)"); 0
+// for a model the table does not know.
+int joints_of_model(const QString& model_name) {
+    const QString axes = model_entry(model_name.left(3)).axes;
+    int count = 0;
+    for (const QChar c : axes) {
+        if (!c.isDigit()) break;
+        count = count * 10 + c.digitValue();
+    }
+    return count;
+}
+
 }  // namespace
 
 EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
@@ -53,6 +65,10 @@ EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
     }
     targetOKBtn_ = form_.get<QPushButton>(QStringLiteral("targetOKBtn"));
     adjustOKBtn_ = form_.get<QPushButton>(QStringLiteral("adjustOKBtn"));
+    encCloseBtn_ = form_.get<QPushButton>(QStringLiteral("encCloseBtn"));
+    // The screen covers the main window, and with it the main window's pending line.
+    pending_ = new ui::PendingIndicator(link.service(), dialog_);
+    pending_->setObjectName(QStringLiteral("encPendingLbl"));
     const char* const label_names[] = {"svoffLbl", "svonLbl", "svoffLbl2", "resultLbl", "resultLbl2"};
     for (std::size_t line = 0; line < result_labels_.size(); ++line) {
         result_labels_[line] = form_.get<QLabel>(QString::fromLatin1(label_names[line]));
@@ -62,10 +78,16 @@ EncoderResetter::EncoderResetter(ControllerLink& link, ui::MsgBox* msg_box)
     const QLabel* hint = result_labels_[std::size_t(EncoderResetLine::ResultHint)];
     result_spacing_ = {result->y() - kHeightAdjust, hint->y() - result->y(),
                        kHeightResult - (hint->geometry().bottom() + 1)};
+    result_origin_ = result->pos();
+    hint_origin_ = hint->pos();
+    for (QWidget* child : frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden()) frame_parts_.push_back(child);
+    }
     show_stage(EncoderResetStage::Choose);
 
     connect(targetOKBtn_, &QPushButton::clicked, this, &EncoderResetter::targetOKBtn_clicked);
     connect(adjustOKBtn_, &QPushButton::clicked, this, &EncoderResetter::adjustOKBtn_clicked);
+    connect(encCloseBtn_, &QPushButton::clicked, this, &EncoderResetter::encCloseBtn_clicked);
     connect(&show_encoder_resetter, &ui::TriggerSignal::triggered, this, &EncoderResetter::show_wizard);
     connect(&finish_check_svon, &ui::TriggerSignal::triggered, this, &EncoderResetter::check_svon_finished);
     connect(&fail_check_svon, &ui::TriggerSignal::triggered, this, &EncoderResetter::check_svon_failed);
@@ -78,6 +100,27 @@ void EncoderResetter::show_wizard() {
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+void EncoderResetter::set_robot_model(const QString& model_name) {
+    try {
+        const int joints = joints_of_model(model_name);
+        const int offered = joints > 0 ? std::min(joints, EncoderReset::kMostJoints) : EncoderReset::kMostJoints;
+        steps_.set_joint_count(offered);
+        // A run under way keeps its buttons as they are; the next one starts with these.
+        if (steps_.stage() == EncoderResetStage::Choose && !steps_.busy()) {
+            for (int joint = 1; joint <= EncoderReset::kMostJoints; ++joint) {
+                QPushButton* button = target_buttons_[std::size_t(joint - 1)];
+                const bool has = joint <= offered;
+                if (!has) button->setChecked(false);
+                button->setVisible(has);
+            }
+            targetOKBtn_->setEnabled(steps_.target_bitmask != 0);
+        }
+        LOG_INFO("EncoderResetter: joints J1 to J{} offered for model {}", offered, model_name.toStdString());
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::set_robot_model: {}", e.what());
+    }
 }
 
 void EncoderResetter::target_clicked(int joint) {
@@ -109,6 +152,14 @@ void EncoderResetter::check_svon_failed() {
         steps_.check_svon_failed();
     } catch (const std::exception& e) {
         LOG_WARNING("EncoderResetter::check_svon_failed: {}", e.what());
+    }
+}
+
+void EncoderResetter::encCloseBtn_clicked() {
+    try {
+        steps_.close();
+    } catch (const std::exception& e) {
+        LOG_WARNING("EncoderResetter::encCloseBtn_clicked: {}", e.what());
     }
 }
 
@@ -169,12 +220,31 @@ void EncoderResetter::lock_adjust() {
     adjust_spent_ = true;
 }
 
-void EncoderResetter::draw_now() { dialog_->repaint(); }
+void EncoderResetter::closing() { encCloseBtn_->setEnabled(false); }
 
-void EncoderResetter::pause(std::chrono::milliseconds duration) {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
+void EncoderResetter::closed(const QString& state) {
+    // The state first, while the operator still sees the wizard the way out was taken from.
+    MsgBox->Popup_MsgBox(kTitle, QStringLiteral("Encoder reset closed.\n") + state);
+    reset_page();
+    dialog_->hide();
+}
+
+void EncoderResetter::reset_page() {
+    for (QWidget* part : frame_parts_) part->show();
+    for (QLabel* label : result_labels_) label->clear();
+    result_labels_[std::size_t(EncoderResetLine::Result)]->move(result_origin_);
+    result_labels_[std::size_t(EncoderResetLine::ResultHint)]->move(hint_origin_);
+    for (int joint = 1; joint <= EncoderReset::kMostJoints; ++joint) {
+        QPushButton* button = target_buttons_[std::size_t(joint - 1)];
+        button->setChecked(false);
+        button->setEnabled(true);
+        button->setVisible(joint <= steps_.joint_count());
+    }
+    targetOKBtn_->setEnabled(false);
+    adjustOKBtn_->setEnabled(true);
+    adjust_spent_ = false;
+    encCloseBtn_->setEnabled(true);
+    show_stage(EncoderResetStage::Choose);
 }
 
 void EncoderResetter::servo_on_seen() { finish_check_svon.run(); }

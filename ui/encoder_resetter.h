@@ -1,5 +1,7 @@
 // The encoder reset wizard's page (encoder_resetter.ui): a full-screen dialog whose joint
-// buttons, result lines and frame show the steps of maintenance's EncoderReset.
+// buttons (those of the robot's model), result lines and frame show the steps of maintenance's
+// EncoderReset, with a Close that ends the run at any step in a stated safe state and a line
+// that names the step the wizard waits for.
 // Thread rules: GUI thread, except show_encoder_resetter.run() and finish_check_svon.run(),
 // which any thread may call; the servo-on watcher reaches the screen only through them.
 #pragma once
@@ -12,7 +14,10 @@
 #include <QObject>
 #include <QString>
 
+#include <QPoint>
+
 #include <array>
+#include <vector>
 
 class QDialog;
 class QFrame;
@@ -20,6 +25,9 @@ class QLabel;
 class QPushButton;
 
 namespace pendant {
+namespace ui {
+class PendingIndicator;
+}
 
 class EncoderResetter : public QObject, private EncoderResetView {
     Q_OBJECT
@@ -51,6 +59,8 @@ public:
     ui::TriggerSignal fail_check_svon;
 
     [[nodiscard]] QDialog* dialog() const { return dialog_; }
+    // The joint buttons follow the robot model (its axes); unknown models keep all eight.
+    void set_robot_model(const QString& model_name);
     // The steps behind the page: the joints chosen, the watcher.
     [[nodiscard]] const EncoderReset& steps() const { return steps_; }
 
@@ -65,6 +75,7 @@ public slots:
     void targetJ8Btn_clicked() { target_clicked(8); }
     void targetOKBtn_clicked();
     void adjustOKBtn_clicked();
+    void encCloseBtn_clicked();
     // The servo-on step: runs in the GUI thread on finish_check_svon.
     void check_svon_finished();
     // Runs in the GUI thread on fail_check_svon.
@@ -76,6 +87,8 @@ private:
     // The result lines, just below the last step reached, and the frame grown to show them;
     // the parts of steps not reached are hidden, so nothing else shows between or under them.
     void reveal_result_lines();
+    // Back to the joint choice, as built: every part shown, the lines empty, nothing chosen.
+    void reset_page();
 
     // EncoderResetView
     bool ask(const QString& text) override;
@@ -84,8 +97,8 @@ private:
     void show_stage(EncoderResetStage stage) override;
     void lock_choice() override;
     void lock_adjust() override;
-    void draw_now() override;
-    void pause(std::chrono::milliseconds duration) override;
+    void closing() override;
+    void closed(const QString& state) override;
     void servo_on_seen() override;
     void servo_on_unreadable() override;
 
@@ -96,12 +109,17 @@ private:
     std::array<QPushButton*, 8> target_buttons_{};
     QPushButton* targetOKBtn_ = nullptr;
     QPushButton* adjustOKBtn_ = nullptr;
-    std::array<QLabel*, 5> result_labels_{};  // by EncoderResetLine
+    QPushButton* encCloseBtn_ = nullptr;
+    ui::PendingIndicator* pending_ = nullptr;  // owned by dialog_
+    std::array<QLabel*, 5> result_labels_{};   // by EncoderResetLine
     struct ResultSpacing {
         int below_step = 0;         // from the last step reached to the result line
         int hint_below_result = 0;  // from the result line's top to the advice's top
         int frame_below_hint = 0;   // from the advice's bottom to the frame's bottom
     } result_spacing_;
+    // The form's own places of the result lines, and the parts shown, for a new run.
+    QPoint result_origin_, hint_origin_;
+    std::vector<QWidget*> frame_parts_;
     bool adjust_spent_ = false;  // the adjust step was confirmed: its outcome follows it
     // Last: destroyed first, so its watcher stops before the carriers and widgets go.
     EncoderReset steps_;

@@ -236,7 +236,7 @@ std::vector<FormSpec> build_catalog() {
         Widgets w;
         add(w, "QFrame", {"frame"});
         add_range(w, kButton, "targetJ%1Btn", 1, 8);
-        add(w, kButton, {"targetOKBtn", "adjustOKBtn"});
+        add(w, kButton, {"targetOKBtn", "adjustOKBtn", "encCloseBtn"});
         add(w, kLabel, {"svoffLbl", "svonLbl", "svoffLbl2", "resultLbl", "resultLbl2"});
         forms.push_back({QStringLiteral("encoder_resetter.ui"), "QDialog", w});
     }

@@ -9,7 +9,6 @@ pendant_add_library(pendant_mainwindow AUTOMOC
         ${CMAKE_CURRENT_LIST_DIR}/mainwindow_memo.cpp
         ${CMAKE_CURRENT_LIST_DIR}/mainwindow_reset.cpp
         ${CMAKE_CURRENT_LIST_DIR}/mainwindow_events.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/pending_indicator.cpp
         ${CMAKE_CURRENT_LIST_DIR}/events_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/events_model.cpp
         ${CMAKE_CURRENT_LIST_DIR}/clock_fields.cpp

@@ -157,7 +157,7 @@ TEST_F(SupervisionSim, ShowsTheSimulatorsRobotModelAndStartUpActions) {
     EXPECT_EQ(*poller->shared().modelname.load(), "HXK0605P");
 
     // The position follows the robot.
-    set({{"joints", QJsonArray{10, 10, 95, 0, 75, 0}}});
+    set({{"joints", QJsonArray{10, 10, 5, 0, 75, 0}}});
     const QJsonArray moved = sim.request({{"op", "state"}}).value("state").toObject().value("position").toArray();
     EXPECT_TRUE(
         test::wait_until([&] { return std::abs(sink.position().pose.coords[1] - moved[1].toDouble()) < 1e-3; }));

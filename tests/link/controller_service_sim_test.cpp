@@ -126,14 +126,14 @@ TEST_F(ControllerServiceSim, AStopDropsTheMotionSubmittedBeforeItUnsent) {
         &context, running,
         [&] {
             (void)robot->mark();  // under way when the stop comes
-            move_result = robot->jntmove(Joints{10, 10, 95, 0, 75, 0}, 10, 0.4, 0.4);
+            move_result = robot->jntmove(Joints{10, 10, 5, 0, 75, 0}, 10, 0.4, 0.4);
             return true;
         },
         [&](const RequestReply<bool>& reply) { outcomes.push_back(reply.outcome); });
     link.service().submit<bool>(
         &context, queued,
         [&] {
-            (void)robot->jntmove(Joints{20, 10, 95, 0, 75, 0}, 10, 0.4, 0.4);
+            (void)robot->jntmove(Joints{20, 10, 5, 0, 75, 0}, 10, 0.4, 0.4);
             return true;
         },
         [&](const RequestReply<bool>& reply) { outcomes.push_back(reply.outcome); });

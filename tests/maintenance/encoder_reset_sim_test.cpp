@@ -1,5 +1,6 @@
 // The encoder reset steps without a screen, against the simulator: what they show through their
-// view, in order, and the failure the servo-on watcher ends the run with when the link goes.
+// view, in order, once each step's exchanges have come back from the controller service; the
+// failure the servo-on watcher ends the run with when the link goes; and the way out.
 #include "link/controller_link.h"
 #include "link/rblib3.h"
 #include "maintenance/encoder_reset.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <mutex>
 
 namespace {
@@ -38,8 +40,8 @@ public:
     }
     void lock_choice() override { record("lock choice"); }
     void lock_adjust() override { record("lock adjust"); }
-    void draw_now() override { record("draw"); }
-    void pause(std::chrono::milliseconds) override {}
+    void closing() override { record("closing"); }
+    void closed(const QString& state) override { record("closed " + state); }
     void servo_on_seen() override { servo_on = true; }
     void servo_on_unreadable() override { servo_unreadable = true; }
 
@@ -85,25 +87,29 @@ TEST_F(EncoderResetSteps, RunThroughEveryStepShowsEachOutcomeInOrder) {
     ASSERT_EQ(steps->target_bitmask, 5);
 
     steps->start_reset();
-    EXPECT_EQ(view.take(), (Lines{"ask Do you want to reset encoder?", "lock choice", "stage ServoOff",
+    EXPECT_TRUE(steps->busy());
+    ASSERT_TRUE(wait_until([&] { return steps->stage() == EncoderResetStage::WaitServoOn; }, 10000));
+    EXPECT_EQ(view.take(), (Lines{"ask Do you want to reset encoder?\nJ1, J3", "lock choice", "stage ServoOff",
                                   "ok ServoOff: Servo Off : OK!", "stage WaitServoOn"}));
     ASSERT_TRUE(steps->watcher_started());
 
     sim.request({{"op", "set"}, {"servo", true}});
     ASSERT_TRUE(wait_until([&] { return view.servo_on.load(); }, 10000));
     steps->check_svon_finished();
-    EXPECT_EQ(view.take(), (Lines{"ok ServoOn: Servo On : OK!", "stage ServoOnSeen", "draw",
+    ASSERT_TRUE(wait_until([&] { return steps->stage() == EncoderResetStage::Adjust; }, 10000));
+    EXPECT_EQ(view.take(), (Lines{"ok ServoOn: Servo On : OK!", "stage ServoOnSeen",
                                   "ok ServoOffAgain: Servo Off : OK!", "stage Adjust"}));
 
     steps->finish_adjust();
-    EXPECT_EQ(view.take(), (Lines{"ask Did you finished adjusting each labels?", "lock adjust",
+    ASSERT_TRUE(wait_until([&] { return steps->stage() == EncoderResetStage::Result; }, 10000));
+    EXPECT_EQ(view.take(), (Lines{"ask Did you finished adjusting each labels?\nJ1, J3", "lock adjust",
                                   "ok Result: Encoder Reset Finished!", "stage Result"}));
 }
 
 TEST_F(EncoderResetSteps, WatcherThatLosesTheLinkEndsTheRunWithTheRebootAdvice) {
     steps->toggle_joint(1);
     steps->start_reset();
-    ASSERT_TRUE(steps->watcher_started());
+    ASSERT_TRUE(wait_until([&] { return steps->watcher_started(); }, 10000));
     view.take();
     link.rb.store(nullptr);
     ASSERT_TRUE(wait_until([&] { return view.servo_unreadable.load(); }));
@@ -113,6 +119,49 @@ TEST_F(EncoderResetSteps, WatcherThatLosesTheLinkEndsTheRunWithTheRebootAdvice) 
     EXPECT_EQ(view.take(), (Lines{"notice Unable to check svon.", "failed Result: Unable to check svon.",
                                   "failed ResultHint: Please reboot and retry after checking Controller HW setting",
                                   "stage Result"}));
+}
+
+// Only the joints the robot has can be chosen, and the choice follows a smaller robot.
+TEST_F(EncoderResetSteps, TheChoiceHoldsOnlyTheJointsTheRobotHas) {
+    steps->toggle_joint(6);
+    steps->toggle_joint(2);
+    steps->set_joint_count(4);
+    EXPECT_EQ(steps->target_bitmask, 2);
+    EXPECT_TRUE(steps->toggle_joint(7));
+    EXPECT_EQ(steps->target_bitmask, 2) << "J7 on a four-axis robot";
+    EXPECT_EQ(steps->joint_list(), QStringLiteral("J2"));
+
+    // A run keeps the joints it started with when the model is told again meanwhile.
+    steps->set_joint_count(6);
+    steps->toggle_joint(6);
+    steps->start_reset();
+    steps->set_joint_count(4);
+    EXPECT_EQ(steps->target_bitmask, 34);
+    ASSERT_TRUE(wait_until([&] { return steps->watcher_started(); }, 10000));
+    EXPECT_EQ(sim.request({{"op", "state"}}).value("state").toObject().value("encoder_reset_bits").toInt(), 34);
+}
+
+// Closed while it waits for the servo on: the watcher stops, the robot is stopped, the
+// permission given back, and the view told so with the servo state.
+TEST_F(EncoderResetSteps, CloseLeavesTheRobotStoppedWithThePermissionReleased) {
+    steps->toggle_joint(1);
+    steps->start_reset();
+    ASSERT_TRUE(wait_until([&] { return steps->watcher_started(); }, 10000));
+    ASSERT_TRUE(sim.request({{"op", "state"}}).value("state").toObject().value("permission_held").toBool());
+    view.take();
+    sim.clear_log();
+    steps->close();
+    ASSERT_TRUE(wait_until([&] { return steps->stage() == EncoderResetStage::Choose; }, 10000));
+    EXPECT_EQ(view.take(), (Lines{"closing",
+                                  "closed The robot is stopped.\nThe motion permission is released.\n"
+                                  "The servo is OFF."}));
+    EXPECT_FALSE(steps->watcher_started());
+    EXPECT_EQ(steps->target_bitmask, 0);
+    EXPECT_FALSE(sim.request({{"op", "state"}}).value("state").toObject().value("permission_held").toBool());
+    // The servo switched on now is no longer the run's business.
+    sim.request({{"op", "set"}, {"servo", true}});
+    std::this_thread::sleep_for(EncoderReset::kReadPeriod * 2);
+    EXPECT_FALSE(view.servo_on.load());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ protected:
 
     // Makes `kind` a motion that lasts: a target far enough away at 10 % speed, its button armed.
     void prepare(Kind kind) {
-        // Setting the model also puts the robot back at its start pose. The articulated arm
-        // cannot fold to all joints 0; the SCARA can.
+        // Setting the model also puts the robot back at its start pose; Home runs on the SCARA,
+        // whose start pose lies far from all joints 0.
         robot->abortm();
         ASSERT_TRUE(wait_idle(2s));
         sim.request({{"op", "set"}, {"model_name", kind == Kind::Home ? "HXM0605" : "HXK0605P"}});
@@ -281,8 +281,9 @@ TEST_F(HoldSafety, ARefusedPathRowIsNeverFollowedByTargetArrived) {
     EXPECT_FALSE(jog_engine->arming().armed(HoldButton::Cycle));
 }
 
-// Already at the position: the box only; the hold does not start, so nothing of a release
-// runs inside the box, no history line is written and the button stays armed.
+// Already at the position: the box only (once the position is read off the GUI thread); the
+// hold moves nothing, nothing of a release runs inside the box, no history line is written and
+// the button stays armed.
 TEST_F(HoldSafety, AnArmedEncoderResetPressedAtItsPositionOnlyShowsTheBox) {
     sim.request({{"op", "set"}, {"joints", QJsonArray{0, 0, 145, 0, 0, 0}}});
     jog_engine->set_robot_model(QStringLiteral("HXK0605N"));
@@ -297,6 +298,12 @@ TEST_F(HoldSafety, AnArmedEncoderResetPressedAtItsPositionOnlyShowsTheBox) {
         modal.close();
     });
     Q_EMIT button("tchMoveToEncReset")->pressed();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            QApplication::processEvents();
+            return !text.isEmpty();
+        },
+        3s));
     EXPECT_EQ(text, QStringLiteral("Arrived Encoder Reset Position"));
     EXPECT_EQ(jog_engine->arming().slot(HoldButton::EncReset), HoldSlot::Armed);
     EXPECT_EQ(static_cast<int>(history_entries().size()), history_lines);

@@ -449,8 +449,9 @@ TEST_F(MoveToSim, EncoderResetArmsHoldsAndArrives) {
 }
 
 TEST_F(MoveToSim, ARefusedHomeMoveShowsTheControllersTextAndStaysArmed) {
-    // The simulated arm's elbow cannot reach J3 0: the controller refuses the home pose.
+    // The controller refuses the home pose as out of the joint ranges.
     engine->reference.Teach_MoveToHome_pressed();
+    fail_next(_JNTMOVE, 3, 11);
     engine->reference.Teach_MoveToHome_pressed();
     const auto boxes = engine->view.read(&RecordingView::boxes);
     ASSERT_FALSE(boxes.empty());
@@ -472,10 +473,10 @@ TEST_F(MoveToSim, HandAlignmentTurnsRyAndRxToMultiplesOf90) {
         double aligned_ry, aligned_rx;
     };
     const Case cases[] = {
-        {{0, 10, 95, -90, 40, -30}, -33.14, -94.57, 0, -90},
-        {{0, 10, 95, 50, -70, 10}, 9.43, 54.57, 0, 90},
-        {{0, 10, 95, 0, 40, 100}, -7.05, 135.44, 0, 180},
-        {{0, 10, 95, -120, 60, 40}, 17.82, -65.96, 0, -90},
+        {{0, 10, 5, -90, 40, -30}, -33.14, -94.57, 0, -90},
+        {{0, 10, 5, 50, -70, 10}, 9.43, 54.57, 0, 90},
+        {{0, 10, 5, 0, 40, 100}, -7.05, 135.44, 0, 180},
+        {{0, 10, 5, -120, 60, 40}, 17.82, -65.96, 0, -90},
     };
     constexpr double kDeg = 180.0 / std::numbers::pi;
     for (const Case& c : cases) {
@@ -513,7 +514,7 @@ namespace {
 
 // The arrivals and refusals of the move buttons that only a box tells the operator about.
 TEST_F(MoveToSim, HomeArrivesAtReleaseAndDisarms) {
-    // The SCARA folds to all joints 0; the articulated arm cannot.
+    // On the SCARA, as on the arm, all joints 0 is a pose the robot takes.
     sim.request({{"op", "set"}, {"model_name", "HXM0605"}});
     engine->arming.arm(HoldButton::Home);
     engine->reference.Teach_MoveToHome_pressed();
@@ -527,7 +528,7 @@ TEST_F(MoveToSim, HomeArrivesAtReleaseAndDisarms) {
 TEST_F(MoveToSim, AHandAlignmentMoveToSaysHandAligned) {
     // Joints 1, 4 and 6 at 0 leave Rz on a multiple of 90 (the Move-to test also tests Rz),
     // and J5 at 88 gives an Ry of 2 that aligns to 0.
-    sim.request({{"op", "set"}, {"joints", QJsonArray{0, 10, 100, 0, 88, 0}}});
+    sim.request({{"op", "set"}, {"joints", QJsonArray{0, 10, 10, 0, 88, 0}}});
     engine->state.moveto_mode = MOVETO_HND;
     TargetFieldTexts fields = fields_of(start_pos, start_jnt);
     move_to(fields);

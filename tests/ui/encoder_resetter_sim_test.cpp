@@ -51,6 +51,18 @@ protected:
         wizard->show_encoder_resetter.run();
         ASSERT_TRUE(run_until([&] { return wizard->dialog()->isVisible(); }));
     }
+    // Through the steps with J1 chosen up to the adjust step.
+    void reach_adjust() {
+        show();
+        click("targetJ1Btn");
+        {
+            BoxAnswerer yes({"&YES"});
+            click("targetOKBtn");
+        }
+        ASSERT_TRUE(run_until([&] { return wizard->steps().watcher_started(); }, 10000));
+        sim.request({{"op", "set"}, {"servo", true}});
+        ASSERT_TRUE(run_until([&] { return frame_height() == EncoderResetter::kHeightAdjust; }, 10000));
+    }
 
     // Label `name` reads `text` and the operator can read it: shown, inside the frame's height
     // and the screen, and covered by no other part of the frame.
@@ -119,10 +131,10 @@ TEST_F(EncoderWizard, ResetsJ1AndJ3ThroughEveryStep) {
     {
         BoxAnswerer yes({"&YES"});
         click("targetOKBtn");
-        EXPECT_EQ(yes.texts, QStringList{"Do you want to reset encoder?"});
+        EXPECT_EQ(yes.texts, QStringList{"Do you want to reset encoder?\nJ1, J3"});
     }
+    ASSERT_TRUE(run_until([&] { return frame_height() == EncoderResetter::kHeightWaitServoOn; }, 10000));
     EXPECT_EQ(get<QLabel>("svoffLbl")->text(), "Servo Off : OK!");
-    EXPECT_EQ(frame_height(), EncoderResetter::kHeightWaitServoOn);
     EXPECT_TRUE(wizard->steps().watcher_started());
     for (int joint = 1; joint <= 8; ++joint) {
         EXPECT_FALSE(get<QPushButton>(QStringLiteral("targetJ%1Btn").arg(joint).toLatin1().constData())->isEnabled());
@@ -145,8 +157,9 @@ TEST_F(EncoderWizard, ResetsJ1AndJ3ThroughEveryStep) {
     {
         BoxAnswerer yes({"&YES"});
         click("adjustOKBtn");
-        EXPECT_EQ(yes.texts, QStringList{"Did you finished adjusting each labels?"});
+        EXPECT_EQ(yes.texts, QStringList{"Did you finished adjusting each labels?\nJ1, J3"});
     }
+    ASSERT_TRUE(run_until([&] { return frame_height() == EncoderResetter::kHeightResult; }, 10000));
     EXPECT_EQ(requests(_CALCPLSOFFSET), (QList<QJsonArray>{QJsonArray{3, 5}}));
     EXPECT_EQ(requests(_SAVEPARAMS).size(), 1);
     EXPECT_EQ(get<QLabel>("resultLbl")->text(), "Encoder Reset Finished!");
@@ -177,6 +190,7 @@ TEST_F(EncoderWizard, ServoThatStaysOnFailsAfterElevenReads) {
         BoxAnswerer yes({"&YES"});
         click("targetOKBtn");
     }
+    ASSERT_TRUE(run_until([&] { return !get<QLabel>("resultLbl2")->text().isEmpty(); }, 15000));
     hold.stop();
     expect_on_screen("svoffLbl", "Servo Off : Failed");
     EXPECT_TRUE(get<QLabel>("svoffLbl")->styleSheet().contains("#E00000"));
@@ -195,7 +209,8 @@ TEST_F(EncoderWizard, RefusedPermissionIsToldAndTheStartIsSpent) {
     click("targetJ1Btn");
     BoxAnswerer answers({"&YES", "&OK"});
     click("targetOKBtn");
-    EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", "Unable to get permission."}));
+    ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !get<QLabel>("resultLbl2")->text().isEmpty(); }));
+    EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?\nJ1", "Unable to get permission."}));
     expect_on_screen("svoffLbl", "Servo Off : Failed");
     EXPECT_TRUE(requests(_SVSW).isEmpty());
     EXPECT_FALSE(get<QPushButton>("targetOKBtn")->isEnabled());
@@ -232,13 +247,13 @@ TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
         BoxAnswerer answers({"&YES", "&OK"});
         click("targetOKBtn");
         if (!c.fault_while_waiting.isEmpty()) {
-            ASSERT_TRUE(wizard->steps().watcher_started());
+            ASSERT_TRUE(run_until([&] { return wizard->steps().watcher_started(); }, 10000));
             sim.request(c.fault_while_waiting);
             if (c.servo_switched_on) sim.request({{"op", "set"}, {"servo", true}});
         }
         ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2 && !get<QLabel>("resultLbl2")->text().isEmpty(); },
                               10000));
-        EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?", c.cause}));
+        EXPECT_EQ(answers.texts, (QStringList{"Do you want to reset encoder?\nJ1", c.cause}));
         if (c.step_label != nullptr) expect_on_screen(c.step_label, "Servo Off : Failed");
         expect_failure_on_screen(c.cause);
         EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isVisible()) << "no adjusting after a failed step";
@@ -246,39 +261,32 @@ TEST_F(EncoderWizard, EveryFailureShowsItsCauseAndTheRebootAdviceOnScreen) {
 }
 
 TEST_F(EncoderWizard, AdjustFailuresNameTheirCause) {
+    auto refuse = [](int cmd, int code) {
+        return QJsonObject{{"op", "fail"}, {"count", 1}, {"cmd", cmd}, {"category", 3}, {"code", code}};
+    };
     struct Case {
         const char* what;
-        bool reset_first;   // encrst done, so calcplsoffset itself is accepted
-        QJsonObject fault;  // control-port fault, or empty
+        QJsonObject fault;
         const char* result;
     };
     const Case cases[] = {
-        {"joint without encoder reset (3, 22)", false, {}, "Encoder Reset Failed (Invalid HWDEF parameter)"},
-        {"calcplsoffset refused otherwise",
-         true,
-         {{"op", "fail"}, {"count", 1}, {"cmd", _CALCPLSOFFSET}, {"category", 3}, {"code", 2}},
+        {"invalid hardware definition (3, 22)", refuse(_CALCPLSOFFSET, 22),
+         "Encoder Reset Failed (Invalid HWDEF parameter)"},
+        {"calcplsoffset refused otherwise", refuse(_CALCPLSOFFSET, 2),
          "Encoder Reset Failed (Unable to call calcplsoffset)"},
-        {"saveparams refused",
-         true,
-         {{"op", "fail"}, {"count", 1}, {"cmd", _SAVEPARAMS}, {"category", 3}, {"code", 20}},
-         "Encoder Reset Failed (Unable to call saveparams)"},
+        {"saveparams refused", refuse(_SAVEPARAMS, 20), "Encoder Reset Failed (Unable to call saveparams)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        sim.request({{"op", "set"}, {"servo", false}});
         wizard = std::make_unique<EncoderResetter>(link, box.get());
-        show();
-        // The wizard holds the permission from its servo-off steps by now.
-        ASSERT_TRUE(robot->acq_permission().ok());
-        if (c.reset_first) {
-            ASSERT_TRUE(robot->svctrl(2).ok());
-            ASSERT_TRUE(robot->encrst(1).ok());
-        }
-        if (!c.fault.isEmpty()) sim.request(c.fault);
-        click("targetJ1Btn");
+        reach_adjust();
+        sim.request(c.fault);
         {
             BoxAnswerer yes({"&YES"});
             click("adjustOKBtn");
         }
+        ASSERT_TRUE(run_until([&] { return !get<QLabel>("resultLbl2")->text().isEmpty(); }, 10000));
         expect_failure_on_screen(c.result);
         EXPECT_FALSE(get<QPushButton>("adjustOKBtn")->isEnabled());
         EXPECT_EQ(frame_height(), EncoderResetter::kHeightResult);

@@ -111,7 +111,7 @@ TEST_F(TeachVersionsSim, ReplaceTwiceThenRestoreTheFirstPutsTheOriginalBackInBot
         } else {
             open_program(program);
         }
-        replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15});
+        replace_first_record(QJsonArray{10, 20, 10, 5, 60, 15});
         replace_first_record(QJsonArray{-30, 15, 110, 0, 45, 90});
         ASSERT_NE(home_bytes(program), original);
         auto kept = versions(name);
@@ -122,7 +122,7 @@ TEST_F(TeachVersionsSim, ReplaceTwiceThenRestoreTheFirstPutsTheOriginalBackInBot
         // The first change: the record's joints went from the original values to the first teach.
         bool joint_change = false;
         for (const teach::FieldChange& change : kept[1].changes) {
-            if (change.field == "Jnt3" && change.new_text == "100.000") joint_change = true;
+            if (change.field == "Jnt3" && change.new_text == "10.000") joint_change = true;
         }
         EXPECT_TRUE(joint_change);
 
@@ -174,7 +174,7 @@ TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) 
         } else {
             open_program(program);
         }
-        sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
+        sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 10, 5, 60, 15}}});
         w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
         choose_position(QString::fromLatin1(c.record));
         window->td->setCurPositionList(robot_position());
@@ -205,7 +205,7 @@ TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) 
 // that show the change, not as "-30.000 -> -30.000".
 TEST_F(TeachVersionsSim, TheChangesDialogShowsAChangeBelowThreeDecimals) {
     open_program(QStringLiteral("pick"));
-    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 20, 100, 0, 60, -30.0004}}});
+    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 20, 10, 0, 60, -30.0004}}});
     w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
     choose_position(QStringLiteral("drop"));  // taught at J6 -30.0
     window->td->setCurPositionList(robot_position());
@@ -228,7 +228,7 @@ TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
     // The controller cannot take the upload: its FTP server turns every connection away.
     sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
     QString notice;
-    replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15}, &notice);
+    replace_first_record(QJsonArray{10, 20, 10, 5, 60, 15}, &notice);
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
     sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
     auto kept = versions("pick");
@@ -251,7 +251,7 @@ TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
 
 TEST_F(TeachVersionsSim, RestoreNeedsALoginAndAYes) {
     open_program(QStringLiteral("pick"));
-    replace_first_record(QJsonArray{10, 20, 100, 5, 60, 15});
+    replace_first_record(QJsonArray{10, 20, 10, 5, 60, 15});
     const QByteArray taught = home_bytes(QStringLiteral("pick"));
     const std::int64_t number = versions("pick").front().number;
     answer_next_box(QStringLiteral("&NO"));

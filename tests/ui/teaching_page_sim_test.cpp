@@ -209,7 +209,7 @@ TEST_F(TeachingPageSim, FailedDefaultOpeningKeepsTheOpenProgram) {
 }
 
 TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
-    sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 100, 5, 60, 15}}});
+    sim.request({{"op", "set"}, {"joints", QJsonArray{10, 20, 10, 5, 60, 15}}});
     open_program(QStringLiteral("pick"));
     choose_position(QStringLiteral("home"));
     EXPECT_EQ(w<QLineEdit>("Tch_Select_Tool")->text(), QStringLiteral("No Tool"));
@@ -243,7 +243,7 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     const QJsonObject stored = controller_record(QStringLiteral("pick"), QStringLiteral("home"));
     EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("PosX")).toDouble(), position.pose.coords[0]);
     EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("PosRx")).toDouble(), position.pose.coords[5]);
-    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("Jnt3")).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("Jnt3")).toDouble(), 10.0);
     EXPECT_EQ(stored.value(QStringLiteral("ToolNo")).toInt(), 0);
     EXPECT_NE(stored.value(QStringLiteral("DateTime")).toString(), old_date);
     // Stamped by the pendant's clock (on the desktop the system clock) while Replace ran.
@@ -254,7 +254,7 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     EXPECT_EQ(w<QLineEdit>("Tch_Target_X")->text(), coordinate_text(position.pose.coords[0]));
 
     // A Joint record is taught whole as well: joints and the Cartesian fields.
-    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 15, 110, 0, 45, 90}}});
+    sim.request({{"op", "set"}, {"joints", QJsonArray{-30, 15, 20, 0, 45, 90}}});
     const teach::RobotPosition second = robot_position();
     window->td->setCurPositionList(second);
     w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
