@@ -1,6 +1,7 @@
 #include "ui/teaching_page_store.h"
 
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "device/device.h"
 #include "link/controller_service.h"
 #include "teach/teach_diff.h"
@@ -80,6 +81,16 @@ void keep_unsent_copy(MainWindow& window, const std::string& file_name, const QB
     }
 }
 
+// What changed since `kept` was taken; nothing (logged) when it cannot be told.
+std::vector<teach::FieldChange> changes_since(const MainWindow& window, const KeptVersion& kept) {
+    try {
+        return teach::teach_changes(kept.before, window.td->get_ztf().contents());
+    } catch (const std::exception& e) {
+        LOG_WARNING("version {} of {}: the changes cannot be told: {}", kept.number, kept.file, e.what());
+        return {};
+    }
+}
+
 QByteArray read_local_copy(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -92,7 +103,7 @@ QByteArray read_local_copy(const QString& path) {
 
 void record_outcome(MainWindow& window, const KeptVersion& kept, StoreOutcome outcome) {
     if (kept.file.empty() || !window.td) return;
-    set_version_outcome(window, kept, teach::teach_changes(kept.before, window.td->get_ztf().contents()), outcome);
+    set_version_outcome(window, kept, changes_since(window, kept), outcome);
 }
 
 std::string operator_text(const MainWindow& window) {
@@ -156,7 +167,6 @@ StoreOutcome save_and_upload(MainWindow& window, const std::string& file_name, b
         LOG_WARNING("{}: upload of {} not started: {}", place, file_name, e.what());
         finish_here(StoreOutcome::UploadFailed);
         tell(window, upload_failed_text(QString::fromStdString(file_name)));
-        if (uploaded) uploaded(StoreOutcome::UploadFailed);
         return StoreOutcome::UploadFailed;
     }
     // The changes are told now, while the teach data is the one the upload carries.
@@ -165,7 +175,7 @@ StoreOutcome save_and_upload(MainWindow& window, const std::string& file_name, b
     if (kept != nullptr && !kept->file.empty() && window.td) {
         version.file = kept->file;
         version.number = kept->number;
-        changes = teach::teach_changes(kept->before, window.td->get_ztf().contents());
+        changes = changes_since(window, *kept);
         set_version_outcome(window, version, changes, StoreOutcome::Uploading);
     }
 
@@ -182,27 +192,29 @@ StoreOutcome save_and_upload(MainWindow& window, const std::string& file_name, b
         },
         [&window, file_name, content, version, changes = std::move(changes), place = std::string(place),
          uploaded = std::move(uploaded)](const RequestReply<bool>& reply) {
-            const StoreOutcome outcome = reply.done() ? StoreOutcome::Stored : StoreOutcome::UploadFailed;
-            if (outcome == StoreOutcome::Stored) {
-                if (teach::TeachVersions* versions = window.teach_versions()) {
-                    try {
-                        versions->set_controller_copy(file_name, content);
-                    } catch (const std::exception& e) {
-                        LOG_WARNING("{}: {}", place, e.what());
+            run_guarded("teach file upload answered", [&] {
+                const StoreOutcome outcome = reply.done() ? StoreOutcome::Stored : StoreOutcome::UploadFailed;
+                if (outcome == StoreOutcome::Stored) {
+                    if (teach::TeachVersions* versions = window.teach_versions()) {
+                        try {
+                            versions->set_controller_copy(file_name, content);
+                        } catch (const std::exception& e) {
+                            LOG_WARNING("{}: {}", place, e.what());
+                        }
                     }
+                } else {
+                    LOG_WARNING("{}: upload of {} failed ({}); the controller's copy is unchanged", place, file_name,
+                                reply.error.empty() ? std::string("no answer") : reply.error);
                 }
-            } else {
-                LOG_WARNING("{}: upload of {} failed ({}); the controller's copy is unchanged", place, file_name,
-                            reply.error.empty() ? std::string("no answer") : reply.error);
-            }
-            // Recorded before the operator is told: a failed upload is in the history even if the
-            // pendant goes down while the notice shows.
-            if (!version.file.empty()) set_version_outcome(window, version, changes, outcome);
-            if (outcome == StoreOutcome::UploadFailed) {
-                keep_unsent_copy(window, file_name, content);
-                tell(window, upload_failed_text(QString::fromStdString(file_name)));
-            }
-            if (uploaded) uploaded(outcome);
+                // Recorded before the operator is told: a failed upload is in the history even if the
+                // pendant goes down while the notice shows.
+                if (!version.file.empty()) set_version_outcome(window, version, changes, outcome);
+                if (outcome == StoreOutcome::UploadFailed) {
+                    keep_unsent_copy(window, file_name, content);
+                    tell(window, upload_failed_text(QString::fromStdString(file_name)));
+                }
+                if (uploaded) uploaded(outcome);
+            });
         });
     return StoreOutcome::Uploading;
 }

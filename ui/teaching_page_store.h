@@ -37,11 +37,11 @@ struct KeptVersion {
 
 // Writes the window's teach data to its local copy (when `save` is true) and has the copy
 // `file_name` uploaded on the controller service's remote lane: the GUI thread never waits for
-// the transfer. Returns SaveFailed or NoFile (no teach file open: nothing to upload to) at once,
-// else Uploading; `uploaded` then runs on the GUI thread with Stored or UploadFailed once the
-// controller answered. A failing step is shown in the message box and logged with `place`. With
-// `kept`, the version records what changed (at once, upload pending) and how the upload ended.
-// A copy that reached the controller becomes the copy the controller is known to hold; one that
+// the transfer. Returns SaveFailed, NoFile (no teach file open: nothing to upload to) or
+// UploadFailed (the saved copy could not be read) at once, else Uploading; only then `uploaded`
+// runs later on the GUI thread with Stored or UploadFailed, once the controller answered. A failing step is shown in
+// the message box and logged with `place`. With `kept`, the version records what changed (at once, upload pending) and
+// how the upload ended. A copy that reached the controller becomes the copy the controller is known to hold; one that
 // did not is kept as a version of its own ("Not sent"), so a later download of the controller's
 // copy cannot take what was taught.
 StoreOutcome save_and_upload(MainWindow& window, const std::string& file_name, bool save, const char* place,
