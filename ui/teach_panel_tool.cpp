@@ -122,6 +122,7 @@ void TeachPanel::Teach_Tool_Set_Open(int n) {
     const auto values = tool_offsets(n);
     for (std::size_t k = 0; k < 6; ++k) {
         offset_fields_[k]->setText(values ? QString::fromStdString(python_float_repr((*values)[k])) : QString());
+        offset_fields_[k]->setPlaceholderText(values ? QString() : QStringLiteral("not set"));
     }
     toolw_->exec();
 }

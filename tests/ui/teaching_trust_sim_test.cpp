@@ -125,8 +125,10 @@ protected:
             ASSERT_EQ(changes->chosen(), number);
             answer_next_box(QStringLiteral("&YES"));
             changes->restore_button()->click();
-            // The upload is answered while the dialog is still open.
+            // No second Restore while the controller has not answered the first.
+            EXPECT_FALSE(changes->restore_button()->isEnabled());
             EXPECT_TRUE(settled());
+            EXPECT_TRUE(changes->restore_button()->isEnabled());
             restored = true;
             dialog.accept();
         });
@@ -234,9 +236,10 @@ TEST_F(TeachingTrustSim, ToolOffsetsComeOnlyFromTheOpenFile) {
 
     QStringList shown;
     with_tool_dialog(2, [&] {
-        for (const char* name : fields) shown << offset_field(name)->text();
+        for (const char* name : fields) shown << offset_field(name)->text() + offset_field(name)->placeholderText();
     });
-    EXPECT_EQ(shown, (QStringList{{}, {}, {}, {}, {}, {}}));
+    // Each field empty, its hint saying why.
+    EXPECT_EQ(shown.join(QLatin1Char(',')), QStringLiteral("not set,not set,not set,not set,not set,not set"));
 
     with_tool_dialog(3, [&] {
         for (std::size_t k = 0; k < 6; ++k) offset_field(fields[k])->setText(QString::number(k + 1));
