@@ -2,8 +2,9 @@
 // teach file (preprocessor, download, new teach data), the position table with its display
 // orders, choosing a record, the target fields, the coordinate view choice, and replace: the
 // robot's position taught into the record, saved and sent to the controller.
-// Thread rules: GUI thread only. Opening a file blocks for the controller's work, behind the
-// loading page, which is painted first.
+// Thread rules: GUI thread only. The controller's part of opening a file and of Replace (the
+// preprocessor, the download, the upload) runs on the controller service; the results come
+// back here. Opening a file forgets the record chosen in the previous one.
 #pragma once
 
 #include <QObject>
