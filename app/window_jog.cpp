@@ -35,6 +35,7 @@ public:
     void Teach_dialradiobutton_clicked() override { engine_.Teach_dialradiobutton_clicked(); }
     void add_target_fields() override { engine_.Teach_add_target_tchReplacePage(); }
     [[nodiscard]] ToolOffsets& tool_offset() override { return engine_.tool_offset(); }
+    void forget_way_back() override { engine_.forget_move_back_history(); }
     void history(const QString& w1, const QString& w2, const QString& w3) override {
         engine_.set_jog_History(w1, w2, w3);
     }

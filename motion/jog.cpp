@@ -194,6 +194,10 @@ void jog::submit(const QString& what, bool motion, std::function<void()> work) {
         });
 }
 
+void jog::forget_move_back_history() {
+    submit(QStringLiteral("Forget the way back"), false, [this] { move_to_.forget_history(); });
+}
+
 std::shared_future<bool> jog::send_stop(const QString& what, const HoldWiring& wiring) {
     if (wiring.halt) wiring.halt();
     auto answered = std::make_shared<std::promise<bool>>();

@@ -83,6 +83,8 @@ public:
     [[nodiscard]] HoldArming& arming() { return arming_; }
     [[nodiscard]] HoldReleaseGuard& release_guard() { return guard_; }
     [[nodiscard]] std::array<std::array<double, 6>, 9>& tool_offset() { return tool_offset_; }
+    // Empties Back's history of positions, on the command lane after the requests queued before.
+    void forget_move_back_history();
 
     // The jog buttons: direction words and six increments per step.
     struct JogButton {

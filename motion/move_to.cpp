@@ -122,6 +122,12 @@ void MoveToMotion::record() {
     before_jnt_.push_back(*reading.curjnt);
 }
 
+void MoveToMotion::forget_history() {
+    LOG_INFO("move-back history of {} positions forgotten", before_pos_.size());
+    before_pos_.clear();
+    before_jnt_.clear();
+}
+
 bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear) {
     // A release's stop overtook the press: the move was never sent, the release tells the rest.
     if (!result.ok() && ChannelTurn::overtaken()) return false;

@@ -61,6 +61,8 @@ public:
     bool check_arrived_target(const TargetFieldTexts& fields);
     bool check_arrived_back(bool use_cc);
 
+    // Empties the move-back history: nothing recorded before may be driven back to.
+    void forget_history();
     [[nodiscard]] std::size_t history_depth() const { return before_pos_.size(); }
     [[nodiscard]] std::optional<bool> ret_moveto() const { return ret_moveto_; }
     [[nodiscard]] const CartesianReading& target_pos() const { return target_pos_; }

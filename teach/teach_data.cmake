@@ -21,6 +21,7 @@ pendant_add_library(pendant_teach
         ${CMAKE_CURRENT_LIST_DIR}/pendant_clock.cpp
         ${CMAKE_CURRENT_LIST_DIR}/temp_teach_data.cpp
         ${CMAKE_CURRENT_LIST_DIR}/target_cells.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tool_offset_rows.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_diff.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_versions.cpp
     PUBLIC_LIBS pendant_common pendant_applog Qt5::Core)

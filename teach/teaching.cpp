@@ -6,6 +6,7 @@
 #include "teach/teach_document.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <charconv>
 #include <exception>
@@ -22,8 +23,13 @@ Teaching_data::Teaching_data(const PendantSettings& settings, QString working_fo
         throw TeachExchangeError("Cannot create the teach file folder " + teach_folder_.toStdString() +
                                  ": check that the working folder is writable");
     }
+}
+
+void Teaching_data::connect_if_needed() {
+    if (connected_) return;
     shell_.connect();
     ftp_.change_directory(HOME);
+    connected_ = true;
 }
 
 bool Teaching_data::is_safe_teach_name(const std::string& name) { return FtpClient::is_plain_file_name(name); }
@@ -104,6 +110,7 @@ int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
     ExecResult result;
     try {
+        connect_if_needed();
         result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
@@ -124,6 +131,7 @@ int Teaching_data::pre_processor(const std::string& name) {
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     try {
         const QString path = local_path(name);
+        connect_if_needed();
         ftp_.download(name, path);
         settle();
         QFile file(path);
@@ -147,6 +155,7 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
 bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
     try {
         const QString path = local_path(name);
+        connect_if_needed();
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
         ftp_.upload(path, name);
@@ -158,8 +167,32 @@ bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
     }
 }
 
+bool Teaching_data::Json_Update(const std::string& name, const QByteArray& content, std::string* reason) {
+    try {
+        check_name(name);
+        // Beside the local copies, under a name no teach file can have (a leading dot and a
+        // random part), gone when the upload ends.
+        QTemporaryFile sent(QDir(teach_folder_).filePath(QStringLiteral(".upload.XXXXXX")));
+        if (!sent.open() || sent.write(content) != content.size() || !sent.flush()) {
+            throw TeachExchangeError("Cannot write the copy to send to " + sent.fileName().toStdString() + ": " +
+                                     sent.errorString().toStdString());
+        }
+        sent.close();
+        connect_if_needed();
+        ftp_.change_directory(std::string(HOME) + "/");
+        LOG_INFO("TeachingData {}", name);
+        ftp_.upload(sent.fileName(), name);
+        return true;
+    } catch (const std::exception& e) {
+        LOG_WARNING("Json_Update {}: {}", name, e.what());
+        if (reason != nullptr) *reason = e.what();
+        return false;
+    }
+}
+
 void Teaching_data::run_marker(const std::string& command) {
     try {
+        connect_if_needed();
         const ExecResult result = shell_.run(command);
         if (result.exit_status != 0) {
             LOG_WARNING("\"{}\" ended with status {}: {}", command, result.exit_status, result.err);

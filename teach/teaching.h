@@ -1,7 +1,8 @@
 // Teaching_data: the teach data exchange with the controller. Runs the controller's teach
 // preprocessor over a remote shell and moves teach files between the controller's home
 // folder and the pendant's working folder over FTP, both connections opened once as k730usr.
-// Thread rules: GUI thread (calls block, fixed waits included); abort() from any thread.
+// Thread rules: one thread at a time, never the GUI thread (calls block, fixed waits included):
+// the controller service's remote lane in the program; abort() from any thread.
 #pragma once
 
 #include "common/settings.h"
@@ -10,6 +11,7 @@
 
 #include <rapidjson/document.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 
@@ -40,12 +42,13 @@ public:
     static constexpr int PRE_TOTAL_OVER = 3003;
     static constexpr int PRE_SAME_NAME = 3004;
 
-    // Opens the remote shell and the FTP connection (changed to the home folder). Failing to
-    // reach the controller, to log in or to change folder raises SshError, FtpError or
-    // SettingsError (credentials), TeachExchangeError when the teach file folder cannot be
-    // made. Teach file copies are kept in TEACH_FOLDER inside `working_folder` (created when
-    // missing); `settle` is the fixed wait after the preprocessor, a download and the
-    // teach-mode marker.
+    // Keeps the logins; the remote shell and the FTP connection (changed to the home folder)
+    // are opened by the first call that needs them, on the thread that makes it, and again by
+    // a later call when that failed. Failing to reach the controller, to log in or to change
+    // folder raises SshError, FtpError or SettingsError (credentials) from that call;
+    // TeachExchangeError here when the teach file folder cannot be made. Teach file copies are
+    // kept in TEACH_FOLDER inside `working_folder` (created when missing); `settle` is the
+    // fixed wait after the preprocessor, a download and the teach-mode marker.
     explicit Teaching_data(const PendantSettings& settings, QString working_folder = QDir::currentPath(),
                            std::chrono::milliseconds settle = std::chrono::seconds(1));
 
@@ -64,6 +67,10 @@ public:
     // server holds the whole copy under `name`. Returns false (logs why, and puts it into
     // `reason` when given) when the name is unsafe or the upload failed or was not verified.
     bool Json_Update(const std::string& name, std::string* reason = nullptr);
+    // The same for `content` (what the local copy held when the upload was asked for), so the
+    // controller gets exactly the bytes the caller records as sent, whatever the local copy
+    // holds by the time the upload runs.
+    bool Json_Update(const std::string& name, const QByteArray& content, std::string* reason = nullptr);
 
     // Creates / deletes the teach-mode marker /tmp/kova_teach; failures are logged.
     void TeachMode_on();
@@ -85,6 +92,7 @@ public:
 
 private:
     void check_name(const std::string& name) const;
+    void connect_if_needed();
     void settle();
     void run_marker(const std::string& command);
 
@@ -92,6 +100,7 @@ private:
     std::chrono::milliseconds settle_;
     SshSession shell_;
     FtpClient ftp_;
+    bool connected_ = false;
     std::stop_source stop_;
     std::mutex wait_mutex_;
     std::condition_variable_any wait_cv_;

@@ -148,6 +148,11 @@ void TeachChangesDialog::set_versions(std::vector<teach::TeachVersion> versions,
     show_version(row_to_choose);
 }
 
+void TeachChangesDialog::set_restore_pending(bool pending) {
+    restore_pending_ = pending;
+    restore_button_->setEnabled(!pending && chosen().has_value());
+}
+
 std::optional<std::int64_t> TeachChangesDialog::chosen() const {
     const int row = list_->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= versions_.size()) return std::nullopt;
@@ -181,7 +186,7 @@ void TeachChangesDialog::show_version(int row) {
                              "was before this change.")
                   .arg(version.number)
             : QStringLiteral("Version %1 holds the Old values. Restore puts them back.").arg(version.number));
-    restore_button_->setEnabled(true);
+    restore_button_->setEnabled(!restore_pending_);
 }
 
 }  // namespace pendant::ui

@@ -35,6 +35,9 @@ public:
     // Called with the chosen version's number when Restore is pressed.
     void on_restore(std::function<void(std::int64_t)> restore) { restore_ = std::move(restore); }
 
+    // While a restore waits for the controller, Restore is offered no more.
+    void set_restore_pending(bool pending);
+
     [[nodiscard]] std::optional<std::int64_t> chosen() const;
     [[nodiscard]] QListWidget* version_list() const { return list_; }
     [[nodiscard]] QTableWidget* change_table() const { return table_; }
@@ -54,6 +57,7 @@ private:
     QLabel* detail_ = nullptr;
     QPushButton* restore_button_ = nullptr;
     std::function<void(std::int64_t)> restore_;
+    bool restore_pending_ = false;
 };
 
 }  // namespace pendant::ui

@@ -60,8 +60,9 @@ public:
     void Teach_Tool_Set_Open(int n);
     void TchToolSetOK_clicked();
     void TchToolSetCancel_clicked();
-    // Sends tool n (1 to 8) with the teach file's offsets to the controller.
-    void Teach_Tool_Set_Load(int n);
+    // Sends tool n (1 to 8) with the teach file's offsets to the controller. False, and nothing
+    // sent, when the open teach file holds no offsets for tool n.
+    bool Teach_Tool_Set_Load(int n);
     // Acquire permission, change to tool 0, release.
     void set_no_tool();
 
@@ -70,6 +71,8 @@ public:
 
 private:
     void copy_tool_table_to_offsets();
+    // Tool n's offsets in the open teach file; nothing when the file does not hold tool n.
+    [[nodiscard]] std::optional<std::array<double, 6>> tool_offsets(int n) const;
     void send_tool(int n);
     [[nodiscard]] std::optional<std::array<double, 6>> read_offset_fields() const;
 

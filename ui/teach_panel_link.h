@@ -1,6 +1,6 @@
 // What the teaching page and the tool setting need from the jog engine: its asynchronous-mode
 // switch, its speed/pitch and move-type choices, its coordinate mode, the add-target routes,
-// the tool offsets it keeps and its history line. The jog engine implements it;
+// the tool offsets it keeps, Back's history of positions and its history line. The jog engine implements it;
 // PanelJogState is the stand-in used while no jog engine is linked into the window.
 // Thread rules: GUI thread only.
 #pragma once
@@ -37,6 +37,8 @@ public:
     virtual void open_add_target_dialog() = 0;
     virtual void add_target_fields() = 0;
     [[nodiscard]] virtual ToolOffsets& tool_offset() = 0;
+    // Empties Back's history of positions: another teach file was opened.
+    virtual void forget_way_back() = 0;
     // One history entry "w1 w2 w3" stamped with the clock text.
     virtual void history(const QString& w1, const QString& w2, const QString& w3) = 0;
 };
@@ -59,6 +61,7 @@ public:
     void open_add_target_dialog() override;
     void add_target_fields() override;
     [[nodiscard]] ToolOffsets& tool_offset() override { return tool_offset_; }
+    void forget_way_back() override {}
     void history(const QString& w1, const QString& w2, const QString& w3) override;
 
 private:

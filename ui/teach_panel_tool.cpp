@@ -6,6 +6,7 @@
 #include "common/guarded.h"
 #include "link/rblib3.h"
 #include "teach/temp_teach_data.h"
+#include "teach/tool_offset_rows.h"
 #include "ui/dialog_window.h"
 #include "ui/mainwindow.h"
 #include "ui/teaching_page_store.h"
@@ -19,7 +20,6 @@ namespace pendant {
 
 namespace {
 
-constexpr const char* kOffsetColumns[] = {"OfsX", "OfsY", "OfsZ", "OfsRz", "OfsRy", "OfsRx"};
 constexpr const char* kOffsetFields[] = {"TchToolX", "TchToolY", "TchToolZ", "TchToolRz", "TchToolRy", "TchToolRx"};
 
 }  // namespace
@@ -65,16 +65,17 @@ TeachPanel::~TeachPanel() = default;
 void TeachPanel::open_tool_chooser() { chooser_->exec(); }
 
 void TeachPanel::copy_tool_table_to_offsets() {
+    // Every row from the open file: a tool it does not hold is zero here, never left over from
+    // the file opened before (and never sent, see tool_offsets).
     ToolOffsets& offsets = jog_.tool_offset();
-    offsets[0] = {};
-    const teach::TeachTable& table = window_.td->get_dfTool();
-    for (std::size_t row = 0; row < kTools && row < table.row_count(); ++row) {
-        for (std::size_t k = 0; k < 6; ++k) {
-            const auto value =
-                table.has_column(kOffsetColumns[k]) ? table.at(row, kOffsetColumns[k]).number() : std::nullopt;
-            offsets[row + 1][k] = value.value_or(0.0);
-        }
+    offsets = {};
+    for (int n = 1; n <= kTools; ++n) {
+        if (const auto values = tool_offsets(n)) offsets[static_cast<std::size_t>(n)] = *values;
     }
+}
+
+std::optional<std::array<double, 6>> TeachPanel::tool_offsets(int n) const {
+    return teach::tool_offsets_of(window_.td->get_dfTool(), n);
 }
 
 void TeachPanel::send_tool(int n) {
@@ -117,8 +118,12 @@ void TeachPanel::Teach_Tool_Set_Open(int n) {
     }
     if (n < 0 || n > kTools) return;
     tool_label_->setText(QStringLiteral("Tool %1 Offset").arg(n));
-    const auto& row = jog_.tool_offset().at(static_cast<std::size_t>(n));
-    for (std::size_t k = 0; k < 6; ++k) offset_fields_[k]->setText(QString::fromStdString(python_float_repr(row[k])));
+    // A tool the open file does not hold shows no offsets: the operator types them.
+    const auto values = tool_offsets(n);
+    for (std::size_t k = 0; k < 6; ++k) {
+        offset_fields_[k]->setText(values ? QString::fromStdString(python_float_repr((*values)[k])) : QString());
+        offset_fields_[k]->setPlaceholderText(values ? QString() : QStringLiteral("not set"));
+    }
     toolw_->exec();
 }
 
@@ -147,17 +152,16 @@ void TeachPanel::TchToolSetOK_clicked() {
 
     const std::string file = teach_file_name_ ? teach_file_name_() : std::string();
     const KeptVersion kept = keep_previous_version(window_, file, "Tool offset");
+    // Only this tool is written: the file's other tools stay as the file holds them.
     teach::TeachTable& table = window_.td->get_dfTool();
+    teach::set_tool_offsets(table, n, *values);
     QStringList logged;
-    for (std::size_t row = 0; row < kTools; ++row) {
-        while (table.row_count() <= row) table.append_row();
+    for (int tool = 1; tool <= kTools; ++tool) {
+        const auto held = tool_offsets(tool);
+        if (!held) continue;
         QStringList cells;
-        for (std::size_t k = 0; k < 6; ++k) {
-            const double value = jog_.tool_offset()[row + 1][k];
-            table.set(row, kOffsetColumns[k], teach::TeachCell(value));
-            cells << QString::fromStdString(python_float_repr(value));
-        }
-        logged << QStringLiteral("%1: %2").arg(row + 1).arg(cells.join(QStringLiteral(", ")));
+        for (const double value : *held) cells << QString::fromStdString(python_float_repr(value));
+        logged << QStringLiteral("%1: %2").arg(tool).arg(cells.join(QStringLiteral(", ")));
     }
     LOG_INFO("tool offsets: {}", logged.join(QStringLiteral("; ")).toStdString());
     save_and_upload(window_, file, true, "TchToolSetOK_clicked", &kept);
@@ -166,10 +170,11 @@ void TeachPanel::TchToolSetOK_clicked() {
 
 void TeachPanel::TchToolSetCancel_clicked() { toolw_->close(); }
 
-void TeachPanel::Teach_Tool_Set_Load(int n) {
+bool TeachPanel::Teach_Tool_Set_Load(int n) {
     copy_tool_table_to_offsets();
-    if (n < 1 || n > kTools) return;
+    if (n < 1 || n > kTools || !tool_offsets(n)) return false;
     send_tool(n);
+    return true;
 }
 
 }  // namespace pendant

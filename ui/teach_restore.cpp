@@ -12,10 +12,13 @@
 #include "ui/session.h"
 #include "ui/style.h"
 #include "ui/teach_changes_dialog.h"
+#include "ui/teaching_page.h"
 #include "ui/teaching_page_store.h"
+#include "ui/teaching_page_wiring.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryFile>
 
@@ -36,11 +39,22 @@ void write_history(MainWindow& window, const QString& entry) {
     }
 }
 
-// Every view of the teach data shows the restored values.
-void refresh_views(MainWindow& window) {
+// The record chosen on the teaching page, if it has one.
+std::optional<TeachingPage::ChosenRecord> chosen_on_page(const MainWindow& window) {
+    const TeachingPages* pages = teaching_pages_of(window);
+    return pages != nullptr ? pages->teaching().chosen_record() : std::nullopt;
+}
+
+// Every view of the teach data shows the restored values; the chosen record stays chosen by
+// its name, or nothing is chosen when the restored values have no record of that name.
+void refresh_views(MainWindow& window, const std::optional<TeachingPage::ChosenRecord>& chosen) {
     PageHooks& hooks = window.hooks();
-    if (window.fileClickedAtLeastOnce == 1 && hooks.redraw_position_table) hooks.redraw_position_table();
-    if (window.posClickedAtLeastOnce == 1 && hooks.refresh_target_position) hooks.refresh_target_position();
+    if (TeachingPages* pages = teaching_pages_of(window)) {
+        pages->teaching().teach_data_reloaded(chosen);
+    } else {
+        if (window.fileClickedAtLeastOnce == 1 && hooks.redraw_position_table) hooks.redraw_position_table();
+        if (window.posClickedAtLeastOnce == 1 && hooks.refresh_target_position) hooks.refresh_target_position();
+    }
     if (hooks.fill_viewer_table) hooks.fill_viewer_table();
 }
 
@@ -89,13 +103,28 @@ void open_teach_changes(MainWindow& window, const std::string& file_name, const 
     ui::TeachChangesDialog dialog(QString::fromStdString(file_name), &window);
     dialog.set_notice(text);
     dialog.set_versions(versions->history(file_name), selected);
-    dialog.on_restore([&](std::int64_t number) {
-        if (restore_teach_version(window, file_name, number)) dialog.set_versions(versions->history(file_name));
+    const QPointer<ui::TeachChangesDialog> shown(&dialog);
+    dialog.on_restore([&window, file_name, versions, shown](std::int64_t number) {
+        shown->set_restore_pending(true);
+        const auto show_history = [versions, file_name, shown] {
+            if (shown != nullptr) shown->set_versions(versions->history(file_name));
+        };
+        const bool put_back = restore_teach_version(window, file_name, number, [shown, show_history] {
+            if (shown == nullptr) return;
+            shown->set_restore_pending(false);
+            show_history();
+        });
+        if (put_back) {
+            show_history();
+        } else if (shown != nullptr) {
+            shown->set_restore_pending(false);
+        }
     });
     dialog.exec();
 }
 
-bool restore_teach_version(MainWindow& window, const std::string& file_name, std::int64_t number) {
+bool restore_teach_version(MainWindow& window, const std::string& file_name, std::int64_t number,
+                           std::function<void()> answered) {
     teach::TeachVersions* versions = window.teach_versions();
     Teaching_data* exchange = window.TeachData();
     if (versions == nullptr || exchange == nullptr || file_name.empty()) return false;
@@ -114,6 +143,7 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
         return false;
     }
     const QString path = exchange->local_path(file_name);
+    const std::optional<TeachingPage::ChosenRecord> chosen = chosen_on_page(window);
     KeptVersion kept;
     try {
         const QByteArray content = versions->content(file_name, number);
@@ -130,15 +160,18 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
         // The kept bytes go back exactly as they were: the controller gets the file it had.
         write_file_atomically(path, content);
         auto fresh = std::make_unique<teach::tempTeachData>(path.toStdString(), pendant_clock_stamp);
-        if (window.td) {
-            fresh->setCurPositionList(window.td->getCurPositionList_all());
-            const std::size_t place = window.td->getCurIndex();
-            if (place < fresh->get_dataFrame().row_count()) fresh->setCurIndex(place);
-        }
+        if (window.td) fresh->setCurPositionList(window.td->getCurPositionList_all());
         window.td = std::move(fresh);
-        const StoreOutcome outcome = save_and_upload(window, file_name, false, "Restore", &kept);
-        LOG_INFO("Teach Restore: {} version {} ({})", file_name, number,
-                 outcome == StoreOutcome::Stored ? "sent" : "not sent");
+        const StoreOutcome outcome = save_and_upload(
+            window, file_name, false, "Restore", &kept, [file_name, number, answered](StoreOutcome sent) {
+                LOG_INFO("Teach Restore: {} version {} ({})", file_name, number,
+                         sent == StoreOutcome::Stored ? "sent" : "not sent");
+                if (answered) answered();
+            });
+        if (outcome != StoreOutcome::Uploading) {
+            LOG_INFO("Teach Restore: {} version {} (not sent)", file_name, number);
+            if (answered) answered();
+        }
         write_history(window,
                       QStringLiteral("teach Restored %1 %2").arg(QString::fromStdString(file_name)).arg(number));
     } catch (const std::exception& e) {
@@ -149,7 +182,7 @@ bool restore_teach_version(MainWindow& window, const std::string& file_name, std
                            .arg(QString::fromStdString(file_name), QString::fromStdString(e.what())));
         return false;
     }
-    refresh_views(window);
+    refresh_views(window, chosen);
     return true;
 }
 

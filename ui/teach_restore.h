@@ -1,5 +1,6 @@
 // The operator's way back: the Changes dialog of the open teach file, putting a kept version
-// back (asked first, saved and sent like a Replace, itself kept as a version), and the check
+// back (asked first, saved and sent like a Replace, itself kept as a version; the dialog offers no
+// second Restore until the controller has answered the first), and the check
 // that the controller still holds the copy this pendant last sent when a teach file is opened.
 // GUI thread only.
 #pragma once
@@ -36,9 +37,12 @@ void open_teach_changes(MainWindow& window, const std::string& file_name, const 
 
 // Puts version `number` of `file_name` back: asks first, needs a logged-in operator (as
 // Replace does), keeps the current content as a version, writes the kept bytes to the local
-// copy, reloads the teach data from it and sends it. True when the values were put back
-// (whether or not the upload went through: the version records that).
-bool restore_teach_version(MainWindow& window, const std::string& file_name, std::int64_t number);
+// copy, reloads the teach data from it (the chosen record stays chosen by its name) and has it
+// sent on the controller service. True when the values were put back (whether or not the
+// upload goes through: the version records that); `answered` then runs on the GUI thread once
+// the upload has ended, or at once when nothing was sent.
+bool restore_teach_version(MainWindow& window, const std::string& file_name, std::int64_t number,
+                           std::function<void()> answered = {});
 
 // The text the operator sees when the controller's copy differs from the one this pendant knows.
 [[nodiscard]] QString drift_notice_text(const QString& file_name);

@@ -2,8 +2,9 @@
 // teach file (preprocessor, download, new teach data), the position table with its display
 // orders, choosing a record, the target fields, the coordinate view choice, and replace: the
 // robot's position taught into the record, saved and sent to the controller.
-// Thread rules: GUI thread only. Opening a file blocks for the controller's work, behind the
-// loading page, which is painted first.
+// Thread rules: GUI thread only. The controller's part of opening a file and of Replace (the
+// preprocessor, the download, the upload) runs on the controller service; the results come
+// back here. Opening a file forgets the record chosen in the previous one.
 #pragma once
 
 #include <QObject>
@@ -15,7 +16,9 @@
 #include <rapidjson/document.h>
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QMessageBox;
@@ -90,6 +93,18 @@ public:
 
     [[nodiscard]] QMessageBox* MsgBoxFile() const { return msg_box_file_; }
 
+    // The record chosen in the position table: its display name and its place in the teach data
+    // the table was filled from.
+    struct ChosenRecord {
+        QString name;
+        std::size_t place = 0;
+    };
+    [[nodiscard]] std::optional<ChosenRecord> chosen_record() const;
+    // After the teach data was built anew from the same file (a restore): the record chosen
+    // before stays chosen by its name wherever it now is; when no record has that name nothing
+    // is chosen. The position table and the target fields follow.
+    void teach_data_reloaded(const std::optional<ChosenRecord>& chosen);
+
 private:
     void connect_signals();
     void place_mode_buttons();
@@ -109,6 +124,14 @@ private:
     void apply_coordinate_choice(int choice, bool first_pair);
     void fill_target_fields(bool cartesian, bool joint);
     [[nodiscard]] int current_record_place() const;
+    // The place of the record named as `chosen` in the current teach data: the same place when
+    // it still has that name, else the first with it.
+    [[nodiscard]] std::optional<std::size_t> find_record(const ChosenRecord& chosen) const;
+    // Chooses `chosen` again in the refilled table, or nothing when it is gone.
+    void choose_again(const ChosenRecord& chosen);
+    // Nothing chosen: no current row, no name above the target fields, no target. Move To then
+    // has nothing to drive to and Replace asks for a choice.
+    void forget_chosen_record();
     [[nodiscard]] QString current_cell_text(int column) const;
 
     MainWindow& window_;

@@ -184,6 +184,10 @@ void TeachingPage::opened_teach_file(const QString& name, bool from_program_list
             // poller's next record.
             if (const auto live = window_.motion_status().health.live_position()) fresh->setCurPositionList(*live);
             window_.td = std::move(fresh);
+            // Nothing of the previous program stays a target: no record chosen, no target in
+            // the fields, no way back to where its moves started.
+            forget_chosen_record();
+            jog_.forget_way_back();
             Tdata = std::move(fetched->document);
             getfname = file;
             drift = check_controller_drift(window_, file);

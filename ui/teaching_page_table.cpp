@@ -165,7 +165,8 @@ void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const 
 void TeachingPage::DispTchFileTblWgt() {
     QTableWidget& table = *ui_.tchFileTblWgt;
     table.setFocus();
-    const int remembered = table.currentItem() != nullptr ? table.currentRow() : -1;
+    // The chosen record is found again by its name: a reload may have moved it or taken it away.
+    const std::optional<ChosenRecord> remembered = chosen_record();
     table.clear();
     table.setSortingEnabled(false);
 
@@ -206,7 +207,7 @@ void TeachingPage::DispTchFileTblWgt() {
     table.resizeColumnsToContents();
     fill_rows(table, rows, rows_in_display_order(rows, ui_.tchFileShowOpt->currentIndex()), centering);
     _changeDisplayOrder();
-    if (posclickChk && remembered >= 0) table.selectRow(remembered);
+    if (posclickChk && remembered) choose_again(*remembered);
 }
 
 namespace {
@@ -294,8 +295,11 @@ void TeachingPage::Teach_PositionNameDoubleClicked() {
             panel_.set_no_tool();
             window_.show_error_notice(unselectable_tool_text(name, tool));
         } else if (tool > 0) {
-            tool_field->setText(QStringLiteral("Tool %1").arg(tool));
-            panel_.Teach_Tool_Set_Load(static_cast<int>(tool));
+            if (panel_.Teach_Tool_Set_Load(static_cast<int>(tool))) {
+                tool_field->setText(QStringLiteral("Tool %1").arg(tool));
+            } else {
+                window_.show_error_notice(missing_tool_text(name, tool, QString::fromStdString(getfname)));
+            }
         } else {
             tool_field->setText(QStringLiteral("No Tool"));
             panel_.set_no_tool();

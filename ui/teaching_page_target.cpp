@@ -11,7 +11,9 @@
 #include "ui/teaching_page_store.h"
 #include "ui/teaching_page_texts.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -144,7 +146,13 @@ void TeachingPage::Replace_select() {
         ui_.label_29->setText(plain);
     }
     // Saved once more after the refill, then sent: the controller gets exactly what was taught.
-    save_and_upload(window_, getfname, true, "Replace_select", &kept);
+    // No second Replace until the controller has answered this one.
+    QAbstractButton* replace = ui_.tchPosReplaceBtn;
+    const StoreOutcome outcome = save_and_upload(window_, getfname, true, "Replace_select", &kept,
+                                                 [replace = QPointer<QAbstractButton>(replace)](StoreOutcome) {
+                                                     if (replace != nullptr) replace->setEnabled(true);
+                                                 });
+    if (outcome == StoreOutcome::Uploading) replace->setEnabled(false);
     LOG_INFO("Teach Replace: {}", name->text().toStdString());
 }
 

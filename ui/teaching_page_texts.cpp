@@ -81,6 +81,15 @@ QString unselectable_tool_text(const QString& record, std::int64_t tool) {
         .arg(tool);
 }
 
+QString missing_tool_text(const QString& record, std::int64_t tool, const QString& file_name) {
+    return QStringLiteral(
+               "Record \"%1\" uses tool %2, but %3 holds no offsets for tool %2:\n"
+               "the controller's tool was not changed.\nSet the offsets of tool %2 with the tool field first.")
+        .arg(record)
+        .arg(tool)
+        .arg(file_name);
+}
+
 std::int64_t tool_number_from_text(const QString& text) {
     QString digits;
     for (const QChar c : text) {

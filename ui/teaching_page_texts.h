@@ -46,5 +46,7 @@ inline constexpr const char* kNoLivePositionText =
 
 // The notice for a record whose tool number the tool selector does not offer.
 QString unselectable_tool_text(const QString& record, std::int64_t tool);
+// A record whose tool the open teach file holds no offsets for: nothing was sent.
+QString missing_tool_text(const QString& record, std::int64_t tool, const QString& file_name);
 
 }  // namespace pendant

@@ -235,12 +235,17 @@ TEST_F(TeachingSim, TeachModeMarker) {
     EXPECT_EQ(sim.ssh_commands(), (QStringList{"touch /tmp/kova_teach", "rm -f /tmp/kova_teach"}));
 }
 
-TEST_F(TeachingSim, OpeningFailsWhenTheControllerRefusesTheLogin) {
+// The connections open with the first call that needs them (never where the exchange is built,
+// which may be the GUI thread); a refused login fails that call, and a later one tries again.
+TEST_F(TeachingSim, FirstCallFailsWhenTheControllerRefusesTheLogin) {
     sim.refuse("ftp", "login");
-    EXPECT_THROW(Teaching_data(settings, dir.path()), FtpError);
+    Teaching_data ftp_refused(settings, dir.path());
+    EXPECT_THROW((void)ftp_refused.Json_Store("pick"), FtpError);
     sim.clear_faults();
+    EXPECT_NO_THROW((void)ftp_refused.Json_Store("pick"));
     sim.refuse("ssh", "connect");
-    EXPECT_THROW(Teaching_data(settings, dir.path()), SshError);
+    Teaching_data ssh_refused(settings, dir.path());
+    EXPECT_THROW((void)ssh_refused.pre_processor("pick"), SshError);
     sim.clear_faults();
 }
 

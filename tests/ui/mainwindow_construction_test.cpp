@@ -4,12 +4,18 @@
 
 #include <QStackedWidget>
 
+#include "teach/teaching.h"
 #include "tests/support/gui_harness.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace pendant::test {
 namespace {
 
-TEST(MainWindowPartialConstruction, UnreachableFileServiceStopsTheBuildButNotTheWindow) {
+// The teach file service is reached by the first opening of a teach file, on the controller
+// service: one that turns connections away at start leaves the window whole.
+TEST(MainWindowPartialConstruction, UnreachableFileServiceAtStartLeavesTheWindowWhole) {
     SimControl sim;
     sim.request({{"op", "reset"}});
     const PendantSettings settings = sim_settings();
@@ -24,6 +30,23 @@ TEST(MainWindowPartialConstruction, UnreachableFileServiceStopsTheBuildButNotThe
         throw;
     }
     sim.clear_faults();
+    EXPECT_EQ(window->construction_error(), QString());
+    EXPECT_NE(window->TeachData(), nullptr);
+    EXPECT_NE(window->home_toolbar(), nullptr);
+}
+
+// A step of the build that fails (here the teach file folder cannot be made) stops the build but
+// not the window.
+TEST(MainWindowPartialConstruction, AFailedBuildStepStopsTheBuildButNotTheWindow) {
+    SimControl sim;
+    sim.request({{"op", "reset"}});
+    const PendantSettings settings = sim_settings();
+    RunTree tree;
+    CommandChannel channel(settings);
+    QFile in_the_way(QDir(tree.working_folder()).filePath(QLatin1String(Teaching_data::TEACH_FOLDER)));
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    const std::unique_ptr<MainWindow> window = build_main_window(settings, tree, channel);
 
     EXPECT_FALSE(window->construction_error().isEmpty());
     // The form is in place; the toolbars, which come later, are not.

@@ -29,6 +29,8 @@ TEST_F(StalePositionSim, ReplaceRefusesWhileTheStatusIsNotLive) {
 
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
 
     auto* notice = window->findChild<QMessageBox*>(QStringLiteral("errorNotice"));
     ASSERT_NE(notice, nullptr);
@@ -42,6 +44,8 @@ TEST_F(StalePositionSim, ReplaceRefusesWhileTheStatusIsNotLive) {
     motion.health.record_arrived(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_NE(controller_record(QStringLiteral("pick"), QStringLiteral("home")), before);
 }
 

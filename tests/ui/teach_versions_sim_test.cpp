@@ -48,6 +48,8 @@ protected:
             box_button(question, QStringLiteral("&YES"))->click();
         });
         w<QPushButton>("tchPosReplaceBtn")->click();
+        // The upload runs on the controller service.
+        ASSERT_TRUE(settled());
     }
 
     // Opens the default teach file from its list, as the status poller lists it.
@@ -81,7 +83,7 @@ protected:
     }
 
     // Chooses version `number` in the dialog and presses Restore, answering Yes.
-    static void restore_in(ui::TeachChangesDialog& dialog, std::int64_t number) {
+    void restore_in(ui::TeachChangesDialog& dialog, std::int64_t number) {
         QListWidget* list = dialog.version_list();
         for (int row = 0; row < list->count(); ++row) {
             if (list->item(row)->text().startsWith(QString::number(number) + QLatin1Char(' ')))
@@ -90,6 +92,8 @@ protected:
         ASSERT_EQ(dialog.chosen(), number);
         answer_next_box(QStringLiteral("&YES"));
         dialog.restore_button()->click();
+        // The upload runs on the controller service; the dialog shows how it ended.
+        ASSERT_TRUE(settled());
     }
 
     [[nodiscard]] std::vector<teach::TeachVersion> versions(const std::string& name) const {
@@ -180,6 +184,8 @@ TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) 
         window->td->setCurPositionList(robot_position());
         answer_next_box(QStringLiteral("&YES"));
         w<QPushButton>("tchPosReplaceBtn")->click();
+        // The upload runs on the controller service.
+        ASSERT_TRUE(settled());
 
         const test::FileBlocks before = test::blocks_of(original);
         const test::FileBlocks after = test::blocks_of(home_bytes(program));
@@ -211,6 +217,8 @@ TEST_F(TeachVersionsSim, TheChangesDialogShowsAChangeBelowThreeDecimals) {
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     QStringList shown;
     with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) {
         QTableWidget* table = dialog.change_table();
@@ -231,16 +239,21 @@ TEST_F(TeachVersionsSim, AFailedUploadIsRecordedAndCanBePutRight) {
     replace_first_record(QJsonArray{10, 20, 10, 5, 60, 15}, &notice);
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));
     sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
+    // The failed Replace, and the copy the controller did not get as a version of its own.
     auto kept = versions("pick");
-    ASSERT_EQ(kept.size(), 1U);
-    EXPECT_EQ(kept[0].upload, teach::UploadResult::Failed);
-    EXPECT_FALSE(kept[0].changes.empty());
+    ASSERT_EQ(kept.size(), 2U);
+    EXPECT_EQ(kept[0].action, "Not sent");
+    EXPECT_EQ(kept[1].action, "Replace");
+    EXPECT_EQ(kept[1].upload, teach::UploadResult::Failed);
+    EXPECT_FALSE(kept[1].changes.empty());
 
     w<QStackedWidget>("pageList")->setCurrentWidget(w<QWidget>("viewerPage"));
     with_changes_dialog("viewerChangesBtn", [&](ui::TeachChangesDialog& dialog) {
-        EXPECT_TRUE(dialog.version_list()->item(0)->text().contains(QLatin1String("upload failed")));
+        EXPECT_TRUE(dialog.version_list()->item(0)->text().contains(QLatin1String("Not sent")));
+        EXPECT_TRUE(dialog.version_list()->item(1)->text().contains(QLatin1String("upload failed")));
+        dialog.version_list()->setCurrentRow(1);
         EXPECT_GT(dialog.change_table()->rowCount(), 0);
-        restore_in(dialog, kept[0].number);
+        restore_in(dialog, kept[1].number);
     });
     EXPECT_EQ(home_bytes(QStringLiteral("pick")), original);
     QFile local(window->TeachData()->local_path("pick"));

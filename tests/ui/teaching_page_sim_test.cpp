@@ -238,6 +238,8 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     answer_next_box(QStringLiteral("&YES"));
     const QString clock_before = pendant_clock_text();
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     const QString clock_after = pendant_clock_text();
 
     const QJsonObject stored = controller_record(QStringLiteral("pick"), QStringLiteral("home"));
@@ -262,6 +264,8 @@ TEST_F(TeachingPageSim, ReplaceTeachesTheRobotPositionAndUploadsIt) {
     EXPECT_EQ(w<QStackedWidget>("tchTargetPosBox")->currentWidget()->objectName(), QStringLiteral("tchTargetJntPage"));
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     const QJsonObject joint = controller_record(QStringLiteral("pick"), QStringLiteral("approach"));
     EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("Jnt1")).toDouble(), -30.0);
     EXPECT_DOUBLE_EQ(joint.value(QStringLiteral("Jnt6")).toDouble(), 90.0);
@@ -297,6 +301,8 @@ TEST_F(TeachingPageSim, EveryStampComesFromThePendantClock) {
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(
         controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("DateTime")).toString(),
         stamp);
@@ -331,6 +337,8 @@ TEST_F(TeachingPageSim, ARecordWithAToolThatCannotBeSelectedSetsNoTool) {
     window->td->setCurPositionList(robot_position());
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(
         controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(-1), 0);
 }
@@ -391,6 +399,8 @@ TEST_F(TeachingPageSim, PythonTextsAndNumbersSurviveOpenAndReplace) {
     window->td->setCurPositionList(position);
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
@@ -447,6 +457,8 @@ TEST_F(TeachingPageSim, ReplaceAnsweredNoChangesNothing) {
     }();
     answer_next_box(QStringLiteral("&NO"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     QFile f(home(QStringLiteral("pick")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -468,6 +480,8 @@ TEST_F(TeachingPageSim, FailedUploadTellsTheOperator) {
         box_button(question, QStringLiteral("&YES"))->click();
     });
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     sim.refuse(QStringLiteral("ftp"), QStringLiteral("off"));
 
     EXPECT_EQ(notice, upload_failed_text(QStringLiteral("pick")));

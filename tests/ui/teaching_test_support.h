@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <future>
 #include <memory>
 
 namespace pendant::test {
@@ -60,6 +61,11 @@ inline void answer_next_box(const QString& button_text, QString* text = nullptr)
 
 class TeachingWindowTest : public StageTest {
 protected:
+    // Against the suite's simulator fixture.
+    TeachingWindowTest() = default;
+    // Against the simulator whose fixture folder is `sim_dir` (one of the test's own).
+    explicit TeachingWindowTest(const QString& sim_dir) : sim(sim_dir) {}
+
     // Runs the event loop until the controller service has answered every request and no page
     // switch is pending: what a click started on the controller has been shown.
     bool settled(int timeout_ms = 10000) {
@@ -73,7 +79,8 @@ protected:
         sim.request({{"op", "reset"}});
         settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        ASSERT_TRUE(robot->open());
+        // Opened as the program opens it, off the GUI thread.
+        ASSERT_TRUE(std::async(std::launch::async, [this] { return robot->open(); }).get());
         shared.link.rb.store(robot);
         shared.link.rb_opened.store(true);
         ASSERT_TRUE(QFile::copy(QStringLiteral("org"), dir.file(QStringLiteral("org"))));

@@ -91,6 +91,8 @@ TEST_F(TeachToolsSim, ToolOfARecordIsSentOnDoubleClickAndNoToolStoresZero) {
               0);
     answer_next_box(QStringLiteral("&YES"));
     w<QPushButton>("tchPosReplaceBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(
         controller_record(QStringLiteral("tooled"), QStringLiteral("home")).value(QStringLiteral("ToolNo")).toInt(), 0);
 }
@@ -123,6 +125,8 @@ TEST_F(TeachToolsSim, ToolOffsetDialogSendsItsCommandsAndStoresTheOffsets) {
         chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_2"))->click();
     });
     press(w<QLineEdit>("Tch_Select_Tool"));
+    // The tool and the teach file go to the controller on the controller service.
+    ASSERT_TRUE(settled());
     const auto sent = commands(sim);
     EXPECT_EQ(ids(sent), (QList<int>{_ACQ_PERMISSION, _CHANGE_TOOL, _SET_TOOL, _CHANGE_TOOL, _REL_PERMISSION}));
     ASSERT_EQ(sent.size(), 5);
@@ -200,6 +204,8 @@ protected:
             window->keypad()->Enter();
         });
         w<QPushButton>("viewerEditBtn")->click();
+        // The upload runs on the controller service.
+        ASSERT_TRUE(settled());
     }
     int uploads() {
         int n = 0;
@@ -308,6 +314,8 @@ TEST_F(ViewerSimTest, AnEditOfOneOfTwoRecordsWithTheSameNameChangesTheChosenOne)
             window->keypad()->Enter();
         });
         w<QPushButton>("viewerEditBtn")->click();
+        // The upload runs on the controller service.
+        ASSERT_TRUE(settled());
         EXPECT_DOUBLE_EQ(posx_in_controller(chosen_idx), value.toDouble());
         EXPECT_DOUBLE_EQ(posx_in_controller(other_idx), other_before);
     }
@@ -341,6 +349,8 @@ TEST_F(ViewerSimTest, DescriptionAndPostureEditsReachTheController) {
         ASSERT_TRUE(w<QPushButton>("viewerEditBtn")->isEnabled());
         when_dialog_opens(c.enter);
         w<QPushButton>("viewerEditBtn")->click();
+        // The upload runs on the controller service.
+        ASSERT_TRUE(settled());
         EXPECT_EQ(controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QLatin1String(c.key)),
                   c.stored);
         EXPECT_EQ(uploads(), 1);
@@ -349,6 +359,8 @@ TEST_F(ViewerSimTest, DescriptionAndPostureEditsReachTheController) {
     table->setCurrentCell(row_of(QStringLiteral("home")), 11);
     when_dialog_opens([](QDialog& pad) { pad.reject(); });
     w<QPushButton>("viewerEditBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(uploads(), 0);
     EXPECT_EQ(
         controller_record(QStringLiteral("pick"), QStringLiteral("home")).value(QStringLiteral("PosPosture")).toInt(),
@@ -364,6 +376,8 @@ TEST_F(ViewerSimTest, MultiturnChoiceIsStoredAsItsNumber) {
         }
     });
     w<QPushButton>("viewerEditBtn")->click();
+    // The upload runs on the controller service.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(
         controller_record(QStringLiteral("pick"), QStringLiteral("drop")).value(QStringLiteral("PosMulti")).toInt(),
         986895);
