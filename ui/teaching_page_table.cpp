@@ -8,10 +8,10 @@
 #include "ui/mainwindow.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
+#include "ui/text_widths.h"
 
 #include <QColor>
 #include <QComboBox>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,54 +68,36 @@ std::vector<std::size_t> rows_in_display_order(const std::vector<PositionRow>& r
     return order;
 }
 
-// Text widths summed from the widths of their characters, each measured once: close enough to
-// find the widest texts of a column, which are then measured for real.
-class CharacterWidths {
-public:
-    explicit CharacterWidths(const QFont& font) : metrics_(font) {}
-    qreal of(const QString& text) {
-        qreal sum = 0.0;
-        for (const QChar c : text) {
-            auto found = widths_.find(c.unicode());
-            if (found == widths_.end()) found = widths_.insert(c.unicode(), metrics_.horizontalAdvance(c));
-            sum += *found;
-        }
-        return sum;
-    }
-    qreal exact(const QString& text) const { return metrics_.horizontalAdvance(text); }
-
-private:
-    QFontMetricsF metrics_;
-    QHash<char16_t, qreal> widths_;
-};
-
 // The records whose texts are the widest of each column among the rows the table measures when it
 // sizes its columns to their contents (the first rows, as many as its precision): sizing on these
 // alone gives the same widths without measuring every cell through the item delegate.
 std::vector<std::size_t> widest_rows(const std::vector<PositionRow>& rows, int columns, int measured,
                                      const QFont& font) {
-    // Kerning and rounding keep a summed width within this many pixels of the true one.
+    // What a font does across three or more characters keeps an estimate within this many
+    // pixels of the true width.
     constexpr qreal kSlack = 3.0;
     constexpr int kKept = 4;
-    CharacterWidths widths(font);
+    TextWidths widths(font);
     const std::size_t sampled = measured > 0 ? std::min(rows.size(), static_cast<std::size_t>(measured)) : 0;
     std::vector<std::size_t> widest;
     for (int c = 0; c < columns; ++c) {
-        std::vector<std::pair<qreal, std::size_t>> near;
+        std::vector<std::pair<TextWidths::Estimate, std::size_t>> near;
         qreal most = -1.0;
         for (std::size_t r = 0; r < sampled; ++r) {
             if (c >= rows[r].texts.size()) continue;
-            const qreal width = widths.of(rows[r].texts[c]);
-            if (width < most - 2 * kSlack) continue;
-            most = std::max(most, width);
-            near.emplace_back(width, r);
+            const TextWidths::Estimate estimate = widths.of(rows[r].texts[c]);
+            if (estimate.width < most - 2 * kSlack) continue;
+            most = std::max(most, estimate.width);
+            near.emplace_back(estimate, r);
         }
-        // The distinct texts among the near-widest, measured as whole texts, the widest few kept.
+        // The distinct texts among the near-widest at their true widths (those not known
+        // exactly measured whole), the widest few kept.
         QHash<QString, std::pair<qreal, std::size_t>> distinct;
-        for (const auto& [width, r] : near) {
-            if (width < most - 2 * kSlack) continue;
+        for (const auto& [estimate, r] : near) {
+            if (estimate.width < most - 2 * kSlack) continue;
             const QString& text = rows[r].texts[c];
-            if (!distinct.contains(text)) distinct.insert(text, {widths.exact(text), r});
+            if (!distinct.contains(text))
+                distinct.insert(text, {estimate.exact ? estimate.width : widths.exact(text), r});
         }
         std::vector<std::pair<qreal, std::size_t>> measured_texts(distinct.begin(), distinct.end());
         std::sort(measured_texts.begin(), measured_texts.end(), [](const auto& a, const auto& b) {
