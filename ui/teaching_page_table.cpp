@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,25 @@ void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const 
     table.viewport()->update();
 }
 
+// One column's texts as the table's strings, the few texts a column repeats (types, dates,
+// posture numbers) made once and shared by every row that shows them.
+class ColumnTexts {
+public:
+    QString of(std::string_view utf8) {
+        for (const auto& [bytes, text] : kept_) {
+            if (bytes == utf8) return text;
+        }
+        QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+        if (kept_.size() < kKept) kept_.emplace_back(std::string(utf8), text);
+        return text;
+    }
+
+private:
+    // The first texts seen: a column that repeats texts shows them from its first rows on.
+    static constexpr std::size_t kKept = 8;
+    std::vector<std::pair<std::string, QString>> kept_;
+};
+
 }  // namespace
 
 void TeachingPage::DispTchFileTblWgt() {
@@ -161,13 +182,16 @@ void TeachingPage::DispTchFileTblWgt() {
     const teach::TeachTable& data = window_.td->get_dataFrame();
     std::vector<PositionRow> rows(data.row_count());
     for (PositionRow& shown : rows) shown.texts.reserve(static_cast<int>(labels.size()) + 1);
+    std::vector<ColumnTexts> columns(labels.size());
+    teach::TeachCell::TextRoom room;
     window_.td->visit_dispDataFrame([&](std::size_t r, std::size_t c, const teach::TeachCell& cell) {
-        rows[r].texts << position_cell_text(labels[c], cell);
+        rows[r].texts << columns[c].of(position_cell_chars(labels[c], cell, room));
     });
+    const std::vector<std::optional<std::string>> refusals = teach::target_refusals(data);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         // The record's place in the file, which stays with it whatever the display order.
         rows[r].texts << QString::number(r);
-        if (const auto refusal = teach::target_refusal(data, r)) rows[r].refusal = QString::fromStdString(*refusal);
+        if (refusals[r]) rows[r].refusal = QString::fromStdString(*refusals[r]);
     }
 
     table.setColumnCount(static_cast<int>(headers.size()));
