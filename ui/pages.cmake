@@ -5,6 +5,7 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_file.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_table.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/position_cell_item.cpp
         ${CMAKE_CURRENT_LIST_DIR}/text_widths.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_target.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_texts.cpp

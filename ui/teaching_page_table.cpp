@@ -6,11 +6,11 @@
 #include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
+#include "ui/position_cell_item.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
 #include "ui/text_widths.h"
 
-#include <QColor>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
@@ -124,18 +124,13 @@ void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const 
     table.setUpdatesEnabled(false);
     {
         const QSignalBlocker quiet_model(table.model());
-        const QColor refused_colour(0xC0, 0x00, 0x00);
         for (std::size_t place = 0; place < records.size(); ++place) {
             const PositionRow& row = rows[records[place]];
             for (int c = 0; c < row.texts.size(); ++c) {
-                auto* item = new QTableWidgetItem(row.texts[c]);
                 const bool last = c + 1 == row.texts.size();
-                if (last || centering[static_cast<std::size_t>(c)]) item->setTextAlignment(Qt::AlignCenter);
                 // A record that cannot be a motion target stands out, and says why when touched.
-                if (row.refusal) {
-                    item->setForeground(refused_colour);
-                    item->setToolTip(*row.refusal);
-                }
+                auto* item = new PositionCellItem(row.texts[c], last || centering[static_cast<std::size_t>(c)],
+                                                  row.refusal.value_or(QString()));
                 table.setItem(static_cast<int>(place), last ? TeachingPage::tchFileTblWgt_OriginalIndex : c, item);
             }
         }
