@@ -24,4 +24,13 @@ QVariant PositionCellItem::data(int role) const {
 
 QTableWidgetItem* PositionCellItem::clone() const { return new PositionCellItem(*this); }
 
+bool PositionCellItem::operator<(const QTableWidgetItem& other) const {
+    const auto* cell = dynamic_cast<const PositionCellItem*>(&other);
+    const auto as_made = [](const PositionCellItem& item) {
+        return !item.QTableWidgetItem::data(Qt::DisplayRole).isValid();
+    };
+    if (cell == nullptr || !as_made(*this) || !as_made(*cell)) return QTableWidgetItem::operator<(other);
+    return text_.localeAwareCompare(cell->text_) < 0;
+}
+
 }  // namespace pendant

@@ -19,6 +19,8 @@ public:
     // What is set on the item later (setText, setToolTip, ...) is shown instead.
     [[nodiscard]] QVariant data(int role) const override;
     [[nodiscard]] QTableWidgetItem* clone() const override;
+    // As the table compares cells (their texts, locale-aware), without the values in between.
+    bool operator<(const QTableWidgetItem& other) const override;
 
 private:
     QString text_;

@@ -62,11 +62,13 @@ std::vector<std::size_t> rows_in_display_order(const std::vector<PositionRow>& r
     const auto [column, direction] = *sorting;
     const auto has = [&](std::size_t r) { return column < rows[r].texts.size(); };
     const auto end_of_present = std::stable_partition(order.begin(), order.end(), has);
-    std::stable_sort(order.begin(), end_of_present,
-                     [&, column = column, direction = direction](std::size_t a, std::size_t b) {
-                         const int compared = rows[a].texts[column].localeAwareCompare(rows[b].texts[column]);
-                         return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
-                     });
+    const auto before = [&, column = column, direction = direction](std::size_t a, std::size_t b) {
+        const int compared = rows[a].texts[column].localeAwareCompare(rows[b].texts[column]);
+        return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    };
+    // Records mostly come in the order shown (by their numbers, as written): one look at each
+    // pair then tells, where a sort would compare them all again.
+    if (!std::is_sorted(order.begin(), end_of_present, before)) std::stable_sort(order.begin(), end_of_present, before);
     return order;
 }
 

@@ -61,5 +61,28 @@ TEST(PositionCellItem, WhatIsSetLaterIsShownAndCopied) {
     EXPECT_EQ(table.item(1, 0)->text(), QStringLiteral("c"));
 }
 
+// Cells sort as plain table items with the same texts do, either way.
+TEST(PositionCellItem, SortsAsPlainItemsDo) {
+    const QStringList texts = {QStringLiteral("b"),        QStringLiteral("A"),
+                               QStringLiteral("a"),        QStringLiteral("\u00e9"),
+                               QStringLiteral("e"),        QStringLiteral("10"),
+                               QStringLiteral("9"),        QStringLiteral("-1"),
+                               QStringLiteral("0x00F1F0"), QString(),
+                               QStringLiteral("B"),        QStringLiteral("a")};
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        QTableWidget plain(static_cast<int>(texts.size()), 2);
+        QTableWidget cells(static_cast<int>(texts.size()), 2);
+        for (int r = 0; r < texts.size(); ++r) {
+            plain.setItem(r, 0, new QTableWidgetItem(texts[r]));
+            plain.setItem(r, 1, new QTableWidgetItem(QString::number(r)));
+            cells.setItem(r, 0, new PositionCellItem(texts[r], false, QString()));
+            cells.setItem(r, 1, new PositionCellItem(QString::number(r), false, QString()));
+        }
+        plain.sortItems(0, order);
+        cells.sortItems(0, order);
+        for (int r = 0; r < texts.size(); ++r) EXPECT_EQ(cells.item(r, 1)->text(), plain.item(r, 1)->text()) << r;
+    }
+}
+
 }  // namespace
 }  // namespace pendant
