@@ -5,8 +5,6 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_file.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_table.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/position_cell_item.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/text_widths.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_target.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_texts.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_store.cpp
@@ -16,6 +14,8 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel_tool.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel_link.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/position_cell_item.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/text_widths.cpp
         ${CMAKE_CURRENT_LIST_DIR}/viewer_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Position.cpp)
     target_link_libraries(pendant_mainwindow PUBLIC pendant_io_page pendant_motion_dialogs)
