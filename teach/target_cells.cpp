@@ -3,6 +3,7 @@
 #include "teach/teach_labels.h"
 #include "teach/temp_teach_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -41,19 +42,30 @@ std::optional<std::string> target_refusal(const TeachRecord& record) {
     return text + (bad.size() == 1 ? ", not a number." : ", not numbers.");
 }
 
-std::optional<std::string> target_refusal(const TeachTable& table, std::size_t row) {
-    const auto finite = [&](std::span<const std::string_view> columns) {
+std::vector<std::optional<std::string>> target_refusals(const TeachTable& table) {
+    // The coordinate columns found once; a table without one of them refuses every row.
+    std::vector<const std::vector<TeachCell>*> coordinates;
+    bool every_column = true;
+    for (const auto columns :
+         {std::span<const std::string_view>(POSITION_LABELS), std::span<const std::string_view>(JOINT_LABELS)}) {
         for (const std::string_view column : columns) {
-            const auto index = table.column_index(column);
-            if (!index) return false;
-            const std::optional<double> value = table.cell(row, *index).number();
-            if (!value || !std::isfinite(*value)) return false;
+            if (table.has_column(column)) {
+                coordinates.push_back(&table.column(column));
+            } else {
+                every_column = false;
+            }
         }
-        return true;
-    };
-    // Every coordinate a finite number: nothing to refuse, and no record to build.
-    if (finite(POSITION_LABELS) && finite(JOINT_LABELS)) return std::nullopt;
-    return target_refusal(table.record(row));
+    }
+    std::vector<std::optional<std::string>> refusals(table.row_count());
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        const bool finite = every_column && std::all_of(coordinates.begin(), coordinates.end(), [&](const auto* cells) {
+                                const std::optional<double> value = (*cells)[row].number();
+                                return value && std::isfinite(*value);
+                            });
+        // Every coordinate a finite number: nothing to refuse, and no record to build.
+        if (!finite) refusals[row] = target_refusal(table.record(row));
+    }
+    return refusals;
 }
 
 }  // namespace pendant::teach

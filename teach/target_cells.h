@@ -25,8 +25,8 @@ struct BadTargetCell {
 // record with bad cells, nothing for one every target may be read from.
 [[nodiscard]] std::optional<std::string> target_refusal(const TeachRecord& record);
 
-// The same for row `row` of `table`, reading its cells in place: a table of ten thousand records
-// is checked without a record built for every row.
-[[nodiscard]] std::optional<std::string> target_refusal(const TeachTable& table, std::size_t row);
+// The same for every row of `table`, by place, reading its cells in place: a table of ten
+// thousand records is checked without a record built for every row.
+[[nodiscard]] std::vector<std::optional<std::string>> target_refusals(const TeachTable& table);
 
 }  // namespace pendant::teach

@@ -9,6 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -101,17 +102,27 @@ std::optional<double> TeachCell::number() const {
 }
 
 std::string TeachCell::display_text() const {
+    TextRoom room;
+    return std::string(display_text(room));
+}
+
+std::string_view TeachCell::display_text(TextRoom& room) const {
+    const auto written = [&](const char* end) { return std::string_view(room.digits.data(), end); };
     switch (kind()) {
     case Kind::Empty: return "nan";
-    case Kind::Integer: return std::to_string(std::get<std::int64_t>(value_));
+    case Kind::Integer:
+        return written(
+            std::to_chars(room.digits.data(), room.digits.data() + room.digits.size(), std::get<std::int64_t>(value_))
+                .ptr);
     case Kind::Real: {
         const double value = std::get<double>(value_);
         if (std::isnan(value)) return "nan";
         if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-        return python_float_repr(value);
+        static_assert(PYTHON_FLOAT_REPR_MAX <= std::tuple_size_v<decltype(room.digits)>);
+        return written(python_float_repr_to(room.digits.data(), value));
     }
     case Kind::Text: return std::get<std::string>(value_);
-    case Kind::Json: return compact_json(*std::get<JsonValue>(value_));
+    case Kind::Json: room.spill = compact_json(*std::get<JsonValue>(value_)); return room.spill;
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,16 @@ public:
 
     // The cell as Python's str() shows it: 5, 12.5, 3.0, nan, the text itself.
     [[nodiscard]] std::string display_text() const;
+    // Room for the text of one cell while it is read: a number is written into `digits`,
+    // a text that has to be built into `spill`. A reader that keeps one room for a whole
+    // table allocates nothing per cell.
+    struct TextRoom {
+        std::array<char, 32> digits{};
+        std::string spill;
+    };
+    // The same text without a copy: a text cell's own characters, anything else written
+    // into `room`. The view lasts while the cell and the room are unchanged.
+    [[nodiscard]] std::string_view display_text(TextRoom& room) const;
     // A short description for error messages: integer 5, text "abc", empty cell.
     [[nodiscard]] std::string describe() const;
 

@@ -245,15 +245,24 @@ std::string tempTeachData::_fn_PositionName(const TeachCell& name, const TeachCe
 }
 
 std::string tempTeachData::_getDataFrameStrings(std::string_view label, const TeachCell& value) {
+    TeachCell::TextRoom room;
+    return std::string(data_frame_text(label, value, room));
+}
+
+std::string_view tempTeachData::data_frame_text(std::string_view label, const TeachCell& value,
+                                                TeachCell::TextRoom& room) {
     if (label == LBLArrayIndex) {
         const auto element = whole_number(value);
         if (element == ARYINDX_NotAry) return "";
-        return "[" + (element ? std::to_string(*element) : value.display_text()) + "]";
+        // The cell's own text may live in the room: copied out before the room is reused.
+        const std::string inside = element ? std::to_string(*element) : std::string(value.display_text(room));
+        room.spill.assign("[").append(inside).append("]");
+        return room.spill;
     }
     if (label == LBLDataType) {
         const auto code = whole_number(value);
         for (const auto& entry : DATATYPE_TEXTS) {
-            if (code == entry.code || (value.is_text() && value.text() == entry.text)) return std::string(entry.text);
+            if (code == entry.code || (value.is_text() && value.text() == entry.text)) return entry.text;
         }
         return "?";
     }
@@ -263,8 +272,8 @@ std::string tempTeachData::_getDataFrameStrings(std::string_view label, const Te
         if (code == REPLACE_FIN) return "Finish";
         return "?";
     }
-    if (label == LBLDateTime) return value.is_missing() ? std::string() : value.display_text();
-    return value.display_text();
+    if (label == LBLDateTime && value.is_missing()) return "";
+    return value.display_text(room);
 }
 
 }  // namespace pendant::teach

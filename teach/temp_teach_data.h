@@ -105,6 +105,10 @@ public:
     [[nodiscard]] static std::string _fn_PositionName(const TeachCell& name, const TeachCell& index);
     // The text a screen shows for a cell of the named column.
     [[nodiscard]] static std::string _getDataFrameStrings(std::string_view label, const TeachCell& value);
+    // The same text without a copy, written into `room` where it has to be built (see
+    // TeachCell::display_text).
+    [[nodiscard]] static std::string_view data_frame_text(std::string_view label, const TeachCell& value,
+                                                          TeachCell::TextRoom& room);
 
 private:
     void normalise_columns();

@@ -15,6 +15,8 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel_tool.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_panel_link.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/position_cell_item.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/text_widths.cpp
         ${CMAKE_CURRENT_LIST_DIR}/viewer_page.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Position.cpp)
     target_link_libraries(pendant_mainwindow PUBLIC pendant_io_page pendant_motion_dialogs)

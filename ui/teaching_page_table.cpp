@@ -6,12 +6,12 @@
 #include "common/app_log.h"
 #include "teach/temp_teach_data.h"
 #include "ui/mainwindow.h"
+#include "ui/position_cell_item.h"
 #include "ui/teach_panel.h"
 #include "ui/teaching_page_texts.h"
+#include "ui/text_widths.h"
 
-#include <QColor>
 #include <QComboBox>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,62 +62,46 @@ std::vector<std::size_t> rows_in_display_order(const std::vector<PositionRow>& r
     const auto [column, direction] = *sorting;
     const auto has = [&](std::size_t r) { return column < rows[r].texts.size(); };
     const auto end_of_present = std::stable_partition(order.begin(), order.end(), has);
-    std::stable_sort(order.begin(), end_of_present,
-                     [&, column = column, direction = direction](std::size_t a, std::size_t b) {
-                         const int compared = rows[a].texts[column].localeAwareCompare(rows[b].texts[column]);
-                         return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
-                     });
+    const auto before = [&, column = column, direction = direction](std::size_t a, std::size_t b) {
+        const int compared = rows[a].texts[column].localeAwareCompare(rows[b].texts[column]);
+        return direction == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    };
+    // Records mostly come in the order shown (by their numbers, as written): one look at each
+    // pair then tells, where a sort would compare them all again.
+    if (!std::is_sorted(order.begin(), end_of_present, before)) std::stable_sort(order.begin(), end_of_present, before);
     return order;
 }
-
-// Text widths summed from the widths of their characters, each measured once: close enough to
-// find the widest texts of a column, which are then measured for real.
-class CharacterWidths {
-public:
-    explicit CharacterWidths(const QFont& font) : metrics_(font) {}
-    qreal of(const QString& text) {
-        qreal sum = 0.0;
-        for (const QChar c : text) {
-            auto found = widths_.find(c.unicode());
-            if (found == widths_.end()) found = widths_.insert(c.unicode(), metrics_.horizontalAdvance(c));
-            sum += *found;
-        }
-        return sum;
-    }
-    qreal exact(const QString& text) const { return metrics_.horizontalAdvance(text); }
-
-private:
-    QFontMetricsF metrics_;
-    QHash<char16_t, qreal> widths_;
-};
 
 // The records whose texts are the widest of each column among the rows the table measures when it
 // sizes its columns to their contents (the first rows, as many as its precision): sizing on these
 // alone gives the same widths without measuring every cell through the item delegate.
 std::vector<std::size_t> widest_rows(const std::vector<PositionRow>& rows, int columns, int measured,
                                      const QFont& font) {
-    // Kerning and rounding keep a summed width within this many pixels of the true one.
+    // What a font does across three or more characters keeps an estimate within this many
+    // pixels of the true width.
     constexpr qreal kSlack = 3.0;
     constexpr int kKept = 4;
-    CharacterWidths widths(font);
+    TextWidths widths(font);
     const std::size_t sampled = measured > 0 ? std::min(rows.size(), static_cast<std::size_t>(measured)) : 0;
     std::vector<std::size_t> widest;
     for (int c = 0; c < columns; ++c) {
-        std::vector<std::pair<qreal, std::size_t>> near;
+        std::vector<std::pair<TextWidths::Estimate, std::size_t>> near;
         qreal most = -1.0;
         for (std::size_t r = 0; r < sampled; ++r) {
             if (c >= rows[r].texts.size()) continue;
-            const qreal width = widths.of(rows[r].texts[c]);
-            if (width < most - 2 * kSlack) continue;
-            most = std::max(most, width);
-            near.emplace_back(width, r);
+            const TextWidths::Estimate estimate = widths.of(rows[r].texts[c]);
+            if (estimate.width < most - 2 * kSlack) continue;
+            most = std::max(most, estimate.width);
+            near.emplace_back(estimate, r);
         }
-        // The distinct texts among the near-widest, measured as whole texts, the widest few kept.
+        // The distinct texts among the near-widest at their true widths (those not known
+        // exactly measured whole), the widest few kept.
         QHash<QString, std::pair<qreal, std::size_t>> distinct;
-        for (const auto& [width, r] : near) {
-            if (width < most - 2 * kSlack) continue;
+        for (const auto& [estimate, r] : near) {
+            if (estimate.width < most - 2 * kSlack) continue;
             const QString& text = rows[r].texts[c];
-            if (!distinct.contains(text)) distinct.insert(text, {widths.exact(text), r});
+            if (!distinct.contains(text))
+                distinct.insert(text, {estimate.exact ? estimate.width : widths.exact(text), r});
         }
         std::vector<std::pair<qreal, std::size_t>> measured_texts(distinct.begin(), distinct.end());
         std::sort(measured_texts.begin(), measured_texts.end(), [](const auto& a, const auto& b) {
@@ -140,18 +126,13 @@ void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const 
     table.setUpdatesEnabled(false);
     {
         const QSignalBlocker quiet_model(table.model());
-        const QColor refused_colour(0xC0, 0x00, 0x00);
         for (std::size_t place = 0; place < records.size(); ++place) {
             const PositionRow& row = rows[records[place]];
             for (int c = 0; c < row.texts.size(); ++c) {
-                auto* item = new QTableWidgetItem(row.texts[c]);
                 const bool last = c + 1 == row.texts.size();
-                if (last || centering[static_cast<std::size_t>(c)]) item->setTextAlignment(Qt::AlignCenter);
                 // A record that cannot be a motion target stands out, and says why when touched.
-                if (row.refusal) {
-                    item->setForeground(refused_colour);
-                    item->setToolTip(*row.refusal);
-                }
+                auto* item = new PositionCellItem(row.texts[c], last || centering[static_cast<std::size_t>(c)],
+                                                  row.refusal.value_or(QString()));
                 table.setItem(static_cast<int>(place), last ? TeachingPage::tchFileTblWgt_OriginalIndex : c, item);
             }
         }
@@ -159,6 +140,25 @@ void fill_rows(QTableWidget& table, const std::vector<PositionRow>& rows, const 
     table.setUpdatesEnabled(true);
     table.viewport()->update();
 }
+
+// One column's texts as the table's strings, the few texts a column repeats (types, dates,
+// posture numbers) made once and shared by every row that shows them.
+class ColumnTexts {
+public:
+    QString of(std::string_view utf8) {
+        for (const auto& [bytes, text] : kept_) {
+            if (bytes == utf8) return text;
+        }
+        QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+        if (kept_.size() < kKept) kept_.emplace_back(std::string(utf8), text);
+        return text;
+    }
+
+private:
+    // The first texts seen: a column that repeats texts shows them from its first rows on.
+    static constexpr std::size_t kKept = 8;
+    std::vector<std::pair<std::string, QString>> kept_;
+};
 
 }  // namespace
 
@@ -180,13 +180,16 @@ void TeachingPage::DispTchFileTblWgt() {
     const teach::TeachTable& data = window_.td->get_dataFrame();
     std::vector<PositionRow> rows(data.row_count());
     for (PositionRow& shown : rows) shown.texts.reserve(static_cast<int>(labels.size()) + 1);
+    std::vector<ColumnTexts> columns(labels.size());
+    teach::TeachCell::TextRoom room;
     window_.td->visit_dispDataFrame([&](std::size_t r, std::size_t c, const teach::TeachCell& cell) {
-        rows[r].texts << position_cell_text(labels[c], cell);
+        rows[r].texts << columns[c].of(position_cell_chars(labels[c], cell, room));
     });
+    const std::vector<std::optional<std::string>> refusals = teach::target_refusals(data);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         // The record's place in the file, which stays with it whatever the display order.
         rows[r].texts << QString::number(r);
-        if (const auto refusal = teach::target_refusal(data, r)) rows[r].refusal = QString::fromStdString(*refusal);
+        if (refusals[r]) rows[r].refusal = QString::fromStdString(*refusals[r]);
     }
 
     table.setColumnCount(static_cast<int>(headers.size()));

@@ -2,7 +2,10 @@
 
 #include "teach/temp_teach_data.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
 
 namespace pendant {
 
@@ -43,25 +46,67 @@ QString opening_failure_message(const QString& reason, bool one_line) {
         .arg(reason);
 }
 
+namespace {
+
+// "0x" and the value's hexadecimal digits in upper case, six at least; a negative value keeps
+// its sign in front of the digits (five at least then), as "%06X" writes it. Writes at most 19
+// characters from `out` and returns the end.
+char* multiturn_chars(char* out, std::int64_t value) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char digits[16];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), magnitude, 16).ptr;
+    *out++ = '0';
+    *out++ = 'x';
+    if (negative) *out++ = '-';
+    for (auto pad = (negative ? 5 : 6) - (end - digits); pad > 0; --pad) *out++ = '0';
+    for (const char* digit = digits; digit != end; ++digit)
+        *out++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*digit)));
+    return out;
+}
+
+// "idx" at four digits at least, the sign (if any) counted among them.
+QString padded_index(QString text) {
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative) text.remove(0, 1);
+    while (text.size() + (negative ? 1 : 0) < 4) text.prepend(QLatin1Char('0'));
+    return negative ? QStringLiteral("-") + text : text;
+}
+
+}  // namespace
+
 QString multiturn_text(std::int64_t value) {
-    // A negative value keeps its sign in front of the digits, as "%06X" writes it.
-    const QString digits =
-        QStringLiteral("%1").arg(static_cast<qulonglong>(std::llabs(value)), value < 0 ? 5 : 6, 16, QLatin1Char('0'));
-    return QStringLiteral("0x") + (value < 0 ? QStringLiteral("-") : QString()) + digits.toUpper();
+    char text[32];
+    const char* const end = multiturn_chars(text, value);
+    return QString::fromLatin1(text, static_cast<int>(end - text));
 }
 
 QString coordinate_text(double value) { return QString::asprintf("%0.3f", value); }
 
-QString position_cell_text(std::string_view label, const teach::TeachCell& value) {
+std::string_view position_cell_chars(std::string_view label, const teach::TeachCell& value,
+                                     teach::TeachCell::TextRoom& room) {
     if (label == "idx") {
-        QString text = QString::fromStdString(value.display_text());
-        const bool negative = text.startsWith(QLatin1Char('-'));
-        if (negative) text.remove(0, 1);
-        while (text.size() + (negative ? 1 : 0) < 4) text.prepend(QLatin1Char('0'));
-        return negative ? QStringLiteral("-") + text : text;
+        const std::string_view shown = value.display_text(room);
+        if (!value.is_integer()) {
+            // Any other kind is padded as text, counted in characters.
+            room.spill = padded_index(QString::fromUtf8(shown.data(), static_cast<int>(shown.size()))).toStdString();
+            return room.spill;
+        }
+        const bool negative = shown.front() == '-';
+        const std::size_t zeros = shown.size() < 4 ? 4 - shown.size() : 0;
+        room.spill.assign(negative ? "-" : "").append(zeros, '0').append(shown.substr(negative ? 1 : 0));
+        return room.spill;
     }
-    if (label == "PosMulti" && value.is_integer()) return multiturn_text(value.integer());
-    return QString::fromStdString(teach::tempTeachData::_getDataFrameStrings(label, value));
+    if (label == "PosMulti" && value.is_integer())
+        return {room.digits.data(), multiturn_chars(room.digits.data(), value.integer())};
+    return teach::tempTeachData::data_frame_text(label, value, room);
+}
+
+QString position_cell_text(std::string_view label, const teach::TeachCell& value) {
+    teach::TeachCell::TextRoom room;
+    const std::string_view text = position_cell_chars(label, value, room);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 QString viewer_cell_text(std::string_view label, const teach::TeachCell& value) {

@@ -34,6 +34,11 @@ inline constexpr const char* kNoLivePositionText =
 // an integer "PosMulti" as 0x and six hexadecimal digits, everything else as the teach data
 // shows it.
 [[nodiscard]] QString position_cell_text(std::string_view label, const teach::TeachCell& value);
+// The same text in UTF-8 without a copy, written into `room` where it has to be built: for a
+// table's worth of cells without an allocation each. The view lasts while the cell and the
+// room are unchanged.
+[[nodiscard]] std::string_view position_cell_chars(std::string_view label, const teach::TeachCell& value,
+                                                   teach::TeachCell::TextRoom& room);
 // The viewer's text: as above, with the coordinates in fixed-point with 3 decimals.
 [[nodiscard]] QString viewer_cell_text(std::string_view label, const teach::TeachCell& value);
 

@@ -172,7 +172,7 @@ TEST(TeachTargetCells, ACoordinateThatIsNotAFiniteNumberRefusesTheRecord) {
         table.append_row();
         table.append_row();
         for (const auto& [column, cell] : record) table.set(1, column, cell);
-        return target_refusal(table, 1);
+        return target_refusals(table).at(1);
     };
     EXPECT_EQ(target_refusal(record_with(TeachCell(0.0))), std::nullopt);
     EXPECT_EQ(in_table(record_with(TeachCell(0.0))), std::nullopt);

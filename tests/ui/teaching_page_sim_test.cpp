@@ -6,6 +6,8 @@
 #include "common/python_float.h"
 #include "device/device.h"
 #include "link/rblib3_ids.h"
+#include "teach/teach_document.h"
+#include "teach/teach_labels.h"
 #include "teach/teaching.h"
 #include "tests/device/memory_i2c_bus.h"
 #include "ui/teach_panel.h"
@@ -14,10 +16,16 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pendant::test {
 namespace {
@@ -105,6 +113,87 @@ TEST_F(TeachingPageSim, OpeningAProgramFillsThePositionTable) {
     order->setCurrentIndex(0);
     EXPECT_EQ(table->item(7, 0)->text(), QStringLiteral("0008"));
     save_screen(QStringLiteral("teaching_position_table_pick.png"));
+}
+
+// Each column of the position table is as wide as Qt makes it for all of its texts, whatever
+// the font does with them: kerned pairs that lay out much narrower than their letters, a
+// ligature, combining marks, scripts whose letters join, a tab, numbers of every length.
+TEST_F(TeachingPageSim, EveryColumnIsAsWideAsItsWidestText) {
+    auto* positions = w<QTableWidget>("tchFileTblWgt");
+    w<QStackedWidget>("tchPosBox")->setCurrentWidget(w<QWidget>("tchFilePage"));
+    const QFontMetricsF metrics(positions->font());
+    const auto letters = [&](const std::string& text) {
+        qreal sum = 0;
+        for (const QChar c : QString::fromStdString(text)) sum += metrics.horizontalAdvance(c);
+        return sum;
+    };
+    const auto laid_out = [&](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    };
+    // The first rows, which lead every column of equal texts, hold names that the font lays
+    // out unlike their letters side by side.
+    const std::vector<std::string> names = {
+        "AVAVAVAVAVAVAVAV",
+        "To To To To To",
+        "office affluent",
+        "\xEC\x9C\x84\xEC\xB9\x98 \xEC\x9C\x84\xEC\xB9\x98",                  // Hangul
+        "\xD9\x85\xD9\x88\xD9\x82\xD8\xB9 \xD9\x85\xD9\x88\xD9\x82\xD8\xB9",  // Arabic
+        "Cafe\xCC\x81 e\xCC\x81"
+        "e\xCC\x81",  // combining marks
+        "tab\there",
+        "pick caf\xC3\xA9"};
+    // The descriptions after them grow digit by digit up to a kerned text that is the widest
+    // by its letters and narrower laid out than the longest digits.
+    std::string kerned;
+    for (int k = 0; k < 40; ++k) kerned += "r.";
+    ASSERT_GT(letters(kerned) - laid_out(kerned), 20.0)
+        << "the table's font " << positions->font().family().toStdString() << " does not kern \"r.\"";
+    std::vector<std::string> descriptions(names.size());
+    for (std::string digits = "1"; laid_out(digits) < letters(kerned) - 10.0; digits += '1')
+        descriptions.push_back(digits);
+    ASSERT_GT(laid_out(descriptions.back()), laid_out(kerned));
+    descriptions.push_back(kerned);
+
+    teach::TeachFileContents contents;
+    contents.version = 100;
+    teach::TeachTable& table = contents.teach_data;
+    const double reals[] = {0.0, -0.0, 1e-05, 1e+16, 123456.789, -250.12512345678, 3.0, 0.1};
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        const std::size_t row = table.append_row();
+        table.set(row, teach::LBLSourceIndex, static_cast<std::int64_t>(i + 1));
+        table.set(row, teach::LBLPositionName, i < names.size() ? names[i] : "p");
+        table.set(row, teach::LBLArrayIndex, -1);
+        table.set(row, teach::LBLDataType, 1 + static_cast<std::int64_t>(i % 2));
+        table.set(row, teach::LBLReplace, 0);
+        table.set(row, teach::LBLDateTime, "2024-03-05 09:07:30");
+        for (std::size_t k = 0; k < 6; ++k) {
+            table.set(row, teach::POSITION_LABELS[k], reals[(i + k) % std::size(reals)]);
+            table.set(row, teach::JOINT_LABELS[k], reals[(i + k + 3) % std::size(reals)]);
+        }
+        table.set(row, teach::LBLPosPosture, static_cast<std::int64_t>(i % 8));
+        table.set(row, teach::LBLPosMulti, static_cast<std::int64_t>(i % 8 * 4099));
+        for (const auto label : teach::PULSE_LABELS) table.set(row, label, 0);
+        for (const auto label : {teach::LBLVarInt, teach::LBLFrameNo, teach::LBLToolNo, teach::LBLRobotNo})
+            table.set(row, label, 0);
+        table.set(row, teach::LBLVarFloat, 0.0);
+        table.set(row, teach::LBLDescription, descriptions[i]);
+    }
+    const QString path = dir.file(QStringLiteral("widths"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(teach::teach_file_text(contents, "widths")));
+    file.close();
+
+    window->td = std::make_unique<teach::tempTeachData>(path.toStdString());
+    window->hooks().redraw_position_table();
+    ASSERT_EQ(positions->rowCount(), static_cast<int>(descriptions.size()));
+    std::vector<int> shown;
+    for (int c = 0; c < positions->columnCount(); ++c) shown.push_back(positions->columnWidth(c));
+    // Qt's own sizing, every row measured.
+    positions->resizeColumnsToContents();
+    for (int c = 0; c < positions->columnCount(); ++c)
+        EXPECT_EQ(shown[static_cast<std::size_t>(c)], positions->columnWidth(c))
+            << "column " << positions->horizontalHeaderItem(c)->text().toStdString();
 }
 
 TEST_F(TeachingPageSim, PreprocessorCodesAndFailures) {

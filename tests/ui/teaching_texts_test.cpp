@@ -6,6 +6,13 @@
 
 #include <QTreeWidget>
 
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
 namespace pendant {
 namespace {
 
@@ -52,6 +59,46 @@ TEST(TeachingTexts, CellAndFieldTexts) {
     EXPECT_EQ(coordinate_text(-0.0004), QStringLiteral("-0.000"));
     EXPECT_EQ(tool_number_from_text(QStringLiteral("Tool 12")), 12);
     EXPECT_EQ(tool_number_from_text(QStringLiteral("No Tool")), 0);
+}
+
+// A table's cells read one after another through one room come out as each cell alone does,
+// whatever the cell before left in the room.
+TEST(TeachingTexts, CellTextsThroughOneRoomForAWholeTable) {
+    rapidjson::Document list;
+    list.Parse("[1,2]");
+    struct Case {
+        std::string_view label;
+        teach::TeachCell value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"idx", 7, "0007"},
+        {"idx", -7, "-007"},
+        {"idx", 12345, "12345"},
+        {"idx", "ab", "00ab"},
+        {"idx", 3.5, "03.5"},
+        {"PosMulti", 0xF1F0, "0x00F1F0"},
+        {"PosMulti", -0xF1, "0x-000F1"},
+        {"PosMulti", std::numeric_limits<std::int64_t>::min(), "0x-8000000000000000"},
+        {"PosMulti", 0x1234567, "0x1234567"},
+        {"Array", 2, "[2]"},
+        {"Array", "x", "[x]"},
+        {"Array", teach::TeachCell::from_json(list), "[[1,2]]"},
+        {"PosX", teach::TeachCell(), "nan"},
+        {"PosX", std::numeric_limits<double>::infinity(), "inf"},
+        {"PosX", 1e-05, "1e-05"},
+        {"PosX", -250.12512345678, "-250.12512345678"},
+        {"Description", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"Description", teach::TeachCell::from_json(list), "[1,2]"},
+        {"DataType", 1, "Position"},
+    };
+    teach::TeachCell::TextRoom room;
+    for (const Case& c : cases) {
+        const std::string_view text = position_cell_chars(c.label, c.value, room);
+        EXPECT_EQ(std::string(text), c.text) << c.label << " " << c.value.describe();
+        EXPECT_EQ(position_cell_text(c.label, c.value), QString::fromUtf8(c.text)) << c.label;
+    }
+    EXPECT_EQ(multiturn_text(-0xF1), QStringLiteral("0x-000F1"));
 }
 
 TEST(TeachingTexts, ViewerValues) {
