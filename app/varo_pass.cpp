@@ -10,6 +10,11 @@ void VaroPass::run(const StatusRecord& record) {
     sink_.show_position(record.position, position_texts(record.position));
 
     shared_.check_list.store(record.alarms);
+    // For a jog that starts now: the alarm watcher counts an indication only once a motion is
+    // under way, which the jog's first steps would otherwise miss.
+    const bool servo_on = record.svon == 1;
+    motion_.indicate_alarms(servo_on && record.alarms.singular, servo_on && record.alarms.speed_limit,
+                            servo_on && record.alarms.angle_limit);
     shared_.svon.store(record.svon);
     shared_.emo.store(record.emo);
     shared_.AIO_Arr.store(record.arm_io);

@@ -253,7 +253,8 @@ void JogMotion::rbmotion(std::stop_token stop) {
 
 void JogMotion::send_loop_step(const JogRequest& request) {
     const bool joint = request.mode == MODE_JNTMOVE;
-    const double factor = status_.alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
+    const MotionStatus::JogAlarm alarm = status_.jog_alarm(joint);
+    const double factor = alarm == MotionStatus::JogAlarm::None ? 1.0 : LOW_SPEED_FACTOR;
     const SpeedSettings speeds = state_.speeds.get();
     CommandResult result = CommandResult::not_sent();
     // A release between the check of STOP and the send would let this step reach the
@@ -263,7 +264,7 @@ void JogMotion::send_loop_step(const JogRequest& request) {
     // A release came while the step waited for the channel: its stop refused the step unsent
     // and the release tells the operator what happened.
     if (!sent || state_.loop.STOP) return;
-    report_step(result, joint);
+    report_step(result, joint, alarm);
 }
 
 CommandResult JogMotion::send_step(const JogRequest& request, int count, double factor, const SpeedSettings& speeds) {
@@ -287,19 +288,18 @@ CommandResult JogMotion::send_step(const JogRequest& request, int count, double 
     return result;
 }
 
-void JogMotion::report_step(const CommandResult& result, bool joint) {
+void JogMotion::report_step(const CommandResult& result, bool joint, MotionStatus::JogAlarm alarm) {
     status_.flag_stsmsg = true;
     if (result.ok()) {
-        if (!status_.ret_singular) {
-            view_.show_status("Close to Singular Point\n(low speed mode)");
-        } else if (!status_.ret_anglimit) {
-            view_.show_status("Close to Angle Limit\n(low speed mode)");
-        } else if (!status_.ret_spdlimit) {
-            view_.show_status("Speed Limit\n(low speed mode)");
-        } else {
-            view_.show_status("JOG MOVE");
-            status_.ret_moving = true;
-            if (joint) status_.ret_jnt_moving = true;
+        // The controller took a motion command: a motion is under way, also in the low speed
+        // mode, so the alarm watcher judges its alarms (and clears the flags once it ends).
+        status_.ret_moving = true;
+        if (joint) status_.ret_jnt_moving = true;
+        switch (alarm) {
+        case MotionStatus::JogAlarm::Singular: view_.show_status("Close to Singular Point\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::AngleLimit: view_.show_status("Close to Angle Limit\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::SpeedLimit: view_.show_status("Speed Limit\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::None: view_.show_status("JOG MOVE"); break;
         }
         return;
     }

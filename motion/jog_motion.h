@@ -73,8 +73,9 @@ private:
     void send_loop_step(const JogRequest& request);
     [[nodiscard]] CommandResult send_step(const JogRequest& request, int count, double factor,
                                           const SpeedSettings& speeds);
-    // Status label, moving flags and the end of the jog after a refused step.
-    void report_step(const CommandResult& result, bool joint);
+    // Status label (for the alarm the step went under), moving flags and the end of the jog
+    // after a refused step.
+    void report_step(const CommandResult& result, bool joint, MotionStatus::JogAlarm alarm);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

@@ -38,6 +38,24 @@ public:
 
     // True while no alarm flag (singular, angle limit, speed limit) is down.
     [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }
+
+    // The controller's alarm indications of the latest status record, each counted only with
+    // the servo on; the status poller replaces them with every record.
+    void indicate_alarms(bool singular, bool speed_limit, bool angle_limit) {
+        indicated_alarms_.store((singular ? kSingular : 0U) | (speed_limit ? kSpeedLimit : 0U) |
+                                (angle_limit ? kAngleLimit : 0U));
+    }
+    // The alarm a jog step of its own goes under: the alarm watcher's flags, and the
+    // controller's indications as the watcher would judge them with the jog under way. A jog
+    // that starts while an indication is up thus goes at the low speed from its first step,
+    // not only once the watcher has seen it moving. The singular point does not apply to a
+    // joint jog.
+    enum class JogAlarm { None, Singular, AngleLimit, SpeedLimit };
+    [[nodiscard]] JogAlarm jog_alarm(bool joint) const;
+
+private:
+    static constexpr unsigned kSingular = 1U, kSpeedLimit = 2U, kAngleLimit = 4U;
+    std::atomic<unsigned> indicated_alarms_{0};
 };
 
 }  // namespace pendant
