@@ -35,20 +35,18 @@ void VaroPass::run(const StatusRecord& record) {
     if (last_emo_ == 0 && record.emo == 1) {
         motion_.flag_stsmsg.store(true);
         motion_.set_stsmsg(kEmergencyText.toStdString());
+        // Its text holds the status line for as long as the stop lasts: no other text hides it.
+        motion_.status_line.raise(StatusCondition::EmergencyStop, kEmergencyText.toStdString());
         sink_.show_status_message(kEmergencyText);
         emergency_shown_ = true;
         last_emo_ = record.emo;
         pause_(kEmergencyHold);
     } else if (record.emo == 1 && emergency_shown_) {
-        // The stop is held: its text stays on the status line for as long as it lasts, and comes
-        // back if another message replaced it; it is not announced (held) again.
+        // The stop is held: it is not announced (held) again.
         motion_.flag_stsmsg.store(true);
-        if (*motion_.stsmsg.load() != kEmergencyText.toStdString()) {
-            motion_.set_stsmsg(kEmergencyText.toStdString());
-            sink_.show_status_message(kEmergencyText);
-        }
     } else {
         motion_.flag_stsmsg.store(false);
+        if (emergency_shown_) motion_.status_line.clear(StatusCondition::EmergencyStop);
         emergency_shown_ = false;
         last_emo_ = record.emo;
     }

@@ -200,10 +200,12 @@ std::shared_future<bool> jog::send_stop(const QString& what, const HoldWiring& w
             return ok;
         },
         [this, what](const RequestReply<bool>& reply) {
-            if (reply.done() && *reply.value) return;
-            LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
-                        reply.error);
-            show_status(kStopNotConfirmed);
+            const bool confirmed = reply.done() && *reply.value;
+            if (!confirmed) {
+                LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
+                            reply.error);
+            }
+            tell_stop_outcome(status_, confirmed);
         });
     return result;
 }
@@ -404,7 +406,7 @@ void jog::JOG_init() {
     }
     Teach_dialradiobutton_clicked();
 
-    interlock_ = std::make_unique<MotionInterlock>(form_, statusLbl_, status_.health);
+    interlock_ = std::make_unique<MotionInterlock>(form_, status_.status_line, status_.health);
 
     // The jog loop reads the tool choice from this copy, never from the widget.
     auto* tool = widget<QLineEdit>("Tch_Select_Tool");
@@ -526,11 +528,7 @@ void jog::set_jog_History(const QString& word1, const QString& word2, const QStr
 
 // --- MotionView ----------------------------------------------------------------------------
 
-void jog::show_status(const std::string& text) {
-    in_gui([label = statusLbl_, text] {
-        if (label != nullptr) label->setText(QString::fromStdString(text));
-    });
-}
+void jog::show_status(const std::string& text) { status_.status_line.show(text); }
 
 void jog::notice(const std::string& title, const std::string& text) {
     in_gui([this, guard = QPointer<QObject>(this), title, text] {

@@ -13,7 +13,24 @@
 #include <thread>
 
 namespace pendant {
+
 namespace {
+
+// The controller's text for a refused jog step; for a joint range refusal of a joint jog, which
+// moves one joint only, the joint is named as well.
+std::string held_jog_refusal_text(const CommandResult& result, const JogRequest& request) {
+    std::string text = controller_message(result);
+    const auto key = result.error_key();
+    const bool joint_range = key && key->first == 3 && (key->second == 11 || key->second == 13);
+    if (!joint_range || request.mode != MODE_JNTMOVE) return text;
+    for (std::size_t i = 0; i < request.increments.size(); ++i) {
+        if (request.increments[i] != 0.0) {
+            text += "\n(J" + std::to_string(i + 1) + (request.increments[i] > 0 ? "+" : "-") + ")";
+            break;
+        }
+    }
+    return text;
+}
 
 using namespace std::chrono_literals;
 
@@ -167,6 +184,7 @@ void JogMotion::stop_jog() {
 
 std::string JogMotion::jog_released(int slider_value) {
     const bool continuous = !completed_pitch_press_.exchange(false);
+    status_.status_line.clear(StatusCondition::HeldJogRefused);
     bool stop_answered = true;
     if (continuous) {
         // Stop first: the speed exchange below must not delay the abort. A stop already sent
@@ -175,7 +193,7 @@ std::string JogMotion::jog_released(int slider_value) {
         if (!stopped_before_release_) stop_jog();
         stopped_before_release_ = false;
         stop_answered = early_stop_answered_;
-        if (!stop_answered) view_.show_status(kStopNotConfirmed);
+        tell_stop_outcome(status_, stop_answered);
         state_.mode = state_.loop.last_mode.load();
         state_.loop.jog_cnt = 0;
         state_.loop.flag_jog = JOG_FIRST;
@@ -192,6 +210,8 @@ std::string JogMotion::jog_released(int slider_value) {
 void JogMotion::halt() {
     state_.loop.STOP = true;
     state_.note_change();
+    // Released: a refusal that ended the jog no longer holds the status line.
+    status_.status_line.clear(StatusCondition::HeldJogRefused);
 }
 
 bool JogMotion::stop_exchange(Robot& robot) {
@@ -235,7 +255,7 @@ void JogMotion::rbmotion(std::stop_token stop) {
         state_.loop.permission_flag = 0;
         state_.note_change();
     }
-    const std::optional<int> depth = queue_depth(*robot_);
+    const std::optional<int> depth = queue_depth(*robot_, status_);
     if (!depth) {
         // Without the depth the loop cannot keep the queue short: end the jog rather than
         // send blindly.
@@ -264,7 +284,7 @@ void JogMotion::send_loop_step(const JogRequest& request) {
     // A release came while the step waited for the channel: its stop refused the step unsent
     // and the release tells the operator what happened.
     if (!sent || state_.loop.STOP) return;
-    report_step(result, joint, alarm);
+    report_step(result, request, alarm);
 }
 
 CommandResult JogMotion::send_step(const JogRequest& request, int count, double factor, const SpeedSettings& speeds) {
@@ -288,7 +308,8 @@ CommandResult JogMotion::send_step(const JogRequest& request, int count, double 
     return result;
 }
 
-void JogMotion::report_step(const CommandResult& result, bool joint, MotionStatus::JogAlarm alarm) {
+void JogMotion::report_step(const CommandResult& result, const JogRequest& request, MotionStatus::JogAlarm alarm) {
+    const bool joint = request.mode == MODE_JNTMOVE;
     status_.flag_stsmsg = true;
     if (result.ok()) {
         // The controller took a motion command: a motion is under way, also in the low speed
@@ -304,10 +325,13 @@ void JogMotion::report_step(const CommandResult& result, bool joint, MotionStatu
         return;
     }
     robot_->abortm();
-    // The jog ends although the button is still held.
+    // The jog ends although the button is still held: why stays on the status line until the
+    // button is released.
     state_.loop.STOP = true;
     state_.note_change();
-    view_.show_status(controller_message(result));
+    const std::string why = held_jog_refusal_text(result, request);
+    status_.status_line.raise(StatusCondition::HeldJogRefused, why);
+    view_.show_status(why);
     if (is_unreachable(result)) view_.alert();
 }
 

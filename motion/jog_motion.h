@@ -75,7 +75,7 @@ private:
                                           const SpeedSettings& speeds);
     // Status label (for the alarm the step went under), moving flags and the end of the jog
     // after a refused step.
-    void report_step(const CommandResult& result, bool joint, MotionStatus::JogAlarm alarm);
+    void report_step(const CommandResult& result, const JogRequest& request, MotionStatus::JogAlarm alarm);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "motion/controller_health.h"
+#include "motion/status_line.h"
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] std::string stsmsg_text() const { return *stsmsg.load(); }
     // Whether the status is live and every watcher still runs.
     ControllerHealth health;
+    // What the main window's status line shows: every text for it goes through here.
+    StatusLine status_line;
 
     // True while no alarm flag (singular, angle limit, speed limit) is down.
     [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }
