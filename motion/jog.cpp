@@ -284,6 +284,7 @@ void jog::JOG_init() {
         wiring.begin = [this, i] {
             // The claim at once: the loop belongs to this press from here.
             state_.activity.claim(Activity::Jog);
+            jog_motion_.begin_press();
             set_jog_History(QStringLiteral("jog"), QString::fromLatin1(jog_buttons()[i].direction),
                             QStringLiteral("Button Pressed"));
             return true;

@@ -88,6 +88,8 @@ void JogMotion::send_speed() {
     robot_->rel_permission();
 }
 
+void JogMotion::begin_press() { released_ = false; }
+
 void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
     completed_pitch_press_ = false;
     stopped_before_release_ = false;
@@ -184,7 +186,7 @@ void JogMotion::stop_jog() {
 
 std::string JogMotion::jog_released(int slider_value) {
     const bool continuous = !completed_pitch_press_.exchange(false);
-    status_.status_line.clear(StatusCondition::HeldJogRefused);
+    end_held_refusal();
     bool stop_answered = true;
     if (continuous) {
         // Stop first: the speed exchange below must not delay the abort. A stop already sent
@@ -210,7 +212,13 @@ std::string JogMotion::jog_released(int slider_value) {
 void JogMotion::halt() {
     state_.loop.STOP = true;
     state_.note_change();
-    // Released: a refusal that ended the jog no longer holds the status line.
+    end_held_refusal();
+}
+
+void JogMotion::end_held_refusal() {
+    // Released: a refusal that ended the jog no longer holds the status line. Marked first, so a
+    // refusal the loop reports at this moment takes itself down again (see report_step).
+    released_ = true;
     status_.status_line.clear(StatusCondition::HeldJogRefused);
 }
 
@@ -331,6 +339,8 @@ void JogMotion::report_step(const CommandResult& result, const JogRequest& reque
     state_.note_change();
     const std::string why = held_jog_refusal_text(result, request);
     status_.status_line.raise(StatusCondition::HeldJogRefused, why);
+    // A release that came meanwhile has already cleared what it found.
+    if (released_) status_.status_line.clear(StatusCondition::HeldJogRefused);
     view_.show_status(why);
     if (is_unreachable(result)) view_.alert();
 }

@@ -16,6 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace pendant {
 
 namespace {
@@ -80,19 +84,19 @@ void TeachPanel::copy_tool_table_to_offsets() {
 
 namespace {
 
-// What a tool change left on the controller: the tool it has now, and the refusal that ended
-// the change early, if one did.
+// What a tool change left on the controller: the tool it has now (empty: the one it had), and
+// the refusal that ended the change early, if one did.
 struct ToolChange {
-    int tool_now = 0;
+    std::optional<int> tool_now;
     std::string refused_by;  // the command the controller refused; empty when all went through
     CommandResult refusal = CommandResult::not_sent();
 };
 
 // Acquire permission, change to tool 0, for a tool (n > 0) set its offsets and change to it,
 // release permission: each step only after the one before went through, so the robot never
-// changes to a tool whose offsets it did not take. `before` is the tool the controller had.
-ToolChange change_tool(Robot& robot, int n, const std::array<double, 6>& offsets, int before) {
-    ToolChange change{before, {}, CommandResult::not_sent()};
+// changes to a tool whose offsets it did not take.
+ToolChange change_tool(Robot& robot, int n, const std::array<double, 6>& offsets) {
+    ToolChange change;
     const auto refused = [&change](const char* command, const CommandResult& result) {
         if (result.ok()) return false;
         change.refused_by = command;
@@ -122,19 +126,17 @@ QString TeachPanel::tool_field_text(int n) {
 void TeachPanel::send_tool(int n) {
     const auto offsets = jog_.tool_offset().at(static_cast<std::size_t>(n));
     auto change = std::make_shared<ToolChange>();
-    const int before = controller_tool_;
     window_.link().run_commands(
         this, n == 0 ? std::string("No tool") : "Tool " + std::to_string(n),
-        [n, offsets, before, change](Robot& robot) { *change = change_tool(robot, n, offsets, before); },
-        [this, n, before, change](const RequestReply<bool>& reply) {
+        [n, offsets, change](Robot& robot) { *change = change_tool(robot, n, offsets); },
+        [this, n, change](const RequestReply<bool>& reply) {
             // The field and the tool a Replace stores follow what the controller has, never the
             // choice alone.
             QString why;
             if (!reply.done()) {
-                controller_tool_ = before;
                 why = QString::fromStdString(reply.error);
             } else {
-                controller_tool_ = change->tool_now;
+                if (change->tool_now) controller_tool_ = *change->tool_now;
                 if (!change->refused_by.empty()) why = QString::fromStdString(command_error_text(change->refusal));
             }
             ui_.Tch_Select_Tool->setText(tool_field_text(controller_tool_));
