@@ -20,7 +20,8 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
     QPointer<MainWindow> win(&window);
     StyleSheetSetup style;
     style.form = &window;
-    style.statusLbl = window.statusLbl;
+    StatusLine* status_line = &window.motion_status().status_line;
+    style.show_status = [status_line](const QString& text) { status_line->show(text.toStdString()); };
     style.history = window.history();
     style.msgbox = window.msgBox();
     style.login = settings.login;
@@ -60,7 +61,7 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
 
     VaroScreenSetup screen;
     screen.form = &window;
-    screen.statusLbl = window.statusLbl;
+    screen.status_line = &window.motion_status().status_line;
     screen.controllerStatusLbl = window.controllerStatusLbl;
     screen.controllerResetBtn = window.controllerResetBtn;
     screen.homeToolbar = window.home_toolbar();

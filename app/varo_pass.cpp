@@ -10,6 +10,11 @@ void VaroPass::run(const StatusRecord& record) {
     sink_.show_position(record.position, position_texts(record.position));
 
     shared_.check_list.store(record.alarms);
+    // For a jog that starts now: the alarm watcher counts an indication only once a motion is
+    // under way, which the jog's first steps would otherwise miss.
+    const bool servo_on = record.svon == 1;
+    motion_.indicate_alarms(servo_on && record.alarms.singular, servo_on && record.alarms.speed_limit,
+                            servo_on && record.alarms.angle_limit);
     shared_.svon.store(record.svon);
     shared_.emo.store(record.emo);
     shared_.AIO_Arr.store(record.arm_io);
@@ -30,20 +35,18 @@ void VaroPass::run(const StatusRecord& record) {
     if (last_emo_ == 0 && record.emo == 1) {
         motion_.flag_stsmsg.store(true);
         motion_.set_stsmsg(kEmergencyText.toStdString());
+        // Its text holds the status line for as long as the stop lasts: no other text hides it.
+        motion_.status_line.raise(StatusCondition::EmergencyStop, kEmergencyText.toStdString());
         sink_.show_status_message(kEmergencyText);
         emergency_shown_ = true;
         last_emo_ = record.emo;
         pause_(kEmergencyHold);
     } else if (record.emo == 1 && emergency_shown_) {
-        // The stop is held: its text stays on the status line for as long as it lasts, and comes
-        // back if another message replaced it; it is not announced (held) again.
+        // The stop is held: it is not announced (held) again.
         motion_.flag_stsmsg.store(true);
-        if (*motion_.stsmsg.load() != kEmergencyText.toStdString()) {
-            motion_.set_stsmsg(kEmergencyText.toStdString());
-            sink_.show_status_message(kEmergencyText);
-        }
     } else {
         motion_.flag_stsmsg.store(false);
+        if (emergency_shown_) motion_.status_line.clear(StatusCondition::EmergencyStop);
         emergency_shown_ = false;
         last_emo_ = record.emo;
     }

@@ -86,10 +86,7 @@ void VaroScreen::set_servo(bool on) {
 }
 
 void VaroScreen::show_status_message(const QString& text) {
-    QPointer<QLabel> label = setup_.statusLbl;
-    post([label, text] {
-        if (label) label->setText(text);
-    });
+    if (setup_.status_line != nullptr) setup_.status_line->show(text.toStdString());
 }
 
 void VaroScreen::hand_over_model(const ModelHandover& identity) {
@@ -183,7 +180,7 @@ void VaroScreen::show_pendant_load(const PendantLoadTexts& texts) {
 void VaroScreen::show_status_lost(const QString& reason) {
     post([this, reason] {
         show_no_data();
-        if (setup_.statusLbl) setup_.statusLbl->setText(QString::fromLatin1(kStatusLostText));
+        if (setup_.status_line != nullptr) setup_.status_line->show(kStatusLostText);
         LOG_WARNING("status display: controller status no longer live: {}", reason.toStdString());
     });
 }

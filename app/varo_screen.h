@@ -29,8 +29,8 @@ class MsgBox;
 }
 
 struct VaroScreenSetup {
-    QWidget* form = nullptr;  // the main window; the form's widgets are looked up under it
-    QLabel* statusLbl = nullptr;
+    QWidget* form = nullptr;            // the main window; the form's widgets are looked up under it
+    StatusLine* status_line = nullptr;  // the status line's texts go here
     QLabel* controllerStatusLbl = nullptr;
     QPushButton* controllerResetBtn = nullptr;
     QToolBar* homeToolbar = nullptr;

@@ -80,6 +80,9 @@ void Alarm_Checker::check_once() {
     if (queue_depth() == 0) {
         motion_.ret_moving.store(false);
         motion_.ret_jnt_moving.store(false);
+        // The controller answers and nothing is queued: the robot is at rest, whatever became
+        // of a stop it did not answer.
+        motion_.status_line.clear(StatusCondition::StopNotConfirmed);
     }
 }
 

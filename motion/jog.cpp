@@ -216,10 +216,12 @@ std::shared_future<bool> jog::send_stop(const QString& what, const HoldWiring& w
             return ok;
         },
         [this, what](const RequestReply<bool>& reply) {
-            if (reply.done() && *reply.value) return;
-            LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
-                        reply.error);
-            show_status(kStopNotConfirmed);
+            const bool confirmed = reply.done() && *reply.value;
+            if (!confirmed) {
+                LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
+                            reply.error);
+            }
+            tell_stop_outcome(status_, confirmed);
         });
     return result;
 }
@@ -298,6 +300,7 @@ void jog::JOG_init() {
         wiring.begin = [this, i] {
             // The claim at once: the loop belongs to this press from here.
             state_.activity.claim(Activity::Jog);
+            jog_motion_.begin_press();
             set_jog_History(QStringLiteral("jog"), QString::fromLatin1(jog_buttons()[i].direction),
                             QStringLiteral("Button Pressed"));
             return true;
@@ -420,7 +423,7 @@ void jog::JOG_init() {
     }
     Teach_dialradiobutton_clicked();
 
-    interlock_ = std::make_unique<MotionInterlock>(form_, statusLbl_, status_.health);
+    interlock_ = std::make_unique<MotionInterlock>(form_, status_.status_line, status_.health);
 
     // The jog loop reads the tool choice from this copy, never from the widget.
     auto* tool = widget<QLineEdit>("Tch_Select_Tool");
@@ -542,11 +545,7 @@ void jog::set_jog_History(const QString& word1, const QString& word2, const QStr
 
 // --- MotionView ----------------------------------------------------------------------------
 
-void jog::show_status(const std::string& text) {
-    in_gui([label = statusLbl_, text] {
-        if (label != nullptr) label->setText(QString::fromStdString(text));
-    });
-}
+void jog::show_status(const std::string& text) { status_.status_line.show(text); }
 
 void jog::notice(const std::string& title, const std::string& text) {
     in_gui([this, guard = QPointer<QObject>(this), title, text] {

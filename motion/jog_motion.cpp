@@ -13,7 +13,24 @@
 #include <thread>
 
 namespace pendant {
+
 namespace {
+
+// The controller's text for a refused jog step; for a joint range refusal of a joint jog, which
+// moves one joint only, the joint is named as well.
+std::string held_jog_refusal_text(const CommandResult& result, const JogRequest& request) {
+    std::string text = controller_message(result);
+    const auto key = result.error_key();
+    const bool joint_range = key && key->first == 3 && (key->second == 11 || key->second == 13);
+    if (!joint_range || request.mode != MODE_JNTMOVE) return text;
+    for (std::size_t i = 0; i < request.increments.size(); ++i) {
+        if (request.increments[i] != 0.0) {
+            text += "\n(J" + std::to_string(i + 1) + (request.increments[i] > 0 ? "+" : "-") + ")";
+            break;
+        }
+    }
+    return text;
+}
 
 using namespace std::chrono_literals;
 
@@ -70,6 +87,8 @@ void JogMotion::send_speed() {
     robot_->slspeed(state_.speeds.get().move_pose_spd);
     robot_->rel_permission();
 }
+
+void JogMotion::begin_press() { released_ = false; }
 
 void JogMotion::jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value) {
     completed_pitch_press_ = false;
@@ -167,6 +186,7 @@ void JogMotion::stop_jog() {
 
 std::string JogMotion::jog_released(int slider_value) {
     const bool continuous = !completed_pitch_press_.exchange(false);
+    end_held_refusal();
     bool stop_answered = true;
     if (continuous) {
         // Stop first: the speed exchange below must not delay the abort. A stop already sent
@@ -175,7 +195,7 @@ std::string JogMotion::jog_released(int slider_value) {
         if (!stopped_before_release_) stop_jog();
         stopped_before_release_ = false;
         stop_answered = early_stop_answered_;
-        if (!stop_answered) view_.show_status(kStopNotConfirmed);
+        tell_stop_outcome(status_, stop_answered);
         state_.mode = state_.loop.last_mode.load();
         state_.loop.jog_cnt = 0;
         state_.loop.flag_jog = JOG_FIRST;
@@ -192,6 +212,14 @@ std::string JogMotion::jog_released(int slider_value) {
 void JogMotion::halt() {
     state_.loop.STOP = true;
     state_.note_change();
+    end_held_refusal();
+}
+
+void JogMotion::end_held_refusal() {
+    // Released: a refusal that ended the jog no longer holds the status line. Marked first, so a
+    // refusal the loop reports at this moment takes itself down again (see report_step).
+    released_ = true;
+    status_.status_line.clear(StatusCondition::HeldJogRefused);
 }
 
 bool JogMotion::stop_exchange(Robot& robot) {
@@ -235,7 +263,7 @@ void JogMotion::rbmotion(std::stop_token stop) {
         state_.loop.permission_flag = 0;
         state_.note_change();
     }
-    const std::optional<int> depth = queue_depth(*robot_);
+    const std::optional<int> depth = queue_depth(*robot_, status_);
     if (!depth) {
         // Without the depth the loop cannot keep the queue short: end the jog rather than
         // send blindly.
@@ -253,7 +281,8 @@ void JogMotion::rbmotion(std::stop_token stop) {
 
 void JogMotion::send_loop_step(const JogRequest& request) {
     const bool joint = request.mode == MODE_JNTMOVE;
-    const double factor = status_.alarm_flags_clear() ? 1.0 : LOW_SPEED_FACTOR;
+    const MotionStatus::JogAlarm alarm = status_.jog_alarm(joint);
+    const double factor = alarm == MotionStatus::JogAlarm::None ? 1.0 : LOW_SPEED_FACTOR;
     const SpeedSettings speeds = state_.speeds.get();
     CommandResult result = CommandResult::not_sent();
     // A release between the check of STOP and the send would let this step reach the
@@ -263,7 +292,7 @@ void JogMotion::send_loop_step(const JogRequest& request) {
     // A release came while the step waited for the channel: its stop refused the step unsent
     // and the release tells the operator what happened.
     if (!sent || state_.loop.STOP) return;
-    report_step(result, joint);
+    report_step(result, request, alarm);
 }
 
 CommandResult JogMotion::send_step(const JogRequest& request, int count, double factor, const SpeedSettings& speeds) {
@@ -287,27 +316,32 @@ CommandResult JogMotion::send_step(const JogRequest& request, int count, double 
     return result;
 }
 
-void JogMotion::report_step(const CommandResult& result, bool joint) {
+void JogMotion::report_step(const CommandResult& result, const JogRequest& request, MotionStatus::JogAlarm alarm) {
+    const bool joint = request.mode == MODE_JNTMOVE;
     status_.flag_stsmsg = true;
     if (result.ok()) {
-        if (!status_.ret_singular) {
-            view_.show_status("Close to Singular Point\n(low speed mode)");
-        } else if (!status_.ret_anglimit) {
-            view_.show_status("Close to Angle Limit\n(low speed mode)");
-        } else if (!status_.ret_spdlimit) {
-            view_.show_status("Speed Limit\n(low speed mode)");
-        } else {
-            view_.show_status("JOG MOVE");
-            status_.ret_moving = true;
-            if (joint) status_.ret_jnt_moving = true;
+        // The controller took a motion command: a motion is under way, also in the low speed
+        // mode, so the alarm watcher judges its alarms (and clears the flags once it ends).
+        status_.ret_moving = true;
+        if (joint) status_.ret_jnt_moving = true;
+        switch (alarm) {
+        case MotionStatus::JogAlarm::Singular: view_.show_status("Close to Singular Point\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::AngleLimit: view_.show_status("Close to Angle Limit\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::SpeedLimit: view_.show_status("Speed Limit\n(low speed mode)"); break;
+        case MotionStatus::JogAlarm::None: view_.show_status("JOG MOVE"); break;
         }
         return;
     }
     robot_->abortm();
-    // The jog ends although the button is still held.
+    // The jog ends although the button is still held: why stays on the status line until the
+    // button is released.
     state_.loop.STOP = true;
     state_.note_change();
-    view_.show_status(controller_message(result));
+    const std::string why = held_jog_refusal_text(result, request);
+    status_.status_line.raise(StatusCondition::HeldJogRefused, why);
+    // A release that came meanwhile has already cleared what it found.
+    if (released_) status_.status_line.clear(StatusCondition::HeldJogRefused);
+    view_.show_status(why);
     if (is_unreachable(result)) view_.alert();
 }
 

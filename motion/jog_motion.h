@@ -40,6 +40,8 @@ public:
     // The speed exchange alone: slspeed of the kept speed under the permission.
     void send_speed();
 
+    // A jog button is pressed (in the thread that will see its release, before jog_ready).
+    void begin_press();
     // A jog button press with its six increments and mode. Pitch mode: one step at once.
     // Continuous mode: hands the jog to the loop.
     void jog_ready(const std::array<double, 6>& increments, int button_mode, int slider_value);
@@ -73,8 +75,11 @@ private:
     void send_loop_step(const JogRequest& request);
     [[nodiscard]] CommandResult send_step(const JogRequest& request, int count, double factor,
                                           const SpeedSettings& speeds);
-    // Status label, moving flags and the end of the jog after a refused step.
-    void report_step(const CommandResult& result, bool joint);
+    // The refusal that ended the jog stops holding the status line.
+    void end_held_refusal();
+    // Status label (for the alarm the step went under), moving flags and the end of the jog
+    // after a refused step.
+    void report_step(const CommandResult& result, const JogRequest& request, MotionStatus::JogAlarm alarm);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;
@@ -83,6 +88,9 @@ private:
     // True only after a pitch press completed: its step runs to its end at release. Any other
     // press, also one that failed midway, is stopped at release.
     std::atomic<bool> completed_pitch_press_{false};
+    // The press's button has been released (a refusal of its jog then no longer holds the status
+    // line); any thread.
+    std::atomic<bool> released_{true};
     // stop_jog ran since the press; whether the controller answered that stop. GUI thread.
     bool stopped_before_release_ = false;
     bool early_stop_answered_ = false;

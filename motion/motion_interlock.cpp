@@ -15,8 +15,8 @@ const std::vector<const char*>& MotionInterlock::panel_names() {
     return names;
 }
 
-MotionInterlock::MotionInterlock(QWidget* form, QLabel* status_label, const ControllerHealth& health)
-    : health_(health), status_label_(status_label) {
+MotionInterlock::MotionInterlock(QWidget* form, StatusLine& status_line, const ControllerHealth& health)
+    : health_(health), status_line_(status_line) {
     for (const char* name : panel_names()) {
         auto* panel = form == nullptr ? nullptr : form->findChild<QWidget*>(QString::fromLatin1(name));
         if (panel == nullptr) throw std::runtime_error(std::string("motion interlock: the main form has no ") + name);
@@ -38,6 +38,10 @@ MotionInterlock::MotionInterlock(QWidget* form, QLabel* status_label, const Cont
     timer_.start();
 }
 
+MotionInterlock::~MotionInterlock() {
+    if (holding()) status_line_.clear(StatusCondition::MotionRefused, true);
+}
+
 void MotionInterlock::refresh() {
     const std::string refusal = health_.motion_refusal();
     if (refusal == shown_refusal_) return;
@@ -50,10 +54,11 @@ void MotionInterlock::refresh() {
     } else {
         LOG_WARNING("motion interlock: motion refused: {}", refusal);
     }
-    if (status_label_) {
-        const QString shown = QString::fromStdString(shown_refusal_);
-        // Only a text this interlock put up is taken down again.
-        if (!allowed || status_label_->text() == shown) status_label_->setText(QString::fromStdString(refusal));
+    if (allowed) {
+        // Its text goes with it: the refusal no longer holds.
+        status_line_.clear(StatusCondition::MotionRefused, true);
+    } else {
+        status_line_.raise(StatusCondition::MotionRefused, refusal);
     }
     shown_refusal_ = refusal;
 }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "motion/controller_health.h"
+#include "motion/status_line.h"
 
-#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -24,18 +24,21 @@ public:
     // The panels of the jog buttons, the reference positions, Move To and the path check.
     static const std::vector<const char*>& panel_names();
 
-    // `status_label` (may be null) shows the reason. Checks at once, then every kCheckPeriodMs.
-    // Throws std::runtime_error naming a panel the form lacks. `health` must outlive this.
-    MotionInterlock(QWidget* form, QLabel* status_label, const ControllerHealth& health);
+    // The reason holds `status_line` while motion is refused. Checks at once, then every
+    // kCheckPeriodMs. Throws std::runtime_error naming a panel the form lacks. `health` and
+    // `status_line` must outlive this.
+    MotionInterlock(QWidget* form, StatusLine& status_line, const ControllerHealth& health);
+    // A refusal it put up goes with it.
+    ~MotionInterlock() override;
 
-    // One check: panels enabled or disabled to match the health; the status label told on a
+    // One check: panels enabled or disabled to match the health; the status line told on a
     // change.
     void refresh();
     [[nodiscard]] bool holding() const { return !shown_refusal_.empty(); }
 
 private:
     const ControllerHealth& health_;
-    QPointer<QLabel> status_label_;
+    StatusLine& status_line_;
     std::vector<QPointer<QWidget>> panels_;
     std::string shown_refusal_;
     QTimer timer_;

@@ -51,6 +51,12 @@ std::optional<int> queue_depth(Robot& robot) {
     }
 }
 
+std::optional<int> queue_depth(Robot& robot, MotionStatus& status) {
+    const std::optional<int> depth = queue_depth(robot);
+    if (depth == 0) status.status_line.clear(StatusCondition::StopNotConfirmed);
+    return depth;
+}
+
 bool answered(const CommandResult& result) {
     if (result.ok()) return true;
     // The channel's own failure (no reply in time, connection ended) is no answer of the controller.
@@ -75,6 +81,14 @@ bool abort_exchange(Robot& robot) {
     robot.acq_permission();
     robot.rel_permission();
     return true;
+}
+
+void tell_stop_outcome(MotionStatus& status, bool answered) {
+    if (answered) {
+        status.status_line.clear(StatusCondition::StopNotConfirmed);
+    } else {
+        status.status_line.raise(StatusCondition::StopNotConfirmed, kStopNotConfirmed);
+    }
 }
 
 std::string controller_message(const CommandResult& result) { return command_error_text(result); }

@@ -18,6 +18,9 @@ namespace pendant {
 
 // The controller's motion queue depth (syssts 5); std::nullopt when the query failed.
 [[nodiscard]] std::optional<int> queue_depth(Robot& robot);
+// The same, and an empty queue told to `status`: the robot is at rest, so a stop the controller
+// did not answer is no longer in doubt.
+[[nodiscard]] std::optional<int> queue_depth(Robot& robot, MotionStatus& status);
 
 // The stop of every stop path: abortm first, before any permission exchange; only when the
 // controller refuses it for want of the permission, acq_permission, abortm, rel_permission.
@@ -31,6 +34,11 @@ bool abort_exchange(Robot& robot);
 
 // The status label text of a release whose stop the controller did not answer.
 inline constexpr const char* kStopNotConfirmed = "Stop not confirmed:\nthe controller does not answer";
+
+// After a stop: unanswered, "Stop not confirmed" holds the status line until a later stop is
+// answered (this call with true) or the controller reports its motion queue empty (to the
+// alarm watcher or a motion loop).
+void tell_stop_outcome(MotionStatus& status, bool answered);
 
 // True when `abortm`'s result is an answer of the controller (accepted or refused).
 [[nodiscard]] bool answered(const CommandResult& result);

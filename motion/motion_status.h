@@ -4,6 +4,7 @@
 #pragma once
 
 #include "motion/controller_health.h"
+#include "motion/status_line.h"
 
 #include <atomic>
 #include <memory>
@@ -35,9 +36,29 @@ public:
     [[nodiscard]] std::string stsmsg_text() const { return *stsmsg.load(); }
     // Whether the status is live and every watcher still runs.
     ControllerHealth health;
+    // What the main window's status line shows: every text for it goes through here.
+    StatusLine status_line;
 
     // True while no alarm flag (singular, angle limit, speed limit) is down.
     [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }
+
+    // The controller's alarm indications of the latest status record, each counted only with
+    // the servo on; the status poller replaces them with every record.
+    void indicate_alarms(bool singular, bool speed_limit, bool angle_limit) {
+        indicated_alarms_.store((singular ? kSingular : 0U) | (speed_limit ? kSpeedLimit : 0U) |
+                                (angle_limit ? kAngleLimit : 0U));
+    }
+    // The alarm a jog step of its own goes under: the alarm watcher's flags, and the
+    // controller's indications as the watcher would judge them with the jog under way. A jog
+    // that starts while an indication is up thus goes at the low speed from its first step,
+    // not only once the watcher has seen it moving. The singular point does not apply to a
+    // joint jog.
+    enum class JogAlarm { None, Singular, AngleLimit, SpeedLimit };
+    [[nodiscard]] JogAlarm jog_alarm(bool joint) const;
+
+private:
+    static constexpr unsigned kSingular = 1U, kSpeedLimit = 2U, kAngleLimit = 4U;
+    std::atomic<unsigned> indicated_alarms_{0};
 };
 
 }  // namespace pendant

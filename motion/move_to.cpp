@@ -204,7 +204,7 @@ void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
 }
 
 void MoveToMotion::after_moveto_release(const TargetFieldTexts& fields, bool stop_answered) {
-    if (!stop_answered) view_.show_status(kStopNotConfirmed);
+    tell_stop_outcome(status_, stop_answered);
     try {
         view_.history("moveto target", "Button", "Released");
         // After an unanswered stop the position reads would each wait a reply time-out.
@@ -254,7 +254,7 @@ void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
 }
 
 void MoveToMotion::after_moveback_release(bool use_cc, bool stop_answered) {
-    if (!stop_answered) view_.show_status(kStopNotConfirmed);
+    tell_stop_outcome(status_, stop_answered);
     view_.history("back", "Button", "Released");
     if (stop_answered && ret_moveto_ == true) check_arrived_back(use_cc);
     std::this_thread::sleep_for(50ms);

@@ -109,7 +109,7 @@ bool PathCheckMotion::stop_exchange(Robot& robot) {
 void PathCheckMotion::after_release(HoldButton button, bool stop_answered) {
     const bool cycle = button == HoldButton::Cycle;
     PathCheckState& path = state_.path;
-    if (!stop_answered) view_.show_status(kStopNotConfirmed);
+    tell_stop_outcome(status_, stop_answered);
     state_.note_change();
     if (!arming_.end_hold(button)) return;
     view_.history(cycle ? "cycle path check" : "step path check", "Button", "Released");
@@ -204,7 +204,7 @@ PassResult PathCheckMotion::stop_check(const std::string& why) {
 }
 
 PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
-    const std::optional<int> depth = queue_depth(*robot_);
+    const std::optional<int> depth = queue_depth(*robot_, status_);
     if (!depth) {
         // Whether the robot moves is unknown: stop it rather than send the next row blindly.
         if (state_.path.path_flag) return stop_check("the motion queue depth could not be read");

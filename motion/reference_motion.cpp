@@ -226,7 +226,7 @@ void ReferenceMotion::release(HoldButton button) {
 }
 
 void ReferenceMotion::after_release(HoldButton button, bool stop_answered) {
-    if (!stop_answered) view_.show_status(kStopNotConfirmed);
+    tell_stop_outcome(status_, stop_answered);
     if (!arming_.end_hold(button)) return;
     const Reference& ref = reference_of(button);
     view_.history(ref.history_words, "Button", "Released");

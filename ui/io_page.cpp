@@ -47,8 +47,8 @@ T* find_in(QWidget* form, const QString& name) {
 
 }  // namespace
 
-IoPage::IoPage(IOSet& io, QWidget* form, QLabel* statusLbl)
-    : io_(io), form_(form), statusLbl_(statusLbl), buttons_(form) {}
+IoPage::IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status)
+    : io_(io), form_(form), show_status_(std::move(show_status)), buttons_(form) {}
 
 IoPage::~IoPage() { io_.link().service().forget(this); }
 
@@ -64,7 +64,7 @@ void IoPage::clicked_output(const OutputFamily& family, int n, QPointer<QAbstrac
             if (button) button->setEnabled(true);
             const QString outcome =
                 reply.done() ? *reply.value : QStringLiteral("failed: ") + QString::fromStdString(reply.error);
-            if (statusLbl_) statusLbl_->setText(QStringLiteral("%1%2 %3").arg(status).arg(n).arg(outcome));
+            if (show_status_) show_status_(QStringLiteral("%1%2 %3").arg(status).arg(n).arg(outcome));
         });
 }
 

@@ -26,8 +26,9 @@ public:
     enum TchOutPage { TCH_DO_PAGE1 = 0, TCH_DO_PAGE2 = 1, TCH_DO_PAGE3 = 2, TCH_DO_PAGE4 = 3, TCH_AO_PAGE1 = 4 };
 
     // `form` is the main form's top widget (its I/O and teaching pages are looked up there);
-    // `statusLbl` may be null. Throws ui::FormError naming a missing button. `io` must outlive this.
-    IoPage(IOSet& io, QWidget* form, QLabel* statusLbl);
+    // `show_status` (may be empty) puts an ordinary message on the status line. Throws
+    // ui::FormError naming a missing button. `io` must outlive this.
+    IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status);
     // Drops the page's switching still queued and waits for one under way.
     ~IoPage();
     IoPage(const IoPage&) = delete;
@@ -60,7 +61,7 @@ private:
 
     IOSet& io_;
     QPointer<QWidget> form_;
-    QPointer<QLabel> statusLbl_;
+    std::function<void(const QString&)> show_status_;
     IoPageButtons buttons_;
     int tch_out_page_ = TCH_DO_PAGE1;
     std::map<QString, std::function<void()>> handlers_;

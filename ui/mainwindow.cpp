@@ -1,4 +1,5 @@
 #include "ui/mainwindow.h"
+#include "ui/status_label_sink.h"
 
 #include "ui/pending_indicator.h"
 
@@ -70,6 +71,7 @@ MainWindow::~MainWindow() {
     if (teach_data_) teach_data_->abort();
     // Work on the controller service that reaches this window's objects ends before they go.
     link().service().forget(this);
+    motion_status().status_line.bind({});
 }
 
 void MainWindow::build() {
@@ -143,6 +145,9 @@ void MainWindow::create_status_label() {
     statusLbl->setTextFormat(Qt::PlainText);
     statusLbl->setAlignment(Qt::AlignCenter);
     statusLbl->setStyleSheet(style::status_label_style(12));
+    // Every text for the line goes through the motion status's status line, which keeps a
+    // condition's text up for as long as the condition lasts.
+    motion_status().status_line.bind(ui::status_label_sink(statusLbl));
 }
 
 void MainWindow::wait_for_command_channel() {

@@ -82,7 +82,7 @@ void SettingPage::Setting_init() {
 // before `released` arrives, so each handler sets the state it needs itself.
 void SettingPage::device_button(QPushButton* button, bool pressed, const char* status_text) {
     button->setChecked(pressed);
-    if (pressed && window_.statusLbl != nullptr) window_.statusLbl->setText(QString::fromLatin1(status_text));
+    if (pressed) window_.motion_status().status_line.show(status_text);
 }
 
 void SettingPage::pressed_speaker_Btn() { device_button(speakerBtn_, true, "speaker ON"); }

@@ -29,7 +29,7 @@ void SettingPage::set_updateDirectory() {
 
 void SettingPage::update_failed(const QString& title, const QString& text, bool log_history) {
     if (log_history) write_history(QStringLiteral("update [%1] Fail").arg(update_path_));
-    window_.statusLbl->setText(QStringLiteral("Update Failed!"));
+    window_.motion_status().status_line.show("Update Failed!");
     window_.loading_stop();
     window_.msgBox()->Popup_MsgBox(title, text);
 }
@@ -41,11 +41,11 @@ void SettingPage::clicked_startUpdate_Btn() {
         update_time_ = status_time();
         if (window_.msgBox()->Popup_MsgBox_Choice(QStringLiteral("Question"),
                                                   QStringLiteral("Do you want to start update?")) != QMessageBox::Yes) {
-            window_.statusLbl->setText(QStringLiteral("Update Cancelled!"));
+            window_.motion_status().status_line.show("Update Cancelled!");
             window_.loading_stop();
             return;
         }
-        window_.statusLbl->setText(QStringLiteral("Updating..."));
+        window_.motion_status().status_line.show("Updating...");
         if (update_path_.isEmpty()) {
             update_failed(QStringLiteral("File error!"), QStringLiteral("Please set your update file!"), false);
             return;
@@ -102,9 +102,9 @@ void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_st
         switch (status) {
         case 0:
             write_history(QStringLiteral("update [%1] Success").arg(update_path_));
-            window_.statusLbl->setText(QStringLiteral("Update Success!"));
+            window_.motion_status().status_line.show("Update Success!");
             window_.loading_stop();
-            window_.statusLbl->setText(QStringLiteral(" "));
+            window_.motion_status().status_line.show(" ");
             finish_successful_update();
             break;
         case 1:

@@ -39,7 +39,8 @@ class MsgBox;
 // skipped and logged once).
 struct StyleSheetSetup {
     QWidget* form = nullptr;  // the main window: every form widget is looked up under it
-    QLabel* statusLbl = nullptr;
+    // The status line: shows an ordinary message there (may be empty).
+    std::function<void(const QString&)> show_status;
     History* history = nullptr;
     ui::MsgBox* msgbox = nullptr;
     LoginSettings login;

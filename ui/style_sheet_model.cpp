@@ -82,7 +82,7 @@ void Style_sheet::check_Version(const QString& model_name, const QString& versio
     session_.login_check.store(1);
     if (setup_.msgbox != nullptr)
         setup_.msgbox->popup_msgbox_show.run(QStringLiteral("Version Error!"), result.notice_text);
-    if (setup_.statusLbl != nullptr) setup_.statusLbl->setText(QStringLiteral("Version Error!\n") + result.notice_text);
+    if (setup_.show_status) setup_.show_status(QStringLiteral("Version Error!\n") + result.notice_text);
     LOG_WARNING("{}", result.history_line.toStdString());
     write_history(result.history_line, time);
 }

@@ -65,6 +65,12 @@ public:
     bool Teach_Tool_Set_Load(int n);
     // Acquire permission, change to tool 0, release.
     void set_no_tool();
+    // The tool the controller has, as its answers to the tool changes told (0: no tool; the
+    // jog engine's start-up sets tool 0). The tool field shows it once each change is answered;
+    // a refused change is shown as such and leaves it as the controller has it.
+    [[nodiscard]] int controller_tool() const { return controller_tool_; }
+    // "No Tool" or "Tool n".
+    [[nodiscard]] static QString tool_field_text(int n);
 
     [[nodiscard]] QDialog* tool_chooser() const { return chooser_; }
     [[nodiscard]] QDialog* toolw() const { return toolw_; }
@@ -86,6 +92,7 @@ private:
     QDialog* toolw_ = nullptr;
     std::array<QLineEdit*, 6> offset_fields_{};
     QLabel* tool_label_ = nullptr;
+    int controller_tool_ = 0;
 };
 
 }  // namespace pendant

@@ -4,6 +4,7 @@
 #include "common/python_float.h"
 #include "common/app_log.h"
 #include "common/guarded.h"
+#include "link/err.h"
 #include "link/rblib3.h"
 #include "teach/temp_teach_data.h"
 #include "teach/tool_offset_rows.h"
@@ -15,6 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace pendant {
 
@@ -78,42 +83,81 @@ std::optional<std::array<double, 6>> TeachPanel::tool_offsets(int n) const {
     return teach::tool_offsets_of(window_.td->get_dfTool(), n);
 }
 
+namespace {
+
+// What a tool change left on the controller: the tool it has now (empty: the one it had), and
+// the refusal that ended the change early, if one did.
+struct ToolChange {
+    std::optional<int> tool_now;
+    std::string refused_by;  // the command the controller refused; empty when all went through
+    CommandResult refusal = CommandResult::not_sent();
+};
+
+// Acquire permission, change to tool 0, for a tool (n > 0) set its offsets and change to it,
+// release permission: each step only after the one before went through, so the robot never
+// changes to a tool whose offsets it did not take.
+ToolChange change_tool(Robot& robot, int n, const std::array<double, 6>& offsets) {
+    ToolChange change;
+    const auto refused = [&change](const char* command, const CommandResult& result) {
+        if (result.ok()) return false;
+        change.refused_by = command;
+        change.refusal = result;
+        return true;
+    };
+    if (refused("acq_permission", robot.acq_permission())) return change;
+    if (!refused("changetool", robot.changetool(0))) {
+        change.tool_now = 0;
+        if (n > 0 &&
+            !refused("settool",
+                     robot.settool(n, Delta{offsets[0], offsets[1], offsets[2], offsets[3], offsets[4], offsets[5]})) &&
+            !refused("changetool", robot.changetool(n))) {
+            change.tool_now = n;
+        }
+    }
+    robot.rel_permission();
+    return change;
+}
+
+}  // namespace
+
+QString TeachPanel::tool_field_text(int n) {
+    return n == 0 ? QStringLiteral("No Tool") : QStringLiteral("Tool %1").arg(n);
+}
+
 void TeachPanel::send_tool(int n) {
-    const auto row = jog_.tool_offset().at(static_cast<std::size_t>(n));
-    // Results are not checked: a refused command leaves the controller's tool as it is.
+    const auto offsets = jog_.tool_offset().at(static_cast<std::size_t>(n));
+    auto change = std::make_shared<ToolChange>();
     window_.link().run_commands(
-        this, "Tool " + std::to_string(n),
-        [n, row](Robot& robot) {
-            robot.acq_permission();
-            robot.changetool(0);
-            robot.settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]});
-            robot.changetool(n);
-            robot.rel_permission();
-        },
-        [n](const RequestReply<bool>& reply) {
-            if (!reply.done()) LOG_WARNING("tool {} not set: {}", n, reply.error);
+        this, n == 0 ? std::string("No tool") : "Tool " + std::to_string(n),
+        [n, offsets, change](Robot& robot) { *change = change_tool(robot, n, offsets); },
+        [this, n, change](const RequestReply<bool>& reply) {
+            // The field and the tool a Replace stores follow what the controller has, never the
+            // choice alone.
+            QString why;
+            if (!reply.done()) {
+                why = QString::fromStdString(reply.error);
+            } else {
+                if (change->tool_now) controller_tool_ = *change->tool_now;
+                if (!change->refused_by.empty()) why = QString::fromStdString(command_error_text(change->refusal));
+            }
+            ui_.Tch_Select_Tool->setText(tool_field_text(controller_tool_));
+            if (why.isEmpty()) return;
+            const QString chosen = tool_field_text(n);
+            LOG_WARNING("{} not set ({} {}): {}; the robot has {}", chosen.toStdString(), change->refused_by,
+                        change->refusal.to_json(), why.toStdString(), tool_field_text(controller_tool_).toStdString());
+            window_.show_error_notice(QStringLiteral("%1 was not set: %2\nThe robot has %3.")
+                                          .arg(chosen, why, tool_field_text(controller_tool_)));
         });
 }
 
-void TeachPanel::set_no_tool() {
-    window_.link().run_commands(
-        this, "No tool",
-        [](Robot& robot) {
-            robot.acq_permission();
-            robot.changetool(0);
-            robot.rel_permission();
-        },
-        [](const RequestReply<bool>& reply) {
-            if (!reply.done()) LOG_WARNING("tool 0 not set: {}", reply.error);
-        });
-}
+void TeachPanel::set_no_tool() { send_tool(0); }
 
 void TeachPanel::Teach_Tool_Set_Open(int n) {
     copy_tool_table_to_offsets();
     idx = n;
     if (n == 0) {
+        // The field follows once the controller has taken the change.
         set_no_tool();
-        ui_.Tch_Select_Tool->setText(QStringLiteral("No Tool"));
         return;
     }
     if (n < 0 || n > kTools) return;
@@ -145,7 +189,7 @@ void TeachPanel::TchToolSetOK_clicked() {
     }
     const int n = idx;
     if (n < 1 || n > kTools) return;
-    ui_.Tch_Select_Tool->setText(QStringLiteral("Tool %1").arg(n));
+    // The field shows the tool once the controller has taken it.
     jog_.tool_offset()[static_cast<std::size_t>(n)] = *values;
     send_tool(n);
     jog_.history(QStringLiteral("tool"), QStringLiteral("Changed to"), QString::number(n));

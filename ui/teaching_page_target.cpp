@@ -120,8 +120,10 @@ void TeachingPage::Replace_select() {
         window_.show_error_notice(QString::fromLatin1(kNoLivePositionText));
         return;
     }
+    // The tool the controller has (the position was read with it), not a choice it refused or
+    // has not answered yet.
     const QString tool_text = ui_.Tch_Select_Tool->text();
-    const std::int64_t tool = tool_number_from_text(tool_text);
+    const std::int64_t tool = panel_.controller_tool();
     LOG_INFO("strToolNo={},toolNo={}", tool_text.toStdString(), tool);
 
     const KeptVersion kept = keep_previous_version(window_, getfname, "Replace");

@@ -28,7 +28,9 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     io_indicators_ = std::make_unique<IoPageIndicators>(window.centralWidget());
     io_ = std::make_unique<IOSet>(window.link(), *io_maps_, nullptr, window.history());
     io_refresh_ = std::make_unique<IOSet>(window.link(), *io_maps_, io_indicators_.get(), nullptr);
-    io_page_ = std::make_unique<IoPage>(*io_, window.centralWidget(), window.statusLbl);
+    StatusLine* status_line = &window.motion_status().status_line;
+    io_page_ = std::make_unique<IoPage>(*io_, window.centralWidget(),
+                                        [status_line](const QString& text) { status_line->show(text.toStdString()); });
     panel_->apply_looks();
 
     PageHooks& hooks = window.hooks();

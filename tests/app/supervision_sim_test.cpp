@@ -308,12 +308,12 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     QPushButton reset;
     StyleSheetSetup style_setup;
     style_setup.form = form.root();
-    style_setup.statusLbl = &status;
+    style_setup.show_status = [&status](const QString& text) { status.setText(text); };
     style_setup.forms_dir = forms;
     Style_sheet style(session, style_setup);
     VaroScreenSetup setup;
     setup.form = form.root();
-    setup.statusLbl = &status;
+    setup.status_line = &motion.status_line;
     setup.controllerStatusLbl = &controller_status;
     setup.controllerResetBtn = &reset;
     setup.style = &style;

@@ -129,17 +129,18 @@ TEST_F(VaroPassTest, EmergencyStopActiveAtStartIsNotAnnouncedButALaterOneIsAndHe
     EXPECT_EQ(holds(), std::vector<int>{1000});
     EXPECT_TRUE(motion.flag_stsmsg.load());
     EXPECT_EQ(*motion.stsmsg.load(), "Emergency Stop");
-    // Held down, it is not announced again, and it stays on the status line for as long as it
-    // lasts: quiet passes do not clear it, and a message that replaced it gives way to it again.
+    // Held down, it is not announced again, and it holds the status line for as long as it
+    // lasts: quiet passes do not clear it, and no other message hides it.
     EXPECT_TRUE(run({record(0, 1)}).filter("Emergency").isEmpty());
     EXPECT_TRUE(motion.flag_stsmsg.load());
+    EXPECT_TRUE(motion.status_line.holds(StatusCondition::EmergencyStop));
     for (int n = 0; n < 20; ++n) EXPECT_FALSE(run({record(0, 1)}).contains("status ''")) << n;
-    motion.set_stsmsg("Servo OFF");
-    EXPECT_EQ(run({record(0, 1)}).filter("Emergency"), QStringList{"status 'Emergency Stop'"});
-    EXPECT_EQ(holds(), std::vector<int>{1000});
+    motion.status_line.show("DOUT 1 ON");
+    EXPECT_EQ(motion.status_line.text(), "Emergency Stop");
     // Released, the line is cleared again as usual.
     EXPECT_TRUE(run({record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0)})
                     .contains("status ''"));
+    EXPECT_FALSE(motion.status_line.holds(StatusCondition::EmergencyStop));
     EXPECT_FALSE(motion.flag_stsmsg.load());
 }
 

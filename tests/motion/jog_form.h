@@ -3,6 +3,7 @@
 // dialogs the engine loads itself are the real ones; its history lines are read back from file.
 #pragma once
 
+#include "ui/status_label_sink.h"
 #include "device/history.h"
 #include "motion/jog.h"
 #include "tests/motion/forms_run_folder.h"
@@ -29,6 +30,8 @@ protected:
         engine.reset();
         link.rb.store(robot);
         dialogs = std::make_unique<ui::JogDialogBoxes>(form->root(), &box);
+        // The status line's texts reach the label as the main window's do.
+        motion_status.status_line.bind(ui::status_label_sink(&status));
         jog_engine = std::make_unique<jog>(
             form->root(), &status, [] {}, *dialogs, history_.get(), link, motion_status);
         jog_engine->JOG_init();
@@ -37,6 +40,7 @@ protected:
     }
     void TearDown() override {
         jog_engine.reset();
+        motion_status.status_line.bind({});
         robot.reset();
         run_folder_.reset();
         MotionSim::TearDown();

@@ -28,7 +28,7 @@ protected:
         indicators = std::make_unique<IoPageIndicators>(form->root());
         io = std::make_unique<IOSet>(link, maps, indicators.get(), history.get(),
                                      [] { return QStringLiteral("2026-01-02 03:04:05"); });
-        page = std::make_unique<IoPage>(*io, form->root(), &status);
+        page = std::make_unique<IoPage>(*io, form->root(), [this](const QString& text) { status.setText(text); });
         io->set_model(QStringLiteral("HXK"));
     }
 

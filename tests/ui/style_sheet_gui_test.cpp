@@ -43,7 +43,7 @@ protected:
         style.reset();
         StyleSheetSetup setup;
         setup.form = form.root();
-        setup.statusLbl = &status;
+        setup.show_status = [this](const QString& text) { status.setText(text); };
         setup.history = history.get();
         setup.login.login_id = "admin";
         setup.login.user_password_hash = hash_password("user-pw");

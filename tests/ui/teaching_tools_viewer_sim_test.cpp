@@ -125,7 +125,8 @@ TEST_F(TeachToolsSim, ToolOffsetDialogSendsItsCommandsAndStoresTheOffsets) {
         chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_2"))->click();
     });
     press(w<QLineEdit>("Tch_Select_Tool"));
-    // The tool and the teach file go to the controller on the controller service.
+    // The tool and the teach file go to the controller on the controller service; the field
+    // shows the tool once the controller has answered.
     ASSERT_TRUE(settled());
     const auto sent = commands(sim);
     EXPECT_EQ(ids(sent), (QList<int>{_ACQ_PERMISSION, _CHANGE_TOOL, _SET_TOOL, _CHANGE_TOOL, _REL_PERMISSION}));
