@@ -7,6 +7,7 @@
 #include "ui/teach_panel_link.h"
 #include "ui/teaching_page.h"
 #include "ui/viewer_page.h"
+#include "ui/view3d/view3d_panels.h"
 
 #include "common/guarded.h"
 
@@ -33,10 +34,12 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
 
     PageHooks& hooks = window.hooks();
     // The set-ups run inside the window's construction, which reports their failure itself.
-    hooks.teaching_page_setup = [this] {
+    hooks.teaching_page_setup = [this, &window] {
         teaching_->setup();
         viewer_->setup();
         io_page_->Tch_IO_init();
+        // The 3D view only shows: the pages work on without it when it cannot be built.
+        run_guarded("3D view", [this, &window] { new view3d::View3dPanels(window, *teaching_); });
     };
     hooks.io_page_setup = [this] { io_page_->IO_init(); };
     hooks.redraw_position_table = guarded("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });

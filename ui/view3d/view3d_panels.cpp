@@ -1,0 +1,220 @@
+#include "ui/view3d/view3d_panels.h"
+
+#include "common/guarded.h"
+#include "ui/mainwindow.h"
+#include "ui/teaching_page.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pendant::view3d {
+namespace {
+
+constexpr int kViewerNameColumn = 1;
+
+QWidget* wrap(RobotView* view, QWidget* parent, const char* name) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->setParent(page);
+    layout->addWidget(view);
+    return page;
+}
+
+QString cell_text(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+}  // namespace
+
+View3dPanels::View3dPanels(MainWindow& window, TeachingPage& teaching)
+    : QObject(&window),
+      window_(window),
+      teaching_(teaching),
+      positions_(window.widget<QTableWidget>(QStringLiteral("tchFileTblWgt"))),
+      targets_(window.widget<QTableWidget>(QStringLiteral("tchRecordTable"))),
+      viewer_table_(window.widget<QTableWidget>(QStringLiteral("tchFileTblWgt_View"))),
+      tabs_(window.widget<QTabWidget>(QStringLiteral("tabWidget_3"))),
+      view_box_(window.widget<QStackedWidget>(QStringLiteral("viewBox"))),
+      converter_(window.link(), this) {
+    setObjectName(QStringLiteral("view3dPanels"));
+
+    // The teaching page: a fifth tab beside the jog panels, narrow enough that all five fit.
+    teaching_view_ = new RobotView;
+    teaching_view_->setObjectName(QStringLiteral("tchRobotView3d"));
+    tabs_->addTab(wrap(teaching_view_, tabs_, "tch3dTab"), QLatin1String(kTabText));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 84px; }"));
+
+    // The viewer: a page of its own beside the table, and the button that switches between them.
+    viewer_view_ = new RobotView;
+    viewer_view_->setObjectName(QStringLiteral("viewerRobotView3d"));
+    QWidget* viewer_page = wrap(viewer_view_, view_box_, "view3dPage");
+    view_box_->addWidget(viewer_page);
+    QWidget* table_page = window.widget<QWidget>(QStringLiteral("view"));
+    auto* file_name = window.widget<QWidget>(QStringLiteral("viewerFileNameEdit"));
+    const QRect name_place = file_name->geometry();
+    file_name->setGeometry(name_place.x(), name_place.y(), name_place.width() - 120, name_place.height());
+    viewer_toggle_ = new QPushButton(QLatin1String(kTabText), file_name->parentWidget());
+    viewer_toggle_->setObjectName(QStringLiteral("viewer3dBtn"));
+    viewer_toggle_->setCheckable(true);
+    viewer_toggle_->setGeometry(name_place.right() - 104, 6, 104, 56);
+    viewer_toggle_->show();
+    connect(viewer_toggle_, &QPushButton::toggled, this, guarded("viewer 3D", [this, viewer_page, table_page](bool on) {
+                view_box_->setCurrentWidget(on ? viewer_page : table_page);
+            }));
+
+    // What the scene is made of: rebuilt whenever a table is refilled or changed.
+    for (QTableWidget* table : {positions_, targets_, viewer_table_}) watch_table(table);
+    connect(positions_, &QTableWidget::currentCellChanged, this,
+            guarded("3D view chosen record", [this] { show_chosen_from_position_table(); }));
+    connect(viewer_table_, &QTableWidget::currentCellChanged, this,
+            guarded("3D view chosen record", [this] { show_chosen_from_viewer_table(); }));
+    // The path check selects the row it runs next.
+    connect(targets_, &QTableWidget::currentCellChanged, this,
+            guarded("3D view next target", [this] { show_next_target(); }));
+    connect(targets_, &QTableWidget::itemSelectionChanged, this,
+            guarded("3D view next target", [this] { show_next_target(); }));
+
+    connect(teaching_view_, &RobotView::record_tapped, this,
+            guarded("3D view tap", [this](std::size_t record) { choose_in_position_table(record); }));
+    connect(viewer_view_, &RobotView::record_tapped, this,
+            guarded("3D view tap", [this](std::size_t record) { choose_in_viewer_table(record); }));
+
+    converter_.answered = [this] { schedule_rebuild(); };
+    live_timer_.setInterval(kLivePeriodMs);
+    connect(&live_timer_, &QTimer::timeout, this, guarded("3D view live", [this] { refresh_live(); }));
+    live_timer_.start();
+    schedule_rebuild();
+}
+
+View3dPanels::~View3dPanels() = default;
+
+void View3dPanels::watch_table(QTableWidget* table) {
+    QAbstractItemModel* model = table->model();
+    const auto changed = guarded("3D view scene", [this] { schedule_rebuild(); });
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+void View3dPanels::schedule_rebuild() {
+    // A table fill changes thousands of cells: the scene is built once, after it.
+    if (rebuild_pending_) return;
+    rebuild_pending_ = true;
+    QTimer::singleShot(0, this, guarded("3D view scene", [this] { rebuild(); }));
+}
+
+void View3dPanels::rebuild() {
+    rebuild_pending_ = false;
+    const teach::tempTeachData* td = window_.td.get();
+    if (td != last_td_ || teaching_.getfname != last_file_) {
+        // Another file: the controller's conversions are asked again for it.
+        converter_.clear();
+        last_td_ = td;
+        last_file_ = teaching_.getfname;
+    }
+    std::vector<TargetRow> rows;
+    rows.reserve(static_cast<std::size_t>(targets_->rowCount()));
+    for (int r = 0; r < targets_->rowCount(); ++r) {
+        TargetRow row;
+        for (int c = 0; c < static_cast<int>(row.size()) && c < targets_->columnCount(); ++c) {
+            row[static_cast<std::size_t>(c)] = cell_text(targets_, r, c);
+        }
+        rows.push_back(std::move(row));
+    }
+    // Before a teach file has been opened the teach data is the template: nothing to show.
+    const bool opened = !teaching_.getfname.empty();
+    SceneContent scene = build_scene(opened ? td : nullptr, rows, converter_.poses());
+    converter_.request(scene.to_convert);
+    teaching_view_->set_scene(scene);
+    viewer_view_->set_scene(std::move(scene));
+    show_chosen_from_position_table();
+    show_next_target();
+}
+
+void View3dPanels::refresh_live() {
+    const ControllerHealth& health = window_.motion_status().health;
+    std::optional<LiveSample> live;
+    if (const auto position = health.live_position()) {
+        live = LiveSample{pose_of(position->pose.coords), false};
+    } else if (last_live_) {
+        live = last_live_;
+        live->stale = true;  // the controller's status is not live: keep the last place, greyed
+    }
+    last_live_ = live;
+    teaching_view_->set_live(live);
+    viewer_view_->set_live(live);
+}
+
+const TaughtPoint* View3dPanels::point_of(std::size_t record) const {
+    for (const TaughtPoint& point : teaching_view_->scene().points) {
+        if (point.record == record) return &point;
+    }
+    return nullptr;
+}
+
+void View3dPanels::show_chosen_from_position_table() {
+    const int row = positions_->currentRow();
+    std::optional<std::size_t> record;
+    bool ok = false;
+    const int place = cell_text(positions_, row, TeachingPage::tchFileTblWgt_OriginalIndex).toInt(&ok);
+    if (row >= 0 && ok && place >= 0) record = static_cast<std::size_t>(place);
+    teaching_view_->set_chosen_record(record);
+}
+
+void View3dPanels::show_chosen_from_viewer_table() {
+    const QString name = cell_text(viewer_table_, viewer_table_->currentRow(), kViewerNameColumn);
+    std::optional<std::size_t> record;
+    for (const TaughtPoint& point : viewer_view_->scene().points) {
+        if (point.label == name) {
+            record = point.record;
+            break;
+        }
+    }
+    viewer_view_->set_chosen_record(record);
+}
+
+void View3dPanels::show_next_target() {
+    std::optional<int> row;
+    const auto selected =
+        targets_->selectionModel() != nullptr ? targets_->selectionModel()->selectedRows() : QModelIndexList{};
+    if (!selected.isEmpty()) {
+        row = selected.front().row();
+    } else if (targets_->currentRow() >= 0) {
+        row = targets_->currentRow();
+    }
+    teaching_view_->set_next_target(row);
+    viewer_view_->set_next_target(row);
+}
+
+void View3dPanels::choose_in_position_table(std::size_t record) {
+    const QString place = QString::number(record);
+    for (int row = 0; row < positions_->rowCount(); ++row) {
+        if (cell_text(positions_, row, TeachingPage::tchFileTblWgt_OriginalIndex) != place) continue;
+        positions_->setCurrentCell(row, TeachingPage::tchFileTblWgt_NameIndex);
+        positions_->scrollToItem(positions_->item(row, TeachingPage::tchFileTblWgt_NameIndex));
+        // As a tap on the row does: the record becomes current.
+        teaching_.Teach_PositionNameClicked(row, TeachingPage::tchFileTblWgt_NameIndex);
+        return;
+    }
+}
+
+void View3dPanels::choose_in_viewer_table(std::size_t record) {
+    const TaughtPoint* point = point_of(record);
+    if (point == nullptr) return;
+    for (int row = 0; row < viewer_table_->rowCount(); ++row) {
+        if (cell_text(viewer_table_, row, kViewerNameColumn) != point->label) continue;
+        viewer_table_->setCurrentCell(row, kViewerNameColumn);
+        viewer_table_->scrollToItem(viewer_table_->item(row, kViewerNameColumn));
+        viewer_view_->set_chosen_record(record);
+        return;
+    }
+}
+
+}  // namespace pendant::view3d

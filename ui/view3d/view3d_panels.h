@@ -1,0 +1,80 @@
+// The 3D view as the teaching page and the viewer show it: a "3D" tab beside the jog panels of
+// the teaching page and a "3D" page of the viewer, both fed from the open teach data, the target
+// list and the controller's live status. A tap on a point chooses its record in the page's
+// table, and the table's chosen record is ringed in the view.
+// Thread rules: GUI thread only.
+#pragma once
+
+#include "ui/view3d/joint_converter.h"
+#include "ui/view3d/robot_view.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
+
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+
+namespace pendant {
+class MainWindow;
+class TeachingPage;
+namespace teach {
+class tempTeachData;
+}
+}  // namespace pendant
+
+namespace pendant::view3d {
+
+class View3dPanels : public QObject {
+    Q_OBJECT
+
+public:
+    // How often the live marker reads the controller's status (the poller's own rate).
+    static constexpr int kLivePeriodMs = 100;
+    static constexpr const char* kTabText = "3D";
+
+    // Adds the tab and the viewer page; throws ui::FormError when a widget it needs is missing.
+    View3dPanels(MainWindow& window, TeachingPage& teaching);
+    ~View3dPanels() override;
+
+    [[nodiscard]] RobotView& teaching_view() const { return *teaching_view_; }
+    [[nodiscard]] RobotView& viewer_view() const { return *viewer_view_; }
+    [[nodiscard]] JointConverter& converter() { return converter_; }
+    // Builds the scene now (normally done once the event loop is free after a change).
+    void rebuild();
+    // Reads the live status now (the timer does it every kLivePeriodMs).
+    void refresh_live();
+
+private:
+    void schedule_rebuild();
+    void watch_table(QTableWidget* table);
+    void show_chosen_from_position_table();
+    void show_chosen_from_viewer_table();
+    void show_next_target();
+    void choose_in_position_table(std::size_t record);
+    void choose_in_viewer_table(std::size_t record);
+    [[nodiscard]] const TaughtPoint* point_of(std::size_t record) const;
+
+    MainWindow& window_;
+    TeachingPage& teaching_;
+    QTableWidget* positions_ = nullptr;
+    QTableWidget* targets_ = nullptr;
+    QTableWidget* viewer_table_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QStackedWidget* view_box_ = nullptr;
+    QPushButton* viewer_toggle_ = nullptr;
+    RobotView* teaching_view_ = nullptr;
+    RobotView* viewer_view_ = nullptr;
+    JointConverter converter_;
+    bool rebuild_pending_ = false;
+    const teach::tempTeachData* last_td_ = nullptr;
+    std::string last_file_;
+    std::optional<LiveSample> last_live_;
+    QTimer live_timer_;
+};
+
+}  // namespace pendant::view3d
