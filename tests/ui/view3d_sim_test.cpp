@@ -96,6 +96,13 @@ protected:
             .toArray();
     }
 
+    // With PENDANT_SCREENS_DIR set, keeps the view's own picture (the page behind it may be
+    // the login page once supervision runs).
+    static void save_view(const QImage& frame, const QString& name) {
+        const QString folder = qEnvironmentVariable("PENDANT_SCREENS_DIR");
+        if (!folder.isEmpty()) frame.save(QDir(folder).filePath(name));
+    }
+
     std::unique_ptr<Supervision> supervision;
 };
 
@@ -161,6 +168,53 @@ TEST_F(View3dSim, ATapChoosesTheRecordInThePositionTableAndTheTableChoiceIsRinge
     save_screen(QStringLiteral("teaching_3d_view.png"));
 }
 
+TEST_F(View3dSim, ThePathFollowsTheTargetListsOrder) {
+    open_program(QStringLiteral("pick"));
+    ASSERT_TRUE(settled());
+    auto* positions = w<QTableWidget>("tchFileTblWgt");
+    auto* targets = w<QTableWidget>("tchRecordTable");
+    targets->setRowCount(0);
+    // Three records into the target list through the add-target dialog, the second as Linear.
+    for (const char* name : {"grid [0]", "grid [4]", "approach"}) {
+        const auto found = positions->findItems(QLatin1String(name), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << name;
+        positions->setCurrentCell(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+        emit positions->cellClicked(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+        const bool linear = QLatin1String(name) == QLatin1String("grid [4]");
+        when_dialog_opens([linear](QDialog& dialog) {
+            if (linear) dialog.findChild<QRadioButton*>(QStringLiteral("AT_Radiobtn_Linear"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("AT_Btn_OK"))->click();
+        });
+        emit w<QPushButton>("tchAddTarget")->pressed();
+        ASSERT_TRUE(settled());
+    }
+    ASSERT_EQ(targets->rowCount(), 3);
+    const auto path = [&] {
+        QStringList labels;
+        for (const view3d::PathTarget& target : view().scene().path) {
+            labels << target.label + (target.pose ? QString() : QStringLiteral(" (not placed)")) +
+                          (target.linear ? QStringLiteral(" Linear") : QString());
+        }
+        return labels;
+    };
+    ASSERT_TRUE(run_until([&] { return settled() && path().size() == 3 && !path().join(' ').contains("not placed"); }));
+    EXPECT_EQ(path(), (QStringList{"grid [0]", "grid [4] Linear", "approach"}));
+    // The joint row is placed where the controller puts the record's joints.
+    const auto approach = point(QStringLiteral("approach"));
+    ASSERT_TRUE(approach.has_value());
+    EXPECT_NEAR(view().scene().path[2].pose->at.x, approach->pose.at.x, 1e-3);
+
+    // Up on the last row: the path follows the list's new order; the chosen row is the next target.
+    targets->setCurrentCell(2, 0);
+    emit w<QPushButton>("tchUpTarget")->pressed();
+    ASSERT_TRUE(run_until([&] { return settled() && path().size() == 3 && path()[1] == QLatin1String("approach"); }));
+    EXPECT_EQ(path(), (QStringList{"grid [0]", "approach", "grid [4] Linear"}));
+    EXPECT_EQ(view().next_target(), 1);
+    show_3d_tab();
+    view().fit();
+    save_screen(QStringLiteral("teaching_3d_path.png"));
+}
+
 TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     open_program(QStringLiteral("pick"));
     ASSERT_TRUE(settled());
@@ -180,7 +234,7 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     w<QTabWidget>("tabWidget_3")->setCurrentIndex(1);
     const double j1 = robot_position().joints[0];
     hold("tchJ1HighBtn", true);
-    ASSERT_TRUE(run_until([&] { return robot_position().joints[0] > j1 + 8; }, 15000)) << "J1 did not move";
+    ASSERT_TRUE(run_until([&] { return robot_position().joints[0] > j1 + 25; }, 20000)) << "J1 did not move";
     hold("tchJ1HighBtn", false);
     ASSERT_TRUE(run_until(
         [&] {
@@ -207,7 +261,15 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     EXPECT_TRUE(run_until([&] { return window->controllerStatusLbl->text() == QLatin1String("NO DATA"); }));
     const QImage stale_frame = view().render_frame();
     EXPECT_EQ(stale_frame.pixel(marker), RobotView::kStaleColour);
-    save_screen(QStringLiteral("teaching_3d_no_data.png"));
+    if (!qEnvironmentVariableIsEmpty("PENDANT_SCREENS_DIR")) {
+        // The same scene and marker at the tab's size, for the documentation.
+        RobotView copy;
+        copy.resize(560, 330);
+        copy.set_scene(view().scene());
+        copy.set_live(view().live());
+        copy.fit();
+        save_view(copy.render_frame(), QStringLiteral("view3d_no_data.png"));
+    }
 
     // It comes back with the next good record.
     sim.request({{"op", "silent"}, {"on", false}});

@@ -64,6 +64,7 @@ public:
     [[nodiscard]] const SceneContent& scene() const { return scene_; }
     [[nodiscard]] const std::optional<LiveSample>& live() const { return live_; }
     [[nodiscard]] std::optional<std::size_t> chosen_record() const { return chosen_; }
+    [[nodiscard]] std::optional<int> next_target() const { return next_target_; }
     [[nodiscard]] std::size_t trail_size() const { return trail_.size(); }
     // The text of the not-drawable list ("" when every record could be placed).
     [[nodiscard]] QString not_drawable_text() const;
