@@ -3,7 +3,6 @@
 // marker moving at the status rate copies that layer and draws the marker and its trail.
 #include "ui/view3d/robot_view.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -163,12 +162,13 @@ void RobotView::draw_layer() {
         previous = here;
     }
 
+    const Projector project = camera_.projector();
     // The taught points.
     static const QImage position_sprite = make_sprite(kPositionColour, false);
     static const QImage joint_sprite = make_sprite(kJointColour, true);
     const QPointF half(5.5, 5.5);
     for (const TaughtPoint& point : scene_.points) {
-        const QPointF at = camera_.project(point.pose.at);
+        const QPointF at = project(point.pose.at);
         if (at.x() < -10 || at.y() < -10 || at.x() > size.width() + 10 || at.y() > size.height() + 10) continue;
         painter.drawImage(at - half, point.joint ? joint_sprite : position_sprite);
     }
@@ -206,12 +206,13 @@ void RobotView::draw_layer() {
     font.setPixelSize(12);
     font.setBold(false);
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
     LabelSpace space(size);
     int labels = 0;
     const auto label = [&](const TaughtPoint& point, bool bold) {
-        const QPointF at = camera_.project(point.pose.at);
-        const QRectF rect(at.x() + 8, at.y() - 16, metrics.horizontalAdvance(point.label) + 4, 16);
+        const QPointF at = project(point.pose.at);
+        // Room for the text at about 7 px a character: measuring ten thousand texts would cost
+        // more than drawing the points.
+        const QRectF rect(at.x() + 8, at.y() - 16, 7.0 * static_cast<double>(point.label.size()) + 6, 16);
         if (!space.claim(rect) && !bold) return;
         QFont f = font;
         f.setBold(bold);

@@ -55,6 +55,11 @@ QPointF OrbitCamera::project_direction(Vec3 d) const {
     return {dot(d, b.right) * scale, -dot(d, b.up) * scale};
 }
 
+Projector OrbitCamera::projector() const {
+    const Basis b = basis();
+    return {b.right, b.up, centre, scale, QPointF(viewport.width() / 2.0, viewport.height() / 2.0)};
+}
+
 double OrbitCamera::depth(Vec3 p) const { return dot(p - centre, basis().toward_viewer); }
 
 void OrbitCamera::orbit(double dx_px, double dy_px) {

@@ -43,6 +43,23 @@ private:
     std::optional<Vec3> low_, high_;
 };
 
+// A camera's mapping frozen for one frame: the same projection without working out the
+// camera's axes again for each of ten thousand points.
+class Projector {
+public:
+    Projector(Vec3 right, Vec3 up, Vec3 centre, double scale, QPointF middle)
+        : right_(right * scale), up_(up * -scale), centre_(centre), middle_(middle) {}
+    [[nodiscard]] QPointF operator()(Vec3 p) const {
+        const Vec3 d = p - centre_;
+        return {middle_.x() + d.x * right_.x + d.y * right_.y + d.z * right_.z,
+                middle_.y() + d.x * up_.x + d.y * up_.y + d.z * up_.z};
+    }
+
+private:
+    Vec3 right_, up_, centre_;
+    QPointF middle_;
+};
+
 // Orbits a centre: yaw turns about the base Z axis, pitch tilts towards looking straight down
 // (90) or level (0). Scale is pixels per millimetre.
 class OrbitCamera {
@@ -63,6 +80,8 @@ public:
     [[nodiscard]] double depth(Vec3 p) const;
     // The screen direction of a world direction, for arrows and frames (pixels per mm).
     [[nodiscard]] QPointF project_direction(Vec3 d) const;
+    // The projection of the camera as it stands now.
+    [[nodiscard]] Projector projector() const;
 
     // A finger moved by (dx, dy) pixels: 0.4 degrees per pixel, pitch kept short of the poles.
     void orbit(double dx_px, double dy_px);
