@@ -168,6 +168,36 @@ TEST_F(View3dSim, ATapChoosesTheRecordInThePositionTableAndTheTableChoiceIsRinge
     save_screen(QStringLiteral("teaching_3d_view.png"));
 }
 
+TEST_F(View3dSim, TheViewersThreeDPageChoosesTheRowOfTheTappedPoint) {
+    open_program(QStringLiteral("pick"));
+    ASSERT_TRUE(settled());
+    w<QAction>("actionViewer")->trigger();
+    ASSERT_TRUE(settled());
+    auto* box = w<QStackedWidget>("viewBox");
+    ASSERT_EQ(box->currentWidget(), w<QWidget>("view"));
+    auto* toggle = w<QPushButton>("viewer3dBtn");
+    toggle->click();
+    ASSERT_EQ(box->currentWidget(), w<QWidget>("view3dPage"));
+    RobotView& shown = panels().viewer_view();
+    ASSERT_TRUE(run_until([&] { return shown.isVisible() && shown.scene().points.size() == 8; }));
+    shown.fit();
+
+    std::optional<TaughtPoint> grid3;
+    for (const TaughtPoint& p : shown.scene().points) {
+        if (p.label == QLatin1String("grid [3]")) grid3 = p;
+    }
+    ASSERT_TRUE(grid3.has_value());
+    QTest::mouseClick(&shown, Qt::LeftButton, {}, shown.camera().project(grid3->pose.at).toPoint());
+    auto* table = w<QTableWidget>("tchFileTblWgt_View");
+    ASSERT_GE(table->currentRow(), 0);
+    EXPECT_EQ(table->item(table->currentRow(), 1)->text(), QStringLiteral("grid [3]"));
+    EXPECT_EQ(shown.chosen_record(), grid3->record);
+    save_screen(QStringLiteral("viewer_3d.png"));
+
+    toggle->click();
+    EXPECT_EQ(box->currentWidget(), w<QWidget>("view"));
+}
+
 TEST_F(View3dSim, ThePathFollowsTheTargetListsOrder) {
     open_program(QStringLiteral("pick"));
     ASSERT_TRUE(settled());
