@@ -6,6 +6,7 @@
 #include "app/window_jog.h"
 #include "common/gui_thread_guard.h"
 #include "link/rblib3_ids.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/teaching_test_support.h"
 #include "ui/view3d/view3d_panels.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 namespace pendant::test {
 namespace {
@@ -94,6 +97,26 @@ protected:
             .toObject()
             .value(QStringLiteral("position"))
             .toArray();
+    }
+
+    // Puts the records named into the target list through the add-target dialog, `linear` as a
+    // Linear target, the others PTP.
+    void add_targets(std::initializer_list<const char*> names, const char* linear_name) {
+        auto* positions = w<QTableWidget>("tchFileTblWgt");
+        w<QTableWidget>("tchRecordTable")->setRowCount(0);
+        for (const char* name : names) {
+            const auto found = positions->findItems(QLatin1String(name), Qt::MatchExactly);
+            ASSERT_FALSE(found.isEmpty()) << name;
+            positions->setCurrentCell(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+            emit positions->cellClicked(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+            const bool linear = std::strcmp(name, linear_name) == 0;
+            when_dialog_opens([linear](QDialog& dialog) {
+                if (linear) dialog.findChild<QRadioButton*>(QStringLiteral("AT_Radiobtn_Linear"))->click();
+                dialog.findChild<QPushButton*>(QStringLiteral("AT_Btn_OK"))->click();
+            });
+            emit w<QPushButton>("tchAddTarget")->pressed();
+            ASSERT_TRUE(settled());
+        }
     }
 
     // With PENDANT_SCREENS_DIR set, keeps the view's own picture (the page behind it may be
@@ -201,23 +224,9 @@ TEST_F(View3dSim, TheViewersThreeDPageChoosesTheRowOfTheTappedPoint) {
 TEST_F(View3dSim, ThePathFollowsTheTargetListsOrder) {
     open_program(QStringLiteral("pick"));
     ASSERT_TRUE(settled());
-    auto* positions = w<QTableWidget>("tchFileTblWgt");
     auto* targets = w<QTableWidget>("tchRecordTable");
-    targets->setRowCount(0);
     // Three records into the target list through the add-target dialog, the second as Linear.
-    for (const char* name : {"grid [0]", "grid [4]", "approach"}) {
-        const auto found = positions->findItems(QLatin1String(name), Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty()) << name;
-        positions->setCurrentCell(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
-        emit positions->cellClicked(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
-        const bool linear = QLatin1String(name) == QLatin1String("grid [4]");
-        when_dialog_opens([linear](QDialog& dialog) {
-            if (linear) dialog.findChild<QRadioButton*>(QStringLiteral("AT_Radiobtn_Linear"))->click();
-            dialog.findChild<QPushButton*>(QStringLiteral("AT_Btn_OK"))->click();
-        });
-        emit w<QPushButton>("tchAddTarget")->pressed();
-        ASSERT_TRUE(settled());
-    }
+    add_targets({"grid [0]", "grid [4]", "approach"}, "grid [4]");
     ASSERT_EQ(targets->rowCount(), 3);
     const auto path = [&] {
         QStringList labels;
@@ -304,6 +313,55 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     // It comes back with the next good record.
     sim.request({{"op", "silent"}, {"on", false}});
     EXPECT_TRUE(run_until(marker_at_sim, 10000));
+}
+
+TEST_F(View3dSim, AfterAStepAndAtTheEndOfACycleTheReachedDistanceFromTheTaughtTargetIsShown) {
+    open_program(QStringLiteral("pick"));
+    ASSERT_TRUE(settled());
+    window->Action_teaching();
+    ASSERT_TRUE(settled());
+    add_targets({"grid [0]", "grid [4]"}, "");
+    ASSERT_EQ(w<QTableWidget>("tchRecordTable")->rowCount(), 2);
+    start_supervision();
+    ASSERT_TRUE(run_until([&] { return view().live() && !view().live()->stale && settled(); }, 10000));
+
+    // Armed by a confirmed first press, then held: the cycle runs both rows.
+    answer_next_box(QStringLiteral("&YES"));
+    hold("tchRunTarget_Cycle", true);
+    hold("tchRunTarget_Cycle", false);
+    ASSERT_TRUE(run_until([&] { return w<QPushButton>("tchRunTarget_Cycle")->isChecked(); })) << "Cycle not armed";
+    QStringList seen;
+    hold("tchRunTarget_Cycle", true);
+    const bool done = run_until(
+        [&] {
+            const QString text = view().arrival_text();
+            if (!text.isEmpty() && (seen.isEmpty() || seen.back() != text)) seen << text;
+            return text.startsWith(QLatin1String("Target 2 "));
+        },
+        30000);
+    QString arrived;
+    answer_next_box(QStringLiteral("&OK"), &arrived);
+    hold("tchRunTarget_Cycle", false);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(done) << seen.join(" | ").toStdString();
+    // The cycle runs on from row 1 at once, so only where it ends is the reached place known;
+    // the simulated robot stops on its target.
+    EXPECT_EQ(seen, (QStringList{"Target 2 (grid [4]): reached 0.000 mm from taught"}));
+
+    // Step stops after each row: each arrival is shown.
+    answer_next_box(QStringLiteral("&YES"));
+    hold("tchRunTarget_Step", true);
+    hold("tchRunTarget_Step", false);
+    ASSERT_TRUE(run_until([&] { return w<QPushButton>("tchRunTarget_Step")->isChecked(); })) << "Step not armed";
+    w<QTableWidget>("tchRecordTable")->setCurrentCell(0, 0);
+    hold("tchRunTarget_Step", true);
+    const bool stepped = run_until([&] { return view().arrival_text().startsWith(QLatin1String("Target 1 ")); }, 30000);
+    answer_next_box(QStringLiteral("&OK"));
+    hold("tchRunTarget_Step", false);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(stepped) << view().arrival_text().toStdString();
+    EXPECT_EQ(view().arrival_text(), QStringLiteral("Target 1 (grid [0]): reached 0.000 mm from taught"));
+    save_view(view().render_frame(), QStringLiteral("view3d_cycle_arrival.png"));
 }
 
 }  // namespace

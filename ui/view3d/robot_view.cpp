@@ -59,6 +59,11 @@ RobotView::RobotView(QWidget* parent) : QWidget(parent) {
     not_drawable_->setStyleSheet(
         QStringLiteral("QLabel { background: rgba(255,255,255,210); color: #A00000; font: 12px; padding: 2px; }"));
     not_drawable_->hide();
+    arrival_ = new QLabel(this);
+    arrival_->setObjectName(QStringLiteral("view3dArrival"));
+    arrival_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255,255,255,220); color: #203864; font: bold 13px; padding: 2px; }"));
+    arrival_->hide();
     camera_.viewport = size();
     last_fade_.start();
 }
@@ -129,6 +134,14 @@ void RobotView::camera_changed() {
     update();
 }
 
+void RobotView::set_arrival(const QString& text) {
+    arrival_->setText(text);
+    arrival_->setVisible(!text.isEmpty());
+    place_buttons();
+}
+
+QString RobotView::arrival_text() const { return arrival_->isHidden() ? QString() : arrival_->text(); }
+
 QString RobotView::not_drawable_text() const { return not_drawable_->isHidden() ? QString() : not_drawable_->text(); }
 
 void RobotView::show_not_drawable() {
@@ -158,6 +171,8 @@ void RobotView::place_buttons() {
     not_drawable_->setFixedWidth(label_width);
     not_drawable_->adjustSize();
     not_drawable_->move(6, height() - not_drawable_->height() - 6);
+    arrival_->adjustSize();
+    arrival_->move(std::max(6, (width() - arrival_->width()) / 2), 6);
 }
 
 std::optional<std::size_t> RobotView::record_at(QPointF at) const {

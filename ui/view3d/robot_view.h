@@ -57,6 +57,9 @@ public:
     void set_chosen_record(std::optional<std::size_t> record);
     // The target list row to ring as the next target, or none.
     void set_next_target(std::optional<int> row);
+    // The reached-versus-taught line shown after an arrival of the path check ("" hides it).
+    void set_arrival(const QString& text);
+    [[nodiscard]] QString arrival_text() const;
     // Frames every point, the path and the live marker.
     void fit();
 
@@ -125,6 +128,7 @@ private:
     QPushButton* zoom_out_ = nullptr;
     QPushButton* fit_ = nullptr;
     QLabel* not_drawable_ = nullptr;
+    QLabel* arrival_ = nullptr;
 };
 
 }  // namespace pendant::view3d

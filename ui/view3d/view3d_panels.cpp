@@ -4,6 +4,7 @@
 #include "ui/mainwindow.h"
 #include "ui/teaching_page.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -41,7 +42,9 @@ View3dPanels::View3dPanels(MainWindow& window, TeachingPage& teaching)
       viewer_table_(window.widget<QTableWidget>(QStringLiteral("tchFileTblWgt_View"))),
       tabs_(window.widget<QTabWidget>(QStringLiteral("tabWidget_3"))),
       view_box_(window.widget<QStackedWidget>(QStringLiteral("viewBox"))),
-      converter_(window.link(), this) {
+      converter_(window.link(), this),
+      cycle_(window.widget<QAbstractButton>(QStringLiteral("tchRunTarget_Cycle"))),
+      step_(window.widget<QAbstractButton>(QStringLiteral("tchRunTarget_Step"))) {
     setObjectName(QStringLiteral("view3dPanels"));
 
     // The teaching page: a fifth tab beside the jog panels, narrow enough that all five fit.
@@ -128,6 +131,12 @@ void View3dPanels::rebuild() {
         }
         rows.push_back(std::move(row));
     }
+    if (rows != last_rows_) {
+        // Another path: what was reached of the old one says nothing of it.
+        teaching_view_->set_arrival(QString());
+        viewer_view_->set_arrival(QString());
+        last_rows_ = rows;
+    }
     // Before a teach file has been opened the teach data is the template: nothing to show.
     const bool opened = !teaching_.getfname.empty();
     SceneContent scene = build_scene(opened ? td : nullptr, rows, converter_.poses());
@@ -150,6 +159,7 @@ void View3dPanels::refresh_live() {
     last_live_ = live;
     teaching_view_->set_live(live);
     viewer_view_->set_live(live);
+    show_arrival();
 }
 
 const TaughtPoint* View3dPanels::point_of(std::size_t record) const {
@@ -191,6 +201,47 @@ void View3dPanels::show_next_target() {
     }
     teaching_view_->set_next_target(row);
     viewer_view_->set_next_target(row);
+    // The path check selects the next row once the previous row's motion has ended (the
+    // controller's queue empty): moving on by one row, or back to the first after the last.
+    // Only where the robot then stands still is its reached place known: after each Step row
+    // (the next waits for the next hold) and after a Cycle's last row. Within a Cycle the next
+    // row starts at once, before a status record could show where the robot stopped.
+    if (shown_target_ && row) {
+        const bool moved_on = *row == *shown_target_ + 1;
+        const bool finished = *row == 0 && *shown_target_ == targets_->rowCount() - 1;
+        if ((step_->isChecked() && (moved_on || finished)) || (cycle_->isChecked() && finished)) {
+            note_arrival(*shown_target_);
+        }
+    }
+    shown_target_ = row;
+}
+
+void View3dPanels::note_arrival(int row) { arrival_ = Arrival{row, std::chrono::steady_clock::now()}; }
+
+void View3dPanels::show_arrival() {
+    if (!arrival_) return;
+    const ControllerHealth& health = window_.motion_status().health;
+    const auto now = std::chrono::steady_clock::now();
+    const auto age = health.record_age(now);
+    if (!age || !last_live_ || last_live_->stale) return;
+    // The first record after the arrival may have been read while the robot was still settling;
+    // the second was read after the first had come, so after the arrival.
+    const auto record = std::chrono::time_point_cast<std::chrono::milliseconds>(now - *age);
+    if (record <= arrival_->at || record == arrival_->last_record) return;
+    arrival_->last_record = record;
+    if (++arrival_->records_since < 2) return;
+    const auto& path = teaching_view_->scene().path;
+    const int row = arrival_->row;
+    arrival_.reset();
+    if (row < 0 || static_cast<std::size_t>(row) >= path.size() || !path[static_cast<std::size_t>(row)].pose) return;
+    const PathTarget& target = path[static_cast<std::size_t>(row)];
+    const double off = length(last_live_->pose.at - target.pose->at);
+    const QString text = QStringLiteral("Target %1 (%2): reached %3 mm from taught")
+                             .arg(row + 1)
+                             .arg(target.label)
+                             .arg(off, 0, 'f', off < 10 ? 3 : 1);
+    teaching_view_->set_arrival(text);
+    viewer_view_->set_arrival(text);
 }
 
 void View3dPanels::choose_in_position_table(std::size_t record) {

@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
+class QAbstractButton;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -55,6 +57,10 @@ private:
     void show_chosen_from_position_table();
     void show_chosen_from_viewer_table();
     void show_next_target();
+    // After the path check has moved on from `row`, the robot stands at it: its distance from
+    // the taught target is shown once a status record from after the arrival has come.
+    void note_arrival(int row);
+    void show_arrival();
     void choose_in_position_table(std::size_t record);
     void choose_in_viewer_table(std::size_t record);
     [[nodiscard]] const TaughtPoint* point_of(std::size_t record) const;
@@ -74,6 +80,17 @@ private:
     const teach::tempTeachData* last_td_ = nullptr;
     std::string last_file_;
     std::optional<LiveSample> last_live_;
+    std::vector<TargetRow> last_rows_;
+    QAbstractButton* cycle_ = nullptr;
+    QAbstractButton* step_ = nullptr;
+    std::optional<int> shown_target_;
+    struct Arrival {
+        int row = 0;
+        std::chrono::steady_clock::time_point at;
+        std::chrono::steady_clock::time_point last_record{};
+        int records_since = 0;  // status records that arrived after it
+    };
+    std::optional<Arrival> arrival_;
     QTimer live_timer_;
 };
 
