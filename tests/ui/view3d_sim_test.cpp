@@ -9,6 +9,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/wait_until.h"
 #include "tests/ui/teaching_test_support.h"
+#include "ui/plots/plot_panels.h"
 #include "ui/view3d/view3d_panels.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,23 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     EXPECT_GT(view3d::length(view().live()->pose.at - start), 10.0);
     EXPECT_GE(view().trail_size(), 3u);  // the way there, not just the end
 
+    // The plots followed the same records: J1 where the robot stopped, a speed while it moved.
+    auto* plots = window->findChild<plots::PlotPanels*>(QStringLiteral("plotPanels"));
+    ASSERT_NE(plots, nullptr);
+    ASSERT_TRUE(run_until([&] {
+        const auto& first_joint = plots->joints().samples(0);
+        return !first_joint.empty() && std::abs(first_joint.back().value - robot_position().joints[0]) < 1e-3;
+    }));
+    double fastest = 0;
+    for (const auto& sample : plots->speed().samples(0)) fastest = std::max(fastest, sample.value);
+    EXPECT_GT(fastest, 5.0) << "no tool speed while jogging";
+    EXPECT_TRUE(plots->joints().live());
+    if (!qEnvironmentVariableIsEmpty("PENDANT_SCREENS_DIR")) {
+        auto* tabs = w<QTabWidget>("tabWidget_3");
+        tabs->setCurrentWidget(w<QWidget>("tchPlotsTab"));
+        save_view(tabs->grab().toImage(), QStringLiteral("teaching_plots.png"));
+    }
+
     show_3d_tab();
     view().fit();
     const QImage live_frame = view().render_frame();
@@ -300,6 +318,7 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     EXPECT_TRUE(run_until([&] { return window->controllerStatusLbl->text() == QLatin1String("NO DATA"); }));
     const QImage stale_frame = view().render_frame();
     EXPECT_EQ(stale_frame.pixel(marker), RobotView::kStaleColour);
+    EXPECT_TRUE(run_until([&] { return !plots->joints().live(); }));
     if (!qEnvironmentVariableIsEmpty("PENDANT_SCREENS_DIR")) {
         // The same scene and marker at the tab's size, for the documentation.
         RobotView copy;

@@ -47,11 +47,10 @@ View3dPanels::View3dPanels(MainWindow& window, TeachingPage& teaching)
       step_(window.widget<QAbstractButton>(QStringLiteral("tchRunTarget_Step"))) {
     setObjectName(QStringLiteral("view3dPanels"));
 
-    // The teaching page: a fifth tab beside the jog panels, narrow enough that all five fit.
+    // The teaching page: a tab beside the jog panels.
     teaching_view_ = new RobotView;
     teaching_view_->setObjectName(QStringLiteral("tchRobotView3d"));
     tabs_->addTab(wrap(teaching_view_, tabs_, "tch3dTab"), QLatin1String(kTabText));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 84px; }"));
 
     // The viewer: a page of its own beside the table, and the button that switches between them.
     viewer_view_ = new RobotView;
