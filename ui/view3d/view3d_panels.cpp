@@ -26,8 +26,8 @@ QWidget* wrap(RobotView* view, QWidget* parent, const char* name) {
     return page;
 }
 
-QString cell_text(const QTableWidget* table, int row, int column) {
-    const QTableWidgetItem* item = table->item(row, column);
+QString cell_text(const QTableWidget& table, int row, int column) {
+    const QTableWidgetItem* item = table.item(row, column);
     return item != nullptr ? item->text() : QString();
 }
 
@@ -96,6 +96,16 @@ View3dPanels::View3dPanels(MainWindow& window, TeachingPage& teaching)
 
 View3dPanels::~View3dPanels() = default;
 
+RobotView& View3dPanels::teaching_view() const { return *teaching_view_.data(); }
+RobotView& View3dPanels::viewer_view() const { return *viewer_view_.data(); }
+
+std::optional<View3dPanels::Parts> View3dPanels::parts() const {
+    if (!positions_ || !targets_ || !viewer_table_ || !teaching_view_ || !viewer_view_ || !cycle_ || !step_) {
+        return std::nullopt;
+    }
+    return Parts{*positions_, *targets_, *viewer_table_, *teaching_view_, *viewer_view_, *cycle_, *step_};
+}
+
 void View3dPanels::watch_table(QTableWidget* table) {
     QAbstractItemModel* model = table->model();
     const auto changed = guarded("3D view scene", [this] { schedule_rebuild(); });
@@ -114,6 +124,8 @@ void View3dPanels::schedule_rebuild() {
 
 void View3dPanels::rebuild() {
     rebuild_pending_ = false;
+    const auto w = parts();
+    if (!w) return;
     const teach::tempTeachData* td = window_.td.get();
     if (td != last_td_ || teaching_.getfname != last_file_) {
         // Another file: the controller's conversions are asked again for it.
@@ -122,31 +134,33 @@ void View3dPanels::rebuild() {
         last_file_ = teaching_.getfname;
     }
     std::vector<TargetRow> rows;
-    rows.reserve(static_cast<std::size_t>(targets_->rowCount()));
-    for (int r = 0; r < targets_->rowCount(); ++r) {
+    rows.reserve(static_cast<std::size_t>(w->targets.rowCount()));
+    for (int r = 0; r < w->targets.rowCount(); ++r) {
         TargetRow row;
-        for (int c = 0; c < static_cast<int>(row.size()) && c < targets_->columnCount(); ++c) {
-            row[static_cast<std::size_t>(c)] = cell_text(targets_, r, c);
+        for (int c = 0; c < static_cast<int>(row.size()) && c < w->targets.columnCount(); ++c) {
+            row[static_cast<std::size_t>(c)] = cell_text(w->targets, r, c);
         }
         rows.push_back(std::move(row));
     }
     if (rows != last_rows_) {
         // Another path: what was reached of the old one says nothing of it.
-        teaching_view_->set_arrival(QString());
-        viewer_view_->set_arrival(QString());
+        w->teaching_view.set_arrival(QString());
+        w->viewer_view.set_arrival(QString());
         last_rows_ = rows;
     }
     // Before a teach file has been opened the teach data is the template: nothing to show.
     const bool opened = !teaching_.getfname.empty();
     SceneContent scene = build_scene(opened ? td : nullptr, rows, converter_.poses());
     converter_.request(scene.to_convert);
-    teaching_view_->set_scene(scene);
-    viewer_view_->set_scene(std::move(scene));
+    w->teaching_view.set_scene(scene);
+    w->viewer_view.set_scene(std::move(scene));
     show_chosen_from_position_table();
     show_next_target();
 }
 
 void View3dPanels::refresh_live() {
+    const auto w = parts();
+    if (!w) return;
     const ControllerHealth& health = window_.motion_status().health;
     std::optional<LiveSample> live;
     if (const auto position = health.live_position()) {
@@ -156,50 +170,56 @@ void View3dPanels::refresh_live() {
         live->stale = true;  // the controller's status is not live: keep the last place, greyed
     }
     last_live_ = live;
-    teaching_view_->set_live(live);
-    viewer_view_->set_live(live);
+    w->teaching_view.set_live(live);
+    w->viewer_view.set_live(live);
     show_arrival();
 }
 
-const TaughtPoint* View3dPanels::point_of(std::size_t record) const {
-    for (const TaughtPoint& point : teaching_view_->scene().points) {
+const TaughtPoint* View3dPanels::point_of(const RobotView& view, std::size_t record) {
+    for (const TaughtPoint& point : view.scene().points) {
         if (point.record == record) return &point;
     }
     return nullptr;
 }
 
 void View3dPanels::show_chosen_from_position_table() {
-    const int row = positions_->currentRow();
+    const auto w = parts();
+    if (!w) return;
+    const int row = w->positions.currentRow();
     std::optional<std::size_t> record;
     bool ok = false;
-    const int place = cell_text(positions_, row, TeachingPage::tchFileTblWgt_OriginalIndex).toInt(&ok);
+    const int place = cell_text(w->positions, row, TeachingPage::tchFileTblWgt_OriginalIndex).toInt(&ok);
     if (row >= 0 && ok && place >= 0) record = static_cast<std::size_t>(place);
-    teaching_view_->set_chosen_record(record);
+    w->teaching_view.set_chosen_record(record);
 }
 
 void View3dPanels::show_chosen_from_viewer_table() {
-    const QString name = cell_text(viewer_table_, viewer_table_->currentRow(), kViewerNameColumn);
+    const auto w = parts();
+    if (!w) return;
+    const QString name = cell_text(w->viewer_table, w->viewer_table.currentRow(), kViewerNameColumn);
     std::optional<std::size_t> record;
-    for (const TaughtPoint& point : viewer_view_->scene().points) {
+    for (const TaughtPoint& point : w->viewer_view.scene().points) {
         if (point.label == name) {
             record = point.record;
             break;
         }
     }
-    viewer_view_->set_chosen_record(record);
+    w->viewer_view.set_chosen_record(record);
 }
 
 void View3dPanels::show_next_target() {
+    const auto w = parts();
+    if (!w) return;
     std::optional<int> row;
     const auto selected =
-        targets_->selectionModel() != nullptr ? targets_->selectionModel()->selectedRows() : QModelIndexList{};
+        w->targets.selectionModel() != nullptr ? w->targets.selectionModel()->selectedRows() : QModelIndexList{};
     if (!selected.isEmpty()) {
         row = selected.front().row();
-    } else if (targets_->currentRow() >= 0) {
-        row = targets_->currentRow();
+    } else if (w->targets.currentRow() >= 0) {
+        row = w->targets.currentRow();
     }
-    teaching_view_->set_next_target(row);
-    viewer_view_->set_next_target(row);
+    w->teaching_view.set_next_target(row);
+    w->viewer_view.set_next_target(row);
     // The path check selects the next row once the previous row's motion has ended (the
     // controller's queue empty): moving on by one row, or back to the first after the last.
     // Only where the robot then stands still is its reached place known: after each Step row
@@ -207,8 +227,8 @@ void View3dPanels::show_next_target() {
     // row starts at once, before a status record could show where the robot stopped.
     if (shown_target_ && row) {
         const bool moved_on = *row == *shown_target_ + 1;
-        const bool finished = *row == 0 && *shown_target_ == targets_->rowCount() - 1;
-        if ((step_->isChecked() && (moved_on || finished)) || (cycle_->isChecked() && finished)) {
+        const bool finished = *row == 0 && *shown_target_ == w->targets.rowCount() - 1;
+        if ((w->step.isChecked() && (moved_on || finished)) || (w->cycle.isChecked() && finished)) {
             note_arrival(*shown_target_);
         }
     }
@@ -218,6 +238,8 @@ void View3dPanels::show_next_target() {
 void View3dPanels::note_arrival(int row) { arrival_ = Arrival{row, std::chrono::steady_clock::now()}; }
 
 void View3dPanels::show_arrival() {
+    const auto w = parts();
+    if (!w) return;
     if (!arrival_) return;
     const ControllerHealth& health = window_.motion_status().health;
     const auto now = std::chrono::steady_clock::now();
@@ -229,7 +251,7 @@ void View3dPanels::show_arrival() {
     if (record <= arrival_->at || record == arrival_->last_record) return;
     arrival_->last_record = record;
     if (++arrival_->records_since < 2) return;
-    const auto& path = teaching_view_->scene().path;
+    const auto& path = w->teaching_view.scene().path;
     const int row = arrival_->row;
     arrival_.reset();
     if (row < 0 || static_cast<std::size_t>(row) >= path.size() || !path[static_cast<std::size_t>(row)].pose) return;
@@ -239,16 +261,18 @@ void View3dPanels::show_arrival() {
                              .arg(row + 1)
                              .arg(target.label)
                              .arg(off, 0, 'f', off < 10 ? 3 : 1);
-    teaching_view_->set_arrival(text);
-    viewer_view_->set_arrival(text);
+    w->teaching_view.set_arrival(text);
+    w->viewer_view.set_arrival(text);
 }
 
 void View3dPanels::choose_in_position_table(std::size_t record) {
+    const auto w = parts();
+    if (!w) return;
     const QString place = QString::number(record);
-    for (int row = 0; row < positions_->rowCount(); ++row) {
-        if (cell_text(positions_, row, TeachingPage::tchFileTblWgt_OriginalIndex) != place) continue;
-        positions_->setCurrentCell(row, TeachingPage::tchFileTblWgt_NameIndex);
-        positions_->scrollToItem(positions_->item(row, TeachingPage::tchFileTblWgt_NameIndex));
+    for (int row = 0; row < w->positions.rowCount(); ++row) {
+        if (cell_text(w->positions, row, TeachingPage::tchFileTblWgt_OriginalIndex) != place) continue;
+        w->positions.setCurrentCell(row, TeachingPage::tchFileTblWgt_NameIndex);
+        w->positions.scrollToItem(w->positions.item(row, TeachingPage::tchFileTblWgt_NameIndex));
         // As a tap on the row does: the record becomes current.
         teaching_.Teach_PositionNameClicked(row, TeachingPage::tchFileTblWgt_NameIndex);
         return;
@@ -256,13 +280,15 @@ void View3dPanels::choose_in_position_table(std::size_t record) {
 }
 
 void View3dPanels::choose_in_viewer_table(std::size_t record) {
-    const TaughtPoint* point = point_of(record);
+    const auto w = parts();
+    if (!w) return;
+    const TaughtPoint* point = point_of(w->viewer_view, record);
     if (point == nullptr) return;
-    for (int row = 0; row < viewer_table_->rowCount(); ++row) {
-        if (cell_text(viewer_table_, row, kViewerNameColumn) != point->label) continue;
-        viewer_table_->setCurrentCell(row, kViewerNameColumn);
-        viewer_table_->scrollToItem(viewer_table_->item(row, kViewerNameColumn));
-        viewer_view_->set_chosen_record(record);
+    for (int row = 0; row < w->viewer_table.rowCount(); ++row) {
+        if (cell_text(w->viewer_table, row, kViewerNameColumn) != point->label) continue;
+        w->viewer_table.setCurrentCell(row, kViewerNameColumn);
+        w->viewer_table.scrollToItem(w->viewer_table.item(row, kViewerNameColumn));
+        w->viewer_view.set_chosen_record(record);
         return;
     }
 }

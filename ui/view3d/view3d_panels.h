@@ -43,8 +43,9 @@ public:
     View3dPanels(MainWindow& window, TeachingPage& teaching);
     ~View3dPanels() override;
 
-    [[nodiscard]] RobotView& teaching_view() const { return *teaching_view_; }
-    [[nodiscard]] RobotView& viewer_view() const { return *viewer_view_; }
+    // The views (they live as long as the window's form).
+    [[nodiscard]] RobotView& teaching_view() const;
+    [[nodiscard]] RobotView& viewer_view() const;
     [[nodiscard]] JointConverter& converter() { return converter_; }
     // Builds the scene now (normally done once the event loop is free after a change).
     void rebuild();
@@ -63,26 +64,38 @@ private:
     void show_arrival();
     void choose_in_position_table(std::size_t record);
     void choose_in_viewer_table(std::size_t record);
-    [[nodiscard]] const TaughtPoint* point_of(std::size_t record) const;
+    [[nodiscard]] static const TaughtPoint* point_of(const RobotView& view, std::size_t record);
 
     MainWindow& window_;
     TeachingPage& teaching_;
-    QTableWidget* positions_ = nullptr;
-    QTableWidget* targets_ = nullptr;
-    QTableWidget* viewer_table_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
-    QStackedWidget* view_box_ = nullptr;
-    QPushButton* viewer_toggle_ = nullptr;
-    RobotView* teaching_view_ = nullptr;
-    RobotView* viewer_view_ = nullptr;
+    // The form's widgets may go before this object when the window is taken down.
+    QPointer<QTableWidget> positions_;
+    QPointer<QTableWidget> targets_;
+    QPointer<QTableWidget> viewer_table_;
+    QPointer<QTabWidget> tabs_;
+    QPointer<QStackedWidget> view_box_;
+    QPointer<QPushButton> viewer_toggle_;
+    QPointer<RobotView> teaching_view_;
+    QPointer<RobotView> viewer_view_;
+    // The widgets it works with, while every one of them is still there.
+    struct Parts {
+        QTableWidget& positions;
+        QTableWidget& targets;
+        QTableWidget& viewer_table;
+        RobotView& teaching_view;
+        RobotView& viewer_view;
+        QAbstractButton& cycle;
+        QAbstractButton& step;
+    };
+    [[nodiscard]] std::optional<Parts> parts() const;
     JointConverter converter_;
     bool rebuild_pending_ = false;
     const teach::tempTeachData* last_td_ = nullptr;
     std::string last_file_;
     std::optional<LiveSample> last_live_;
     std::vector<TargetRow> last_rows_;
-    QAbstractButton* cycle_ = nullptr;
-    QAbstractButton* step_ = nullptr;
+    QPointer<QAbstractButton> cycle_;
+    QPointer<QAbstractButton> step_;
     std::optional<int> shown_target_;
     struct Arrival {
         int row = 0;
