@@ -274,5 +274,39 @@ TEST(View3d, ATapChoosesTheNearestPointAndADragOrbits) {
     }
 }
 
+TEST(View3d, OneFingerTapsAndOrbitsTwoFingersZoom) {
+    PickFile pick;
+    RobotView view;
+    view.resize(640, 480);
+    view.set_scene(build_scene(pick.td.get(), {}, JointPoses{}));
+    look_down(view, 0.6);
+    view.show();
+    std::vector<std::size_t> taps;
+    QObject::connect(&view, &RobotView::record_tapped, [&taps](std::size_t record) { taps.push_back(record); });
+    QTouchDevice* screen = QTest::createTouchDevice();
+
+    const QPoint drop = expected_on_screen(view, 555.529, -320.735, 0.6).toPoint();
+    QTest::touchEvent(&view, screen).press(0, drop, &view);
+    QTest::touchEvent(&view, screen).release(0, drop, &view);
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(pick.td->display_name(taps[0]), "drop");
+
+    const double yaw = view.camera().yaw_deg;
+    QTest::touchEvent(&view, screen).press(0, QPoint(300, 300), &view);
+    QTest::touchEvent(&view, screen).move(0, QPoint(340, 300), &view);
+    QTest::touchEvent(&view, screen).move(0, QPoint(380, 300), &view);
+    QTest::touchEvent(&view, screen).release(0, QPoint(380, 300), &view);
+    EXPECT_EQ(taps.size(), 1u);
+    EXPECT_NE(view.camera().yaw_deg, yaw);
+
+    // Fingers 100 px apart, then 200: twice as close.
+    const double scale = view.camera().scale;
+    QTest::touchEvent(&view, screen).press(0, QPoint(270, 240), &view).press(1, QPoint(370, 240), &view);
+    QTest::touchEvent(&view, screen).move(0, QPoint(220, 240), &view).move(1, QPoint(420, 240), &view);
+    QTest::touchEvent(&view, screen).release(0, QPoint(220, 240), &view).release(1, QPoint(420, 240), &view);
+    EXPECT_NEAR(view.camera().scale, 2 * scale, 1e-9);
+    EXPECT_EQ(taps.size(), 1u);
+}
+
 }  // namespace
 }  // namespace pendant::view3d
