@@ -127,7 +127,8 @@ void View3dPanels::rebuild() {
     const auto w = parts();
     if (!w) return;
     const teach::tempTeachData* td = window_.td.get();
-    if (td != last_td_ || teaching_.getfname != last_file_) {
+    const bool new_file = td != last_td_ || teaching_.getfname != last_file_;
+    if (new_file) {
         // Another file: the controller's conversions are asked again for it.
         converter_.clear();
         last_td_ = td;
@@ -154,6 +155,11 @@ void View3dPanels::rebuild() {
     converter_.request(scene.to_convert);
     w->teaching_view.set_scene(scene);
     w->viewer_view.set_scene(std::move(scene));
+    if (new_file) {
+        // Another file's points may lie anywhere: frame them.
+        w->teaching_view.fit();
+        w->viewer_view.fit();
+    }
     show_chosen_from_position_table();
     show_next_target();
 }
