@@ -311,6 +311,15 @@ TEST_F(View3dSim, TheLiveMarkerFollowsAJogAndGreysWhenTheStatusIsNoLongerLive) {
     const QImage live_frame = view().render_frame();
     const QPoint marker = view().camera().project(view().live()->pose.at).toPoint();
     EXPECT_EQ(live_frame.pixel(marker), RobotView::kLiveColour);
+    if (!qEnvironmentVariableIsEmpty("PENDANT_SCREENS_DIR")) {
+        // At the tab's size (the page behind is the login page once supervision runs).
+        const QSize size = view().size();
+        view().resize(560, 330);
+        view().fit();
+        save_view(view().render_frame(), QStringLiteral("view3d_live_trail.png"));
+        view().resize(size);
+        view().fit();
+    }
 
     // A frozen controller: no status record, the screen says NO DATA and the marker greys.
     sim.request({{"op", "silent"}});
