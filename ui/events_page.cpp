@@ -1,5 +1,7 @@
 #include "ui/events_page.h"
 
+#include "ui/plots/code_bars.h"
+
 #include "common/app_log.h"
 #include "common/gui_post.h"
 #include "device/event_export.h"
@@ -181,6 +183,7 @@ void EventsPage::build() {
     }
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
+    plots::attach_code_bars(counts_);  // the same counts as bars, under the table
 
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int) { refresh(); });
     connect(ranges_, &QButtonGroup::idClicked, this, [this](int) { refresh(); });

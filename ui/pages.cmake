@@ -18,6 +18,8 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/position_cell_item.cpp
         ${CMAKE_CURRENT_LIST_DIR}/text_widths.cpp
         ${CMAKE_CURRENT_LIST_DIR}/viewer_page.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/Position.cpp)
-    target_link_libraries(pendant_mainwindow PUBLIC pendant_io_page pendant_motion_dialogs)
+        ${CMAKE_CURRENT_LIST_DIR}/Position.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/view3d/view3d_panels.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/plots/plot_panels.cpp)
+    target_link_libraries(pendant_mainwindow PUBLIC pendant_io_page pendant_motion_dialogs pendant_view3d pendant_plots)
 endif()

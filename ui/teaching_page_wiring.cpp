@@ -7,8 +7,12 @@
 #include "ui/teach_panel_link.h"
 #include "ui/teaching_page.h"
 #include "ui/viewer_page.h"
+#include "ui/plots/plot_panels.h"
+#include "ui/view3d/view3d_panels.h"
 
 #include "common/guarded.h"
+
+#include <QTabWidget>
 
 namespace pendant {
 
@@ -35,10 +39,16 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
 
     PageHooks& hooks = window.hooks();
     // The set-ups run inside the window's construction, which reports their failure itself.
-    hooks.teaching_page_setup = [this] {
+    hooks.teaching_page_setup = [this, &window] {
         teaching_->setup();
         viewer_->setup();
         io_page_->Tch_IO_init();
+        // The 3D view and the plots only show: the pages work on without them when they cannot
+        // be built. Their tabs join the jog panels' tab bar, narrowed so that all six fit.
+        run_guarded("3D view", [this, &window] { new view3d::View3dPanels(window, *teaching_); });
+        run_guarded("plots", [&window] { new plots::PlotPanels(window); });
+        window.widget<QTabWidget>(QStringLiteral("tabWidget_3"))
+            ->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 60px; font-size: 12pt; }"));
     };
     hooks.io_page_setup = [this] { io_page_->IO_init(); };
     hooks.redraw_position_table = guarded("DispTchFileTblWgt", [this] { teaching_->DispTchFileTblWgt(); });

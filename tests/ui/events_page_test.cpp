@@ -6,6 +6,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/events_page.h"
+#include "ui/plots/code_bars.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,33 @@ TEST_F(EventsPageTest, FiltersByKindAndRangeWithCountsPerCode) {
     press("eventsRange_1h");
     EXPECT_EQ(column(3), (QStringList{"E05", "E05"}));
     EXPECT_EQ(widget<QLabel>("eventsTotalLbl")->text(), "2 events in the range, newest first");
+}
+
+TEST_F(EventsPageTest, TheCountsPerCodeAreAlsoBars) {
+    auto* bars = widget<plots::CodeBars>("eventsCodeBars");
+    ASSERT_NE(bars, nullptr);
+    const auto shown = [bars] {
+        QStringList out;
+        for (const auto& [code, count] : bars->bars()) out << code + "=" + QString::number(count);
+        return out;
+    };
+    ASSERT_TRUE(test::run_until([&] { return !shown().isEmpty() && shown() == counts(); }));
+    press("eventsRange_0h");  // the range changes: so do the bars
+    ASSERT_TRUE(test::run_until([&] { return shown() == counts(); }));
+    EXPECT_EQ(shown().front(), "E05=3");
+    // On the picture the longest bar is the code counted most, three times the length of a single.
+    const QImage frame = bars->render_frame();
+    const auto drawn_length = [&](std::size_t row) {
+        const QRectF bar = bars->bar_rect(row);
+        int x = static_cast<int>(bar.left()) + 1;
+        while (x < frame.width() && frame.pixel(x, static_cast<int>(bar.center().y())) == plots::CodeBars::kBarColour)
+            ++x;
+        return x - bar.left();
+    };
+    EXPECT_NEAR(drawn_length(0), 3 * drawn_length(1), 3);
+    if (!qEnvironmentVariableIsEmpty("PENDANT_SCREENS_DIR")) {
+        page->grab().save(QDir(qEnvironmentVariable("PENDANT_SCREENS_DIR")).filePath("events_code_bars.png"));
+    }
 }
 
 TEST_F(EventsPageTest, ChosenEventShowsItsDetailsAndHelp) {
