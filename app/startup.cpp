@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/init_window.h"
+#include "app/plant_feed.h"
 #include "app/startup_address.h"
 #include "app/gui_stall_watchdog.h"
 #include "app/supervision.h"
@@ -19,6 +20,7 @@
 #include "ui/resource_paths.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -91,6 +93,10 @@ void Startup::start() {
     }
 
     start_event_log(settings);
+    plant_ = start_plant_link(settings, working_folder_);
+    if (plant::PlantNode* plant = plant_.get()) {
+        event_log_->follow([plant](const events::EventRecord& event, bool ends) { plant->event(event, ends); });
+    }
 
     init_ = std::make_unique<initWindow>(link_, settings, timings, working_folder_);
     if (options_.on_init_window) options_.on_init_window(*init_);
@@ -140,6 +146,11 @@ void Startup::start() {
     };
     hooks.link_probe = options_.link_probe;
     hooks.events = event_watch_.get();
+    if (plant::PlantNode* plant = plant_.get()) {
+        hooks.on_record = [plant](const StatusRecord& record) {
+            plant->status(plant_state(record, QDateTime::currentMSecsSinceEpoch()));
+        };
+    }
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
@@ -245,6 +256,9 @@ void Startup::stop_everything() {
     // Last: every report of the run is written before the program ends.
     event_watch_.reset();
     event_log_.reset();
+    // After the log, whose writer may still report to it; its session ends with a death
+    // certificate within about a second.
+    plant_.reset();
 }
 
 }  // namespace pendant

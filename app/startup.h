@@ -11,6 +11,7 @@
 #include "device/event_log.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
+#include "plant/plant_node.h"
 #include "ui/session.h"
 
 #include <QObject>
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] const ControllerLink& link() const { return link_; }
     // The GUI stall watchdog of the run (from the start of run() to its end).
     [[nodiscard]] GuiStallWatchdog* gui_watchdog() const { return watchdog_.get(); }
+    // The plant link of the run, or null.
+    [[nodiscard]] const plant::PlantNode* plant_link() const { return plant_.get(); }
 
 private:
     void start();
@@ -85,6 +88,8 @@ private:
     // The event log, the watch that feeds it, and the page on screen for its entries (the GUI
     // thread writes it, any reporting thread reads it).
     std::atomic<std::shared_ptr<const QString>> event_page_{std::make_shared<const QString>()};
+    // The plant link (null while [plant] broker is empty); it outlives the event log that feeds it.
+    std::unique_ptr<plant::PlantNode> plant_;
     std::unique_ptr<events::EventLog> event_log_;
     std::unique_ptr<EventWatch> event_watch_;
     std::unique_ptr<TerminateScreen> terminate_;
