@@ -492,6 +492,7 @@ Metrics PlantNode::input_metrics(const Input& input) {
 
 void PlantNode::end_session() {
     if (!connection_ || !session_) return;
+    if (!born_device_.empty()) publish(MessageType::DDEATH, born_device_, {});
     // A node that leaves in order says so itself: the broker drops the will on DISCONNECT.
     publish(MessageType::NDEATH, {}, {{kBdSeqMetric, MetricType::Int64, online_bd_seq_, {}}});
     connection_->disconnect();
