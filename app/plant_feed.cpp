@@ -4,6 +4,8 @@
 #include "common/app_log.h"
 #include "plant/plant_config.h"
 
+#include <QDateTime>
+
 namespace pendant {
 
 plant::RobotState plant_state(const StatusRecord& record, std::int64_t received_ms) {
@@ -32,6 +34,24 @@ plant::RobotState plant_state(const StatusRecord& record, std::int64_t received_
     s.serial = record.serial;
     s.record_ms = received_ms;
     return s;
+}
+
+plant::TeachChange plant_teach_change(const std::string& program, const teach::TeachVersion& version) {
+    plant::TeachChange c;
+    c.program = program;
+    c.version = version.number;
+    c.action = version.action;
+    c.upload = teach::upload_result_text(version.upload);
+    for (const teach::FieldChange& f : version.changes) {
+        c.changes +=
+            (c.changes.empty() ? "" : "\n") + f.record + " " + f.field + " " + f.old_text + " -> " + f.new_text;
+    }
+    c.operator_ = version.operator_;
+    // The stamp is the pendant clock's local time, as the history and the event log have it.
+    const QDateTime when =
+        QDateTime::fromString(QString::fromStdString(version.time), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    c.time_ms = when.isValid() ? when.toMSecsSinceEpoch() : 0;
+    return c;
 }
 
 std::unique_ptr<plant::PlantNode> start_plant_link(const PendantSettings& settings, const QString& working_folder) {

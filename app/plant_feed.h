@@ -7,6 +7,7 @@
 #include "app/varo_record.h"
 #include "common/settings.h"
 #include "plant/plant_node.h"
+#include "teach/teach_versions.h"
 
 #include <QString>
 
@@ -17,6 +18,9 @@ namespace pendant {
 
 // The robot's state for the plant from one status record received at `received_ms`.
 [[nodiscard]] plant::RobotState plant_state(const StatusRecord& record, std::int64_t received_ms);
+
+// A kept teach version of `program` as the plant is told of it.
+[[nodiscard]] plant::TeachChange plant_teach_change(const std::string& program, const teach::TeachVersion& version);
 
 // The plant link of `settings`, or null when [plant] broker is empty or its settings cannot be
 // used (logged with the reason; the pendant works on without it).

@@ -2,6 +2,7 @@
 
 #include "app/init_window.h"
 #include "app/plant_feed.h"
+#include "teach/teach_versions.h"
 #include "app/startup_address.h"
 #include "app/gui_stall_watchdog.h"
 #include "app/supervision.h"
@@ -124,6 +125,11 @@ void Startup::start() {
                                                            event_log_->path(),
                                                            [log = event_log_.get()] { return log->not_kept_text(); }});
     follow_pages_for_events();
+    if (plant::PlantNode* plant = plant_.get(); plant != nullptr && window_->teach_versions() != nullptr) {
+        window_->teach_versions()->follow([plant](const std::string& program, const teach::TeachVersion& version) {
+            plant->teach_change(plant_teach_change(program, version));
+        });
+    }
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 

@@ -40,6 +40,7 @@ constexpr const char* kEventPage = "Event/Page";
 constexpr const char* kTeachProgram = "Teach/Program";
 constexpr const char* kTeachVersion = "Teach/Version";
 constexpr const char* kTeachAction = "Teach/Action";
+constexpr const char* kTeachUpload = "Teach/Upload";
 constexpr const char* kTeachChanges = "Teach/Changes";
 constexpr const char* kTeachOperator = "Teach/Operator";
 constexpr const char* kTeachTime = "Teach/Time";
@@ -138,6 +139,7 @@ Metrics PlantNode::node_birth_metrics(const PlantConfig& config, std::int64_t bd
         null(name::kTeachProgram, MetricType::String),
         null(name::kTeachVersion, MetricType::Int64),
         null(name::kTeachAction, MetricType::String),
+        null(name::kTeachUpload, MetricType::String),
         null(name::kTeachChanges, MetricType::String),
         null(name::kTeachOperator, MetricType::String),
         null(name::kTeachTime, MetricType::DateTime),
@@ -463,9 +465,11 @@ Metrics PlantNode::input_metrics(const Input& input) {
         return {text(name::kTeachProgram, change->program),
                 {name::kTeachVersion, MetricType::Int64, change->version, {}},
                 text(name::kTeachAction, change->action),
+                text(name::kTeachUpload, change->upload),
                 text(name::kTeachChanges, change->changes),
                 text(name::kTeachOperator, change->operator_),
-                time_of(name::kTeachTime, change->time_ms)};
+                time_of(name::kTeachTime,
+                        change->time_ms > 0 ? std::optional<std::int64_t>(change->time_ms) : std::nullopt)};
     }
     const auto& in = std::get<EventInput>(input);
     const std::pair key{static_cast<int>(in.event.kind), in.event.code};

@@ -38,6 +38,7 @@ struct TeachChange {
     std::string program;
     std::int64_t version = 0;
     std::string action;   // "Replace", "Restore", ...
+    std::string upload;   // how the upload ended: "sent", "failed", ...
     std::string changes;  // every changed field, "record field old -> new", one per line
     std::string operator_;
     std::int64_t time_ms = 0;

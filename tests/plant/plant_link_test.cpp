@@ -250,9 +250,18 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
         broker.stop();
         ASSERT_TRUE(wait_until([&] { return !node.online(); }, 15000));
         for (int i = 1; i <= 20; ++i) node.event(event(i), false);
+        TeachChange taught;
+        taught.program = "pick";
+        taught.version = 12;
+        taught.action = "Replace";
+        taught.upload = "sent";
+        taught.changes = "pick [2] PosX 500.000 -> 512.500";
+        taught.operator_ = "EXPERT admin";
+        taught.time_ms = 1700000001000;
+        node.teach_change(taught);
         QThread::msleep(300);
         ASSERT_TRUE(broker.start());
-        ASSERT_TRUE(wait_until([&] { return node.counters().stored_sent >= 21; }, 20000))
+        ASSERT_TRUE(wait_until([&] { return node.counters().stored_sent >= 22; }, 20000))
             << node.counters().stored_sent;
     }
     {
@@ -262,8 +271,18 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
     }
     std::vector<int> codes;
     std::set<qint64> ids;
+    int teach_messages = 0;
     for (const HostMessage& m : host.messages()) {
         if (m.type != QStringLiteral("NDATA")) continue;
+        if (m.has_metric(QStringLiteral("Teach/Program"))) {
+            ++teach_messages;
+            EXPECT_EQ(codes.size(), 21U) << "the teach change overtook the events before it";
+            EXPECT_EQ(m.metric(QStringLiteral("Teach/Changes")).value(QStringLiteral("value")).toString(),
+                      QStringLiteral("pick [2] PosX 500.000 -> 512.500"));
+            EXPECT_TRUE(m.metric(QStringLiteral("Teach/Program")).value(QStringLiteral("historical")).toBool());
+            EXPECT_EQ(metric_long(m, "Teach/Time"), 1700000001000);
+            continue;
+        }
         const int i = m.metric(QStringLiteral("Event/Code")).value(QStringLiteral("value")).toString().mid(2).toInt();
         codes.push_back(i);
         EXPECT_TRUE(ids.insert(metric_long(m, "Message Id")).second) << "message sent twice";
@@ -274,6 +293,7 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
     std::vector<int> expected(21);
     for (int i = 0; i <= 20; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(codes, expected);
+    EXPECT_EQ(teach_messages, 1);
 }
 
 // The pendant's process killed outright: the broker publishes the will, the node's death with the
