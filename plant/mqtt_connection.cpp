@@ -22,7 +22,7 @@ MqttConnection::~MqttConnection() {
     if (mosq_ != nullptr) mosquitto_destroy(mosq_);
 }
 
-bool MqttConnection::start(const MqttLogin& login, const MqttWill& will, std::string& error) {
+bool MqttConnection::start(const MqttLogin& login, const MqttWill* will, std::string& error) {
     if (mosq_ != nullptr) mosquitto_destroy(mosq_);
     mosq_ = mosquitto_new(login.client_id.c_str(), true, this);
     if (mosq_ == nullptr) {
@@ -61,8 +61,10 @@ bool MqttConnection::start(const MqttLogin& login, const MqttWill& will, std::st
             return false;
         }
     }
-    rc = mosquitto_will_set(mosq_, will.topic.c_str(), static_cast<int>(will.payload.size()), will.payload.data(),
-                            will.qos, false);
+    if (will != nullptr) {
+        rc = mosquitto_will_set(mosq_, will->topic.c_str(), static_cast<int>(will->payload.size()),
+                                will->payload.data(), will->qos, false);
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
         error = "the will could not be set: " + error_text(rc);
         return false;
@@ -111,10 +113,7 @@ void MqttConnection::drop() {
     mosq_ = nullptr;
 }
 
-std::string MqttConnection::error_text(int rc) {
-    if (rc == MOSQ_ERR_ERRNO) return std::string(mosquitto_strerror(rc));
-    return mosquitto_strerror(rc);
-}
+std::string MqttConnection::error_text(int rc) { return mosquitto_strerror(rc); }
 
 std::string MqttConnection::connack_text(int rc) { return mosquitto_connack_string(rc); }
 

@@ -44,9 +44,9 @@ public:
     MqttConnection(const MqttConnection&) = delete;
     MqttConnection& operator=(const MqttConnection&) = delete;
 
-    // Starts a connection (the will sent with it); false with `error` when it cannot even start
+    // Starts a connection (with the will, if any); false with `error` when it cannot even start
     // (a bad address, a CA file that cannot be read).
-    bool start(const MqttLogin& login, const MqttWill& will, std::string& error);
+    bool start(const MqttLogin& login, const MqttWill* will, std::string& error);
     // The socket to wait on, -1 while none is open.
     [[nodiscard]] int socket() const;
     [[nodiscard]] bool wants_write() const;

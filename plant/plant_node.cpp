@@ -1,6 +1,7 @@
 #include "plant/plant_node.h"
 
 #include "common/app_log.h"
+#include "plant/broker_problems.h"
 #include "plant/plant_outbox.h"
 
 #include <QDateTime>
@@ -195,8 +196,7 @@ void PlantNode::step(std::stop_token stop) {
         connection_dead_ = false;
     }
     if (connection_ && !session_ && Clock::now() - connect_started_ > config_.connect_timeout) {
-        connection_failed("the broker " + config_.broker_text + " did not accept the connection within " +
-                          std::to_string(config_.connect_timeout.count() / 1000) + " s");
+        connection_failed(no_answer_text(config_));
     }
     keep_inputs();
     if (session_) {
@@ -210,13 +210,7 @@ void PlantNode::step(std::stop_token stop) {
     wait(wait_ms(), readable, writable);
     if (connection_) {
         const int rc = connection_->service(readable, writable);
-        if (rc != 0 && !connection_dead_) {
-            const bool tls = rc == 8;  // MOSQ_ERR_TLS
-            connection_failed(tls ? "the TLS handshake with " + config_.broker_text +
-                                        " failed: check that plant/tls_ca_file is the CA of the broker's certificate"
-                                  : "the connection to " + config_.broker_text +
-                                        " ended: " + MqttConnection::error_text(rc));
-        }
+        if (rc != 0 && !connection_dead_) connection_failed(connection_error_text(config_, rc));
     }
     if (connection_dead_) {
         connection_.reset();
@@ -275,14 +269,7 @@ void PlantNode::begin_connect() {
         ++counters_.stored_sent;
     };
     connection_->on_message = [this](const std::string& topic, const std::string& payload) { command(topic, payload); };
-    MqttLogin login;
-    login.client_id = "spB-" + config_.group_id + "-" + config_.edge_node_id;
-    login.host = config_.broker.host;
-    login.port = config_.broker.port;
-    login.username = config_.username;
-    login.password = config_.password;
-    login.ca_file = config_.ca_file;
-    login.keepalive_s = config_.keepalive_s;
+    const MqttLogin login = mqtt_login(config_);
     MqttWill will;
     will.topic = topic(config_.group_id, MessageType::NDEATH, config_.edge_node_id);
     will.payload = encode_payload(static_cast<std::uint64_t>(wall_ms()), std::nullopt,
@@ -290,8 +277,8 @@ void PlantNode::begin_connect() {
     will.qos = 1;
     connect_started_ = Clock::now();
     std::string error;
-    if (!connection_->start(login, will, error)) {
-        connection_failed("the broker " + config_.broker_text + " cannot be reached: " + error);
+    if (!connection_->start(login, &will, error)) {
+        connection_failed(unreachable_text(config_, error));
     }
 }
 
@@ -308,12 +295,7 @@ void PlantNode::connection_failed(const std::string& why) {
 
 void PlantNode::connected(int rc) {
     if (rc != 0) {
-        const bool login = rc == 4 || rc == 5;
-        connection_failed(
-            login
-                ? "the broker " + config_.broker_text + " refused the login (" + MqttConnection::connack_text(rc) +
-                      "): check plant/username and plant_password in the credentials file"
-                : "the broker " + config_.broker_text + " refused the connection: " + MqttConnection::connack_text(rc));
+        connection_failed(refused_text(config_, rc));
         return;
     }
     session_ = true;

@@ -69,6 +69,19 @@ const char* message_type_name(MessageType type) {
     return "NDATA";
 }
 
+const char* metric_type_name(MetricType type) {
+    switch (type) {
+    case MetricType::Int32: return "Int32";
+    case MetricType::Int64: return "Int64";
+    case MetricType::UInt64: return "UInt64";
+    case MetricType::Double: return "Double";
+    case MetricType::Boolean: return "Boolean";
+    case MetricType::String: return "String";
+    case MetricType::DateTime: return "DateTime";
+    }
+    return "Unknown";
+}
+
 std::string topic(const std::string& group, MessageType type, const std::string& edge_node, const std::string& device) {
     std::string t = std::string(kNamespace) + "/" + group + "/" + message_type_name(type) + "/" + edge_node;
     if (!device.empty()) t += "/" + device;

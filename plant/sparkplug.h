@@ -21,6 +21,8 @@ inline constexpr const char* kRebirthMetric = "Node Control/Rebirth";
 enum class MessageType { NBIRTH, NDEATH, NDATA, NCMD, DBIRTH, DDEATH, DDATA, DCMD };
 
 [[nodiscard]] const char* message_type_name(MessageType type);
+// "Double", "Int64", ... as Sparkplug B names the data types.
+[[nodiscard]] const char* metric_type_name(MetricType type);
 
 // spBv1.0/<group>/<type>/<edge node>[/<device>]
 [[nodiscard]] std::string topic(const std::string& group, MessageType type, const std::string& edge_node,
