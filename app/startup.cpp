@@ -130,6 +130,7 @@ void Startup::start() {
             plant->teach_change(plant_teach_change(program, version));
         });
     }
+    if (plant_) watch_plant_problem();
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
@@ -178,6 +179,19 @@ void Startup::start_event_log(const PendantSettings& settings) {
         QDir(working_folder_).filePath(QString::fromLatin1(events::EventLog::kFileName)), settings.event_log.max_events,
         context, [] { return pendant_clock_ms(); });
     event_watch_ = std::make_unique<EventWatch>(*event_log_);
+}
+
+void Startup::watch_plant_problem() {
+    plant_problem_timer_ = std::make_unique<QTimer>();
+    plant_problem_timer_->setInterval(1000);
+    connect(plant_problem_timer_.get(), &QTimer::timeout, this, [this, shown = std::string()]() mutable {
+        if (!plant_ || !window_ || window_->setting_page() == nullptr) return;
+        const std::string problem = plant_->problem();
+        if (problem == shown) return;
+        shown = problem;
+        window_->setting_page()->show_plant_problem(QString::fromStdString(problem));
+    });
+    plant_problem_timer_->start();
 }
 
 void Startup::follow_pages_for_events() {
@@ -250,6 +264,7 @@ void Startup::stop_everything() {
     // Threads first (supervision, the window's workers, the init thread, device waits), then
     // the channel. The device stops first so an alert that is sounding is cut short.
     device().stop();
+    plant_problem_timer_.reset();
     supervision_.reset();
     io_refresh_.reset();
     window_.reset();

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -74,6 +75,8 @@ private:
     // Opens the event log in the working folder and tells it what the operator sees.
     void start_event_log(const PendantSettings& settings);
     void follow_pages_for_events();
+    // Shows the plant link's problem on the settings page whenever it changes.
+    void watch_plant_problem();
 
     StartupOptions options_;
     QString working_folder_;
@@ -90,6 +93,8 @@ private:
     std::atomic<std::shared_ptr<const QString>> event_page_{std::make_shared<const QString>()};
     // The plant link (null while [plant] broker is empty); it outlives the event log that feeds it.
     std::unique_ptr<plant::PlantNode> plant_;
+    // Reads the plant link's problem (an atomic text) for the settings page, once a second.
+    std::unique_ptr<QTimer> plant_problem_timer_;
     std::unique_ptr<events::EventLog> event_log_;
     std::unique_ptr<EventWatch> event_watch_;
     std::unique_ptr<TerminateScreen> terminate_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -126,6 +127,50 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
     EXPECT_GE(longest_stall_ms, 0);
     EXPECT_LT(longest_stall_ms, 250) << "the screen stalled with the broker frozen";
     EXPECT_GE(device_death, 0) << "no device death after the controller was stopped";
+}
+
+// A broker that refuses the pendant's login: the settings page says so and why, and the pendant
+// works on with a live status.
+TEST(PlantInTheProgram, ARefusedLoginIsShownOnTheSettingsPageAndThePendantWorksOn) {
+    PrivateSim private_sim;
+    Broker broker;
+    HostApp host(broker);
+    TempDir secrets;
+    PendantSettings settings = private_sim.settings();
+    settings.plant.broker = broker.url();
+    settings.plant.username = kBrokerUser;
+    Broker other;  // its password is not the one of `broker`
+    settings.credentials_file = credentials_with_plant_password(settings, other, secrets);
+    RunTree tree;
+    QString shown;
+    bool live = false;
+
+    StartupOptions options = test_startup_options(settings, tree);
+    options.on_terminate_screen = [](TerminateScreen& screen) {
+        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
+    };
+    options.on_main_window = [&](MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            live = wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
+            wait_until(
+                [&] {
+                    auto* label = window.findChild<QLabel*>(QStringLiteral("plantStatusLbl"));
+                    if (label != nullptr && label->isVisibleTo(label->parentWidget())) shown = label->text();
+                    return !shown.isEmpty();
+                },
+                10000);
+            live = live && window.motion_status().health.status_live();
+            window.close();
+        });
+    };
+    Startup startup(std::move(options));
+    startup.run();
+
+    EXPECT_TRUE(live) << "the pendant lost its status";
+    EXPECT_TRUE(shown.contains(QStringLiteral("refused the login"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("plant_password"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(other.password()));
+    EXPECT_LT(host.wait_for(of_type("NBIRTH"), 0), 0);
 }
 
 }  // namespace
