@@ -2,12 +2,14 @@
 
 #include "app/init_window.h"
 #include "app/plant_feed.h"
+#include "app/plant_screen.h"
 #include "teach/teach_versions.h"
 #include "app/startup_address.h"
 #include "app/gui_stall_watchdog.h"
 #include "app/supervision.h"
 #include "app/startup_terminate.h"
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "device/device.h"
 #include "link/rblib3.h"
 #include "ui/fonts.h"
@@ -185,11 +187,14 @@ void Startup::watch_plant_problem() {
     plant_problem_timer_ = std::make_unique<QTimer>();
     plant_problem_timer_->setInterval(1000);
     connect(plant_problem_timer_.get(), &QTimer::timeout, this, [this, shown = std::string()]() mutable {
-        if (!plant_ || !window_ || window_->setting_page() == nullptr) return;
-        const std::string problem = plant_->problem();
-        if (problem == shown) return;
-        shown = problem;
-        window_->setting_page()->show_plant_problem(QString::fromStdString(problem));
+        run_guarded("plant link on screen", [&] {
+            if (!plant_ || !window_) return;
+            plant_->context(plant_context(*window_));
+            const std::string problem = plant_->problem();
+            if (problem == shown || window_->setting_page() == nullptr) return;
+            shown = problem;
+            window_->setting_page()->show_plant_problem(QString::fromStdString(problem));
+        });
     });
     plant_problem_timer_->start();
 }

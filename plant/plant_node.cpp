@@ -106,6 +106,21 @@ void PlantNode::teach_change(TeachChange change) {
     wake();
 }
 
+void PlantNode::context(OperatorContext context) {
+    if (*context_.load() == context) return;
+    context_.store(std::make_shared<const OperatorContext>(std::move(context)));
+    wake();
+}
+
+RobotState PlantNode::current_state(const Snapshot& latest) const {
+    RobotState s = latest.state;
+    const std::shared_ptr<const OperatorContext> c = context_.load();
+    s.speed_percent = c->speed_percent;
+    s.tool = c->tool;
+    s.program = c->program;
+    return s;
+}
+
 std::string PlantNode::problem() const { return *problem_.load(); }
 
 PlantCounters PlantNode::counters() const {
@@ -376,7 +391,8 @@ void PlantNode::publish_device() {
     const std::shared_ptr<const Snapshot> latest = latest_.load();
     const bool live = latest && Clock::now() - latest->received < config_.status_stale;
     const std::int64_t now = wall_ms();
-    if (!born_device_.empty() && (!live || device_id(latest->state) != born_device_)) {
+    const RobotState state = live ? current_state(*latest) : RobotState{};
+    if (!born_device_.empty() && (!live || device_id(state) != born_device_)) {
         publish(MessageType::DDEATH, born_device_, {});
         LOG_INFO("plant link: device {} dead (no live controller status)", born_device_);
         born_device_.clear();
@@ -385,9 +401,9 @@ void PlantNode::publish_device() {
     }
     if (!live) return;
     if (born_device_.empty()) {
-        born_device_ = device_id(latest->state);
-        publish(MessageType::DBIRTH, born_device_, robot_metrics(latest->state, now));
-        sent_ = latest->state;
+        born_device_ = device_id(state);
+        publish(MessageType::DBIRTH, born_device_, robot_metrics(state, now));
+        sent_ = state;
         last_data_ = Clock::now();
         std::lock_guard lock(counters_mutex_);
         ++counters_.device_births;
@@ -397,10 +413,10 @@ void PlantNode::publish_device() {
     // A broker that does not take what was already written gets no more: the newest values
     // are sent once it does.
     if (connection_->wants_write()) return;
-    const Metrics changed = changed_metrics(sent_, latest->state, now);
+    const Metrics changed = changed_metrics(sent_, state, now);
     if (changed.empty()) return;
     publish(MessageType::DDATA, born_device_, changed);
-    take_sent(sent_, latest->state);
+    take_sent(sent_, state);
     last_data_ = Clock::now();
     std::lock_guard lock(counters_mutex_);
     ++counters_.device_data;

@@ -44,6 +44,14 @@ struct TeachChange {
     std::int64_t time_ms = 0;
 };
 
+// What the screen knows of the robot's work beside the status record.
+struct OperatorContext {
+    int speed_percent = -1;  // -1: not known
+    std::string tool;
+    std::string program;  // the open teach program
+    bool operator==(const OperatorContext&) const = default;
+};
+
 // Figures of the session since the node started, for tools, tests and benchmarks.
 struct PlantCounters {
     std::int64_t connects = 0;       // sessions begun (births of the node)
@@ -69,6 +77,9 @@ public:
 
     // The robot's latest status (replaces the previous one).
     void status(RobotState state);
+    // The speed, tool and program of the screen (replaces the previous ones); they go out with
+    // the robot's metrics.
+    void context(OperatorContext context);
     // An event-log report (EventLog::Follower's arguments).
     void event(const events::EventRecord& event, bool ends);
     void teach_change(TeachChange change);
@@ -104,6 +115,8 @@ private:
     void command(const std::string& topic, const std::string& payload);
     void publish_node_birth();
     void publish_device();
+    // The latest record with the screen's context in it.
+    [[nodiscard]] RobotState current_state(const Snapshot& latest) const;
     void publish_stored();
     void keep_inputs();
     [[nodiscard]] Metrics input_metrics(const Input& input);
@@ -119,6 +132,7 @@ private:
     PlantConfig config_;
     int wake_fd_ = -1;
     std::atomic<std::shared_ptr<const Snapshot>> latest_;
+    std::atomic<std::shared_ptr<const OperatorContext>> context_{std::make_shared<const OperatorContext>()};
     std::mutex inputs_mutex_;
     std::deque<Input> inputs_;
     std::atomic<std::int64_t> dropped_inputs_{0};

@@ -64,7 +64,7 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
     settings.credentials_file = credentials_with_plant_password(settings, broker, secrets);
     RunTree tree;
 
-    int device_birth = -1, moved_data = -1, device_death = -1;
+    int device_birth = -1, moved_data = -1, device_death = -1, speed_known = -1;
     double j1_before_frozen = 0, j1_frozen = 0;
     bool stopped_while_frozen = false;
     qint64 longest_stall_ms = -1;
@@ -90,6 +90,14 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
                 10000, std::max(device_birth, 0));
             release(QStringLiteral("tchJ1HighBtn"));
             wait_until([] { return false; }, 500);
+            // The screen's jog speed goes out with the robot's metrics.
+            speed_known = host.wait_for(
+                [](const HostMessage& m) {
+                    const QJsonObject speed = m.metric(QStringLiteral("Speed %"));
+                    return !speed.isEmpty() && !speed.value(QStringLiteral("is_null")).toBool() &&
+                           speed.value(QStringLiteral("value")).toInt() > 0;
+                },
+                5000);
 
             // The broker frozen: the jog moves while held and stops on release as before.
             broker.freeze();
@@ -122,6 +130,7 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
     EXPECT_TRUE(host.messages()[static_cast<std::size_t>(device_birth)].topic.startsWith(
         QStringLiteral("spBv1.0/cell-1/DBIRTH/tp-7/")));
     EXPECT_GE(moved_data, 0) << "the jog's motion did not reach the plant";
+    EXPECT_GE(speed_known, 0) << "the jog speed did not reach the plant";
     EXPECT_GT(j1_frozen, j1_before_frozen + 0.5) << "the jog did not move with the broker frozen";
     EXPECT_TRUE(stopped_while_frozen) << "the release's stop did not reach the controller with the broker frozen";
     EXPECT_GE(longest_stall_ms, 0);
