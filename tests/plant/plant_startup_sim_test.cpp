@@ -1,7 +1,8 @@
 // The plant link in the whole program, against a simulator and a broker of the test's own: the
 // node and the robot are born at start, a jog's motion reaches the plant as data, a frozen
 // broker leaves the jog as it was (it moves while held and stops on release, the screen never
-// stalls), and the robot device dies when the controller is gone.
+// stalls), an emergency stop's event reaches the plant, and the robot device dies when the
+// controller is gone.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -64,7 +65,7 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
     settings.credentials_file = credentials_with_plant_password(settings, broker, secrets);
     RunTree tree;
 
-    int device_birth = -1, moved_data = -1, device_death = -1, speed_known = -1;
+    int device_birth = -1, moved_data = -1, device_death = -1, speed_known = -1, stop_event = -1;
     double j1_before_frozen = 0, j1_frozen = 0;
     bool stopped_while_frozen = false;
     qint64 longest_stall_ms = -1;
@@ -115,6 +116,17 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
             }
             broker.thaw();
 
+            // An emergency stop on the controller: the event log's entry reaches the plant.
+            sim.request({{"op", "set"}, {"estop", true}});
+            stop_event = host.wait_for(
+                [](const HostMessage& m) {
+                    return m.type == QStringLiteral("NDATA") &&
+                           m.metric(QStringLiteral("Event/Code")).value(QStringLiteral("value")).toString() ==
+                               QStringLiteral("EMS");
+                },
+                10000);
+            sim.request({{"op", "set"}, {"estop", false}});
+
             // The controller gone: no more status, the robot device dies.
             private_sim.fixture("stop");
             device_death = host.wait_for(of_type("DDEATH"), 15000, std::max(moved_data, 0));
@@ -135,6 +147,7 @@ TEST(PlantInTheProgram, BirthJogDataFrozenBrokerAndControllerLoss) {
     EXPECT_TRUE(stopped_while_frozen) << "the release's stop did not reach the controller with the broker frozen";
     EXPECT_GE(longest_stall_ms, 0);
     EXPECT_LT(longest_stall_ms, 250) << "the screen stalled with the broker frozen";
+    EXPECT_GE(stop_event, 0) << "the emergency stop's event did not reach the plant";
     EXPECT_GE(device_death, 0) << "no device death after the controller was stopped";
 }
 
