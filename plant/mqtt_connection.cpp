@@ -1,5 +1,7 @@
 #include "plant/mqtt_connection.h"
 
+#include "common/app_log.h"
+
 #include <mosquitto.h>
 
 #include <mutex>
@@ -11,6 +13,18 @@ namespace {
 std::once_flag library_ready;
 
 MqttConnection* self(void* userdata) { return static_cast<MqttConnection*>(userdata); }
+
+// Callbacks run inside libmosquitto's C code, which no exception may cross.
+template <class Body>
+void guarded(const char* what, Body body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LOG_WARNING("plant link: {}: {}", what, e.what());
+    } catch (...) {
+        LOG_WARNING("plant link: {}: unknown error", what);
+    }
+}
 
 }  // namespace
 

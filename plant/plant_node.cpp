@@ -269,7 +269,12 @@ void PlantNode::begin_connect() {
     // The next connection gets the next number whatever happens to this one, so a late will of
     // this one can never be taken for the death of a later session.
     bd_seq_ = (bd + 1) % 256;
-    if (outbox_) outbox_->set_bd_seq(bd_seq_);
+    try {
+        if (outbox_) outbox_->set_bd_seq(bd_seq_);
+    } catch (const OutboxError& e) {
+        // Kept in memory meanwhile; only a restart of the pendant could then reuse a number.
+        LOG_WARNING("plant link: {}", e.what());
+    }
     connection_ = std::make_unique<MqttConnection>();
     connection_dead_ = false;
     session_ = false;
@@ -278,7 +283,12 @@ void PlantNode::begin_connect() {
     connection_->on_disconnect = [this](int rc) { disconnected(rc); };
     connection_->on_published = [this](int mid) {
         if (!in_flight_ || in_flight_->first != mid) return;
-        if (outbox_) outbox_->mark_sent(in_flight_->second);
+        try {
+            if (outbox_) outbox_->mark_sent(in_flight_->second);
+        } catch (const OutboxError& e) {
+            // The mark stays behind: the message goes again later, with the same Message Id.
+            LOG_WARNING("plant link: {}", e.what());
+        }
         in_flight_.reset();
         std::lock_guard lock(counters_mutex_);
         ++counters_.stored_sent;
@@ -424,7 +434,13 @@ void PlantNode::publish_device() {
 
 void PlantNode::publish_stored() {
     if (!outbox_ || in_flight_) return;
-    const std::optional<StoredMessage> next = outbox_->next_unsent();
+    std::optional<StoredMessage> next;
+    try {
+        next = outbox_->next_unsent();
+    } catch (const OutboxError& e) {
+        LOG_WARNING("plant link: {}", e.what());
+        return;
+    }
     if (!next) return;
     Metrics metrics;
     try {
@@ -448,14 +464,39 @@ void PlantNode::keep_inputs() {
         std::lock_guard lock(inputs_mutex_);
         taken.swap(inputs_);
     }
-    for (const Input& input : taken) {
-        const Metrics metrics = input_metrics(input);
-        if (outbox_) {
-            outbox_->add(wall_ms(), encode_payload(0, std::nullopt, metrics));
-        } else if (session_) {
-            publish(MessageType::NDATA, {}, metrics);
+    for (auto input = taken.begin(); input != taken.end(); ++input) {
+        if (outbox_ && !store_failing_) {
+            try {
+                outbox_->add(wall_ms(), encode_payload(0, std::nullopt, input_metrics(*input)));
+                if (store_warned_) LOG_INFO("plant link: its store is written again");
+                store_warned_ = false;
+                continue;
+            } catch (const OutboxError& e) {
+                if (!store_warned_) {
+                    LOG_WARNING("plant link: {}; events go out without the store while it cannot be written", e.what());
+                }
+                store_warned_ = true;
+                store_failing_ = true;
+                store_retry_ = Clock::now() + milliseconds(1000);
+            }
         }
+        if (session_) {
+            // Sent as it comes: nothing keeps it for a broker that is away, but the broker is here.
+            publish(MessageType::NDATA, {}, input_metrics(*input));
+            continue;
+        }
+        // Neither stored nor sendable: back to the queue for the next try, as far as it has room.
+        std::lock_guard lock(inputs_mutex_);
+        for (auto rest = std::make_reverse_iterator(taken.end()); rest != std::make_reverse_iterator(input); ++rest) {
+            if (inputs_.size() >= kMaxQueued) {
+                dropped_inputs_.fetch_add(1);
+                continue;
+            }
+            inputs_.push_front(*rest);
+        }
+        break;
     }
+    if (store_failing_ && Clock::now() >= store_retry_) store_failing_ = false;
 }
 
 Metrics PlantNode::input_metrics(const Input& input) {

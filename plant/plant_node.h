@@ -143,6 +143,9 @@ private:
 
     // The session thread's own state.
     std::unique_ptr<PlantOutbox> outbox_;
+    bool store_failing_ = false;  // the store refused a write; tried again from store_retry_
+    bool store_warned_ = false;   // that is logged, until a write succeeds again
+    std::chrono::steady_clock::time_point store_retry_;
     std::unique_ptr<MqttConnection> connection_;
     bool connection_dead_ = false;  // closed inside a callback; destroyed after it returns
     bool session_ = false;          // CONNACK accepted, not yet lost

@@ -33,7 +33,9 @@ PlantOutbox::PlantOutbox(const QString& path, std::int64_t max_messages)
             throw OutboxError("the SQLite driver of Qt SQL is missing: install libqt5sql5-sqlite");
         }
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        // Short: the link's thread waits this long for a store another process holds, and then
+        // sends without it rather than keep the broker's session waiting.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
         if (!db.open()) {
             const std::string why = db.lastError().text().toStdString();
             db = QSqlDatabase();

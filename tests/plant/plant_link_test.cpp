@@ -6,6 +6,7 @@
 
 #include "plant/plant_node.h"
 #include "tests/plant/plant_fixture.h"
+#include "tests/support/sqlite_lock_holder.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -294,6 +295,40 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
     for (int i = 0; i <= 20; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(codes, expected);
     EXPECT_EQ(teach_messages, 1);
+}
+
+// A store that cannot be written (another process holds its lock): events still reach the plant
+// while the broker is there, and the session goes on undisturbed.
+TEST(PlantLink, AStoreThatCannotBeWrittenStillLetsLiveEventsThrough) {
+    Broker broker;
+    HostApp host(broker);
+    test::TempDir dir;
+    const PlantConfig c = config_for(broker, dir.path(), broker.password());
+    PlantNode node(c);
+    ASSERT_GE(host.wait_for(of_type("NBIRTH"), 10000), 0);
+    test::SqliteLockHolder holder;
+    ASSERT_TRUE(holder.lock(c.store_path));
+    for (int i = 1; i <= 3; ++i) {
+        events::EventRecord e;
+        e.start_ms = 1700000000000 + i;
+        e.kind = events::EventKind::Alarm;
+        e.code = QStringLiteral("E0%1").arg(i);
+        node.event(e, false);
+    }
+    int seen = 0;
+    for (int from = 0; seen < 3; ++seen) {
+        const int at = host.wait_for(of_type("NDATA"), 15000, from);
+        if (at < 0) break;
+        EXPECT_EQ(host.messages()[static_cast<std::size_t>(at)]
+                      .metric(QStringLiteral("Event/Code"))
+                      .value(QStringLiteral("value"))
+                      .toString(),
+                  QStringLiteral("E0%1").arg(seen + 1));
+        from = at + 1;
+    }
+    EXPECT_EQ(seen, 3) << "events were lost while the store was locked";
+    EXPECT_EQ(node.counters().connects, 1) << "the session was broken off";
+    EXPECT_TRUE(node.online());
 }
 
 // The pendant's process killed outright: the broker publishes the will, the node's death with the
