@@ -455,7 +455,10 @@ void PlantNode::publish_stored() {
     const bool historical = next->created_ms < online_since_ms_;
     last_mid_ = -1;
     publish(MessageType::NDATA, {}, metrics, historical, 1);
-    if (last_mid_ >= 0) in_flight_ = std::pair{last_mid_, next->id};
+    if (last_mid_ < 0) return;
+    in_flight_ = std::pair{last_mid_, next->id};
+    std::lock_guard lock(counters_mutex_);
+    ++counters_.stored_published;
 }
 
 void PlantNode::keep_inputs() {

@@ -59,7 +59,9 @@ struct PlantCounters {
     std::int64_t device_births = 0;  // DBIRTH
     std::int64_t device_deaths = 0;  // DDEATH
     std::int64_t device_data = 0;    // DDATA
-    std::int64_t stored_sent = 0;    // outbox messages the broker acknowledged
+    std::int64_t stored_published =
+        0;                         // outbox messages published (a resend after a lost acknowledgement counts again)
+    std::int64_t stored_sent = 0;  // outbox messages the broker acknowledged
     std::int64_t refused_commands = 0;
     std::int64_t dropped_inputs = 0;  // events or teach changes lost to a full hand-over queue
 };

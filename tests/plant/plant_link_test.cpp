@@ -248,6 +248,7 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
                          .value(QStringLiteral("historical"))
                          .toBool());
 
+        ASSERT_TRUE(wait_until([&] { return node.counters().stored_sent == 1; }, 5000));
         broker.stop();
         ASSERT_TRUE(wait_until([&] { return !node.online(); }, 15000));
         for (int i = 1; i <= 20; ++i) node.event(event(i), false);
@@ -264,17 +265,22 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
         ASSERT_TRUE(broker.start());
         ASSERT_TRUE(wait_until([&] { return node.counters().stored_sent >= 22; }, 20000))
             << node.counters().stored_sent;
+        EXPECT_EQ(node.counters().stored_published, 22) << "a stored message was sent twice";
     }
     {
         PlantNode again(c);  // the next run sends nothing that was already taken
         ASSERT_TRUE(wait_until([&] { return again.online(); }, 10000));
         host.collect(1000);
+        EXPECT_EQ(again.counters().stored_published, 0);
     }
     std::vector<int> codes;
     std::set<qint64> ids;
     int teach_messages = 0;
     for (const HostMessage& m : host.messages()) {
         if (m.type != QStringLiteral("NDATA")) continue;
+        // The broker may hand its persistent subscriber a message again after its own restart;
+        // the Message Id tells the copy, as it tells a host.
+        if (!ids.insert(metric_long(m, "Message Id")).second) continue;
         if (m.has_metric(QStringLiteral("Teach/Program"))) {
             ++teach_messages;
             EXPECT_EQ(codes.size(), 21U) << "the teach change overtook the events before it";
@@ -286,7 +292,6 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
         }
         const int i = m.metric(QStringLiteral("Event/Code")).value(QStringLiteral("value")).toString().mid(2).toInt();
         codes.push_back(i);
-        EXPECT_TRUE(ids.insert(metric_long(m, "Message Id")).second) << "message sent twice";
         EXPECT_EQ(m.metric(QStringLiteral("Event/Code")).value(QStringLiteral("historical")).toBool(), i > 0) << i;
         EXPECT_EQ(m.metric(QStringLiteral("Event/Operator")).value(QStringLiteral("value")).toString(),
                   QStringLiteral("EXPERT admin"));
