@@ -342,15 +342,18 @@ void PlantNode::connected(int rc) {
 }
 
 void PlantNode::disconnected(int rc) {
-    if (!session_ && rc == 0) return;
-    const bool was_online = session_;
-    connection_dead_ = true;
-    if (was_online && rc != 0) {
-        connection_failed("the connection to " + config_.broker_text + " was lost: " + MqttConnection::error_text(rc));
-    } else {
+    if (connection_dead_) return;  // its end is already handled
+    if (rc == 0) {
+        // This side asked for it (the orderly end): nothing to try again.
+        connection_dead_ = true;
         session_ = false;
         online_.store(false);
+        return;
     }
+    // Lost, or ended before the broker accepted it: either way the back-off decides the next try.
+    connection_failed(session_
+                          ? "the connection to " + config_.broker_text + " was lost: " + MqttConnection::error_text(rc)
+                          : connection_error_text(config_, rc));
 }
 
 void PlantNode::command(const std::string& text, const std::string& payload) {

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
@@ -300,6 +302,31 @@ TEST(PlantLink, EventsWaitWhileTheBrokerIsAwayAndArriveOnceInOrder) {
     for (int i = 0; i <= 20; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(codes, expected);
     EXPECT_EQ(teach_messages, 1);
+}
+
+// A "broker" that takes the connection and closes it at once: the link says so and tries again
+// with its back-off, not in a tight loop.
+TEST(PlantLink, ABrokerThatHangsUpIsTriedAgainWithBackOff) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++accepted;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+    Broker broker;  // for its URL's form only; the node is pointed at the server above
+    test::TempDir dir;
+    PlantConfig c = config_for(broker, dir.path(), broker.password());
+    c.broker.port = server.serverPort();
+    PlantNode node(c);
+    wait_until([] { return false; }, 2500);
+    EXPECT_GE(accepted, 1);
+    EXPECT_LE(accepted, 6) << "tried again without back-off";
+    EXPECT_NE(node.problem().find("trying again"), std::string::npos) << node.problem();
+    EXPECT_FALSE(node.online());
 }
 
 // A store that cannot be written (another process holds its lock): events still reach the plant
