@@ -329,6 +329,51 @@ TEST(PlantLink, ABrokerThatHangsUpIsTriedAgainWithBackOff) {
     EXPECT_FALSE(node.online());
 }
 
+// A broker frozen under an open session: the link gives the session up after its keep-alive, and
+// once the broker is back it is born again with the next birth-death number, so the will of the
+// frozen session, published late, names a session that is already over. An event made meanwhile
+// arrives after the new birth.
+TEST(PlantLink, AFrozenBrokerEndsTheSessionAndANewOneIsBornWhenItThaws) {
+    Broker broker;
+    HostApp host(broker);
+    test::TempDir dir;
+    PlantConfig c = config_for(broker, dir.path(), broker.password());
+    c.keepalive_s = 5;  // the least libmosquitto takes
+    c.connect_timeout = std::chrono::milliseconds(1500);
+    PlantNode node(c);
+    const int first = host.wait_for(of_type("NBIRTH"), 10000);
+    ASSERT_GE(first, 0);
+    const qint64 first_bd = metric_long(host.messages()[static_cast<std::size_t>(first)], "bdSeq");
+
+    broker.freeze();
+    ASSERT_TRUE(wait_until([&] { return !node.online(); }, 20000)) << "a frozen broker was not noticed";
+    events::EventRecord e;
+    e.start_ms = 1700000000000;
+    e.kind = events::EventKind::Alarm;
+    e.code = QStringLiteral("E07");
+    node.event(e, false);
+    broker.thaw();
+
+    const int second = host.wait_for(of_type("NBIRTH"), 20000, first + 1);
+    ASSERT_GE(second, 0) << "no new birth after the broker thawed";
+    const qint64 second_bd = metric_long(host.messages()[static_cast<std::size_t>(second)], "bdSeq");
+    EXPECT_NE(second_bd, first_bd);
+    const int event = host.wait_for(of_type("NDATA"), 10000, second);
+    ASSERT_GE(event, 0) << "the event made while frozen did not arrive";
+    EXPECT_TRUE(host.messages()[static_cast<std::size_t>(event)]
+                    .metric(QStringLiteral("Event/Code"))
+                    .value(QStringLiteral("historical"))
+                    .toBool());
+    host.collect(1500);
+    for (std::size_t i = static_cast<std::size_t>(second); i < host.messages().size(); ++i) {
+        const HostMessage& m = host.messages()[i];
+        if (m.type == QStringLiteral("NDEATH")) {
+            EXPECT_NE(metric_long(m, "bdSeq"), second_bd) << "a late will named the living session";
+        }
+    }
+    EXPECT_TRUE(node.online());
+}
+
 // A store that cannot be written (another process holds its lock): events still reach the plant
 // while the broker is there, and the session goes on undisturbed.
 TEST(PlantLink, AStoreThatCannotBeWrittenStillLetsLiveEventsThrough) {
