@@ -127,7 +127,12 @@ void MqttConnection::drop() {
     mosq_ = nullptr;
 }
 
-std::string MqttConnection::error_text(int rc) { return mosquitto_strerror(rc); }
+std::string MqttConnection::error_text(int rc) {
+    // libmosquitto 2.0 has no text of its own for these two.
+    if (rc == MOSQ_ERR_KEEPALIVE) return "the broker did not answer within its keep-alive";
+    if (rc == MOSQ_ERR_CONN_LOST) return "the connection was closed";
+    return mosquitto_strerror(rc);
+}
 
 std::string MqttConnection::connack_text(int rc) { return mosquitto_connack_string(rc); }
 
