@@ -112,12 +112,11 @@ void PlantNode::context(OperatorContext context) {
     wake();
 }
 
-RobotState PlantNode::current_state(const Snapshot& latest) const {
+RobotState PlantNode::current_state(const Snapshot& latest, const OperatorContext& c) {
     RobotState s = latest.state;
-    const std::shared_ptr<const OperatorContext> c = context_.load();
-    s.speed_percent = c->speed_percent;
-    s.tool = c->tool;
-    s.program = c->program;
+    s.speed_percent = c.speed_percent;
+    s.tool = c.tool;
+    s.program = c.program;
     return s;
 }
 
@@ -223,6 +222,10 @@ void PlantNode::step(std::stop_token stop) {
     bool readable = false;
     bool writable = false;
     wait(wait_ms(), readable, writable);
+    {
+        std::lock_guard lock(counters_mutex_);
+        ++counters_.passes;
+    }
     if (connection_) {
         const int rc = connection_->service(readable, writable);
         if (rc != 0 && !connection_dead_) connection_failed(connection_error_text(config_, rc));
@@ -238,7 +241,10 @@ int PlantNode::wait_ms() const {
     if (!connection_) ms = std::min(ms, ms_until(next_attempt_));
     if (session_) {
         const std::shared_ptr<const Snapshot> latest = latest_.load();
-        if (latest && !born_device_.empty()) ms = std::min(ms, ms_until(last_data_ + config_.publish_period));
+        const bool unweighed = latest != weighed_ || context_.load() != weighed_context_;
+        if (latest && !born_device_.empty() && unweighed) {
+            ms = std::min(ms, ms_until(last_data_ + config_.publish_period));
+        }
         if (latest && !born_device_.empty()) ms = std::min(ms, ms_until(latest->received + config_.status_stale));
     }
     return std::max(ms, 1);
@@ -404,7 +410,8 @@ void PlantNode::publish_device() {
     const std::shared_ptr<const Snapshot> latest = latest_.load();
     const bool live = latest && Clock::now() - latest->received < config_.status_stale;
     const std::int64_t now = wall_ms();
-    const RobotState state = live ? current_state(*latest) : RobotState{};
+    const std::shared_ptr<const OperatorContext> context = context_.load();
+    const RobotState state = live ? current_state(*latest, *context) : RobotState{};
     if (!born_device_.empty() && (!live || device_id(state) != born_device_)) {
         publish(MessageType::DDEATH, born_device_, {});
         LOG_INFO("plant link: device {} dead (no live controller status)", born_device_);
@@ -426,6 +433,8 @@ void PlantNode::publish_device() {
     // A broker that does not take what was already written gets no more: the newest values
     // are sent once it does.
     if (connection_->wants_write()) return;
+    weighed_ = latest;
+    weighed_context_ = context;
     const Metrics changed = changed_metrics(sent_, state, now);
     if (changed.empty()) return;
     publish(MessageType::DDATA, born_device_, changed);

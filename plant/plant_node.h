@@ -64,6 +64,7 @@ struct PlantCounters {
     std::int64_t stored_sent = 0;  // outbox messages the broker acknowledged
     std::int64_t refused_commands = 0;
     std::int64_t dropped_inputs = 0;  // events or teach changes lost to a full hand-over queue
+    std::int64_t passes = 0;          // turns of the session's loop (each wake-up)
 };
 
 class PlantNode {
@@ -118,7 +119,7 @@ private:
     void publish_node_birth();
     void publish_device();
     // The latest record with the screen's context in it.
-    [[nodiscard]] RobotState current_state(const Snapshot& latest) const;
+    [[nodiscard]] static RobotState current_state(const Snapshot& latest, const OperatorContext& context);
     void publish_stored();
     void keep_inputs();
     [[nodiscard]] Metrics input_metrics(const Input& input);
@@ -162,6 +163,10 @@ private:
     bool rebirth_ = false;
     std::string born_device_;  // the device born in this session ("" none)
     RobotState sent_;
+    // The record and context last weighed for a data message: only newer ones can hold a change
+    // worth waiting for the period's end.
+    std::shared_ptr<const Snapshot> weighed_;
+    std::shared_ptr<const OperatorContext> weighed_context_;
     std::chrono::steady_clock::time_point last_data_;
     std::optional<std::pair<int, std::int64_t>> in_flight_;  // mid and outbox id of the stored message sent
     std::map<std::pair<int, QString>, events::EventRecord> open_events_;

@@ -165,6 +165,29 @@ TEST(PlantLink, RebirthOnRequestAndStaleStatusKillsTheDevice) {
     EXPECT_GE(host.wait_for(of_type("DBIRTH"), 5000, dead), 0);
 }
 
+// A robot standing still with a live status: the link sends nothing and sleeps between records
+// (a handful of wake-ups a second, not a loop spinning until the next change).
+TEST(PlantLink, AStandingRobotCostsOnlyAFewWakeUps) {
+    Broker broker;
+    HostApp host(broker);
+    test::TempDir dir;
+    PlantNode node(config_for(broker, dir.path(), broker.password()));
+    node.status(robot(1));
+    const int birth = host.wait_for(of_type("DBIRTH"), 10000);
+    ASSERT_GE(birth, 0);
+    RobotState standing = robot(1);
+    host.collect(300);
+    const std::int64_t before = node.counters().passes;
+    for (int i = 0; i < 10; ++i) {  // 2 s of records at the poller's rate
+        standing.record_ms = QDateTime::currentMSecsSinceEpoch();
+        node.status(standing);
+        host.collect(200);
+    }
+    const std::int64_t passes = node.counters().passes - before;
+    EXPECT_LT(passes, 60) << "the link's loop spun while nothing changed";
+    EXPECT_LT(host.wait_for(of_type("DDATA"), 0, birth), 0) << "data sent for a robot standing still";
+}
+
 // Nothing the plant sends moves the robot or changes anything: every command but a rebirth is
 // refused (and logged), whichever metric it names.
 TEST(PlantLink, DeviceAndNodeCommandsAreRefused) {
