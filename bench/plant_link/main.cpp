@@ -1,12 +1,12 @@
 // Benchmark: the plant link publishing the robot's status. A mosquitto broker of its own on a
 // free loopback port, a host application in a process of its own (subscribed to the device's
 // data, decoding each payload) and this process as the pendant's plant link, fed one status
-// record every --interval-ms (50) for --records (600), each a new X so every record is
-// published. Prints the time from handing a record to the link to the host's receipt (median,
-// 99th percentile, maximum) and this process's CPU for publishing (percent of one core), first
-// alone, then again while a load generator runs --sessions (200) other edge nodes on the same
-// broker, each publishing its own status 5 times a second.
-// Run: build-dir/bench/plant_link/plant_link_bench [--records 600] [--interval-ms 50] [--sessions 200]
+// record every --interval-ms (200) for --records (300), each a new X so every record is
+// published (200 ms: the status poller's rate). Prints the time from handing a record to the link to the host's receipt
+// (median, 99th percentile, maximum) and this process's CPU for publishing (percent of one core), first alone, then
+// again while a load generator runs --sessions (200) other edge nodes on the same broker, each publishing its own
+// status 5 times a second. Run: build-dir/bench/plant_link/plant_link_bench [--records 300] [--interval-ms 200]
+// [--sessions 200]
 #include "plant/mqtt_connection.h"
 #include "plant/plant_node.h"
 #include "plant/sparkplug.h"
@@ -201,7 +201,7 @@ void print(const char* label, const Figures& f) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int records = 600, interval_ms = 50, sessions = 200;
+    int records = 300, interval_ms = 200, sessions = 200;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--records")) records = args[i + 1].toInt();
