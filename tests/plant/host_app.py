@@ -21,8 +21,11 @@ VALUE_FIELDS = ("int_value", "long_value", "float_value", "double_value", "boole
 
 
 def out(obj):
-    sys.stdout.write(json.dumps(obj) + "\n")
-    sys.stdout.flush()
+    try:
+        sys.stdout.write(json.dumps(obj) + "\n")
+        sys.stdout.flush()
+    except (BrokenPipeError, ValueError):
+        pass  # the test has stopped reading: it is ending
 
 
 def metric_json(m):
