@@ -53,6 +53,24 @@ std::string sftp_reason(int code) {
     }
 }
 
+// The text of a trial service that ended at once, with what it wrote on standard error.
+std::string ended_at_once(ssh_channel_struct* channel, std::string err) {
+    char buffer[1024];
+    for (int e; (e = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 1)) > 0;)
+        err.append(buffer, std::size_t(e));
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+    return "its SFTP service ended at once" + (err.empty() ? std::string() : ": " + quoted_bytes(err, 200));
+}
+
+// A failed write or read on the trial channel while the connection lives: the server ended the
+// service. A busy machine's Dropbear may have run the missing sftp-server and closed the channel
+// before the start request was written or its answer read (libssh then holds the close back
+// while error output is unread, so the channel does not look closed yet).
+bool service_ended(SshSession& session, const std::string& step) {
+    session.check_alive(step);
+    return ssh_is_connected(session.handle()) != 0;
+}
+
 // Why the server's SFTP service cannot carry the copies ("" when it answers its start).
 // libssh's sftp_init waits for the answer for ever, and spins when the service has ended:
 // Dropbear accepts the subsystem request even without an SFTP server, its shell writes
@@ -69,7 +87,10 @@ std::string sftp_unavailable_reason(SshSession& session) {
         if (!channel) return "the server refused the sftp subsystem";
         // SSH_FXP_INIT, protocol version 3.
         static constexpr char kInit[] = {0, 0, 0, 5, 1, 0, 0, 0, 3};
-        if (ssh_channel_write(channel.get(), kInit, sizeof kInit) != int(sizeof kInit)) session.fail(step);
+        if (ssh_channel_write(channel.get(), kInit, sizeof kInit) != int(sizeof kInit)) {
+            if (service_ended(session, step)) return ended_at_once(channel.get(), {});
+            session.fail(step);
+        }
     }
     const auto deadline = std::chrono::steady_clock::now() + login.sftp_start_timeout;
     unsigned char answer[5];
@@ -82,15 +103,17 @@ std::string sftp_unavailable_reason(SshSession& session) {
         }
         const int n =
             ssh_channel_read_timeout(channel.get(), answer + got, uint32_t(sizeof answer - got), 0, int(left.count()));
-        if (n == SSH_ERROR) session.fail(step);
+        if (n == SSH_ERROR) {
+            if (service_ended(session, step)) return ended_at_once(channel.get(), err);
+            session.fail(step);
+        }
         session.check_alive(step);
         got += std::size_t(n);
         char buffer[1024];
         for (int e; (e = ssh_channel_read_nonblocking(channel.get(), buffer, sizeof buffer, 1)) > 0;)
             err.append(buffer, std::size_t(e));
         if (n == 0 && (ssh_channel_is_eof(channel.get()) != 0 || ssh_channel_is_closed(channel.get()) != 0)) {
-            while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
-            return "its SFTP service ended at once" + (err.empty() ? std::string() : ": " + quoted_bytes(err, 200));
+            return ended_at_once(channel.get(), err);
         }
     }
     constexpr unsigned char kVersion = 2;  // SSH_FXP_VERSION

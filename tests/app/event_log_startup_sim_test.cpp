@@ -14,7 +14,6 @@
 
 #include "app/startup.h"
 #include "device/device.h"
-#include "app/startup_terminate.h"
 #include "device/event_log.h"
 #include "device/event_store.h"
 #include "tests/support/gui_harness.h"
@@ -22,6 +21,20 @@
 
 namespace pendant::test {
 namespace {
+
+// Whether the log `db` holds an event still active within `timeout_ms` (it may be locked or not
+// yet written meanwhile).
+bool event_active_within(const QString& db, int timeout_ms) {
+    return wait_until(
+        [&db] {
+            try {
+                return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        timeout_ms);
+}
 
 TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
     SimControl sim;
@@ -33,24 +46,13 @@ TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
     int home_entries = 0;
     bool stop_seen = false;
 
-    StartupOptions options = test_startup_options(settings, tree);
-    options.on_terminate_screen = [](TerminateScreen& screen) {
-        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
-    };
+    StartupOptions options = self_closing_startup_options(settings, tree);
     options.on_main_window = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             // The first record, then a stop that lasts until the end of the run.
             wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
             sim.request({{"op", "set"}, {"estop", true}});
-            stop_seen = wait_until(
-                [&db] {
-                    try {
-                        return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
-                    } catch (const std::exception&) {
-                        return false;
-                    }
-                },
-                10000);
+            stop_seen = event_active_within(db, 10000);
             home_entries = static_cast<int>(window.home_toolbar()->actions().size());
             trigger(QStringLiteral("actionEvents"));
             wait_until([] { return false; }, 300);
@@ -89,25 +91,14 @@ TEST(EventLogInTheProgram, EventsAreStampedByThePendantClock) {
     QString clock_before, clock_after;
     bool stop_seen = false;
 
-    StartupOptions options = test_startup_options(settings, tree);
-    options.on_terminate_screen = [](TerminateScreen& screen) {
-        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
-    };
+    StartupOptions options = self_closing_startup_options(settings, tree);
     options.on_main_window = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
             EXPECT_TRUE(device().RTC1307_TimeWrite(2031, 7, 4, 13, 14, 15));
             clock_before = pendant_clock_text();
             sim.request({{"op", "set"}, {"estop", true}});
-            stop_seen = wait_until(
-                [&db] {
-                    try {
-                        return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
-                    } catch (const std::exception&) {
-                        return false;
-                    }
-                },
-                10000);
+            stop_seen = event_active_within(db, 10000);
             clock_after = pendant_clock_text();
             const QDateTime now = QDateTime::currentDateTime();
             device().RTC1307_TimeWrite(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
@@ -145,10 +136,7 @@ TEST(EventLogInTheProgram, ALockedDatabaseAtStartIsShownAndLosesNoEvent) {
     QString entry_while_locked, page_notice, entry_after;
     bool notice_seen = false, stop_written = false;
 
-    StartupOptions options = test_startup_options(settings, tree);
-    options.on_terminate_screen = [](TerminateScreen& screen) {
-        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
-    };
+    StartupOptions options = self_closing_startup_options(settings, tree);
     options.on_main_window = [&](MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
@@ -163,15 +151,7 @@ TEST(EventLogInTheProgram, ALockedDatabaseAtStartIsShownAndLosesNoEvent) {
                 if (notice->isVisible()) page_notice = notice->text();
             }
             holder.release();
-            stop_written = wait_until(
-                [&db] {
-                    try {
-                        return !events::EventStore(db, events::EventStore::Access::ReadOnly).active().empty();
-                    } catch (const std::exception&) {
-                        return false;
-                    }
-                },
-                20000);
+            stop_written = event_active_within(db, 20000);
             wait_until(
                 [events_entry] { return events_entry != nullptr && events_entry->text() == QLatin1String("Events"); },
                 5000);

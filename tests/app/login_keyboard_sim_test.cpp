@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "app/startup_terminate.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/stacking_order.h"
@@ -130,10 +129,7 @@ TEST(LoginKeyboard, StaysAboveTheLoginDialogThroughAKeySwitchRoundTrip) {
         if (window->msgBox()->isVisible()) window->msgBox()->done(0);
     };
 
-    StartupOptions options = test_startup_options(settings, tree);
-    options.on_terminate_screen = [](TerminateScreen& screen) {
-        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
-    };
+    StartupOptions options = self_closing_startup_options(settings, tree);
     options.on_main_window = [&](MainWindow& shown) {
         window = &shown;
         // Once start-up has started supervision (which installs the Login entry); the run ends

@@ -1,5 +1,7 @@
 #include "tests/link/fake_controller.h"
 
+#include "link/rblib3_ids.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -11,15 +13,25 @@
 namespace pendant::test {
 namespace {
 
-std::vector<ReplyStep> default_reply(int cmd, const JsonArray&) {
-    if (cmd == 30) return {{ReplyStep::Kind::Send, reply_text(cmd, "[true, 0, 8]"), {}}};
-    return {{ReplyStep::Kind::Send, reply_text(cmd, "[true]"), {}}};
+std::vector<ReplyStep> default_reply(int cmd, const JsonArray& /*params*/) {
+    if (cmd == _VERSION) return {send_step(reply_text(cmd, "[true, 0, 8]"))};
+    return {send_step(reply_text(cmd, "[true]"))};
 }
 
 }  // namespace
 
 std::string reply_text(int cmd, const std::string& results_json) {
     return "{\"cmd\": " + std::to_string(cmd) + ", \"results\": " + results_json + "}";
+}
+
+ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>(const JsonArray& params)> steps) {
+    return [cmd, steps = std::move(steps)](int id, const JsonArray& params) -> std::vector<ReplyStep> {
+        return id == cmd ? steps(params) : default_reply(id, params);
+    };
+}
+
+ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>()> steps) {
+    return answer(cmd, [steps = std::move(steps)](const JsonArray&) { return steps(); });
 }
 
 FakeController::FakeController(ReplyScript script) : script_(script ? std::move(script) : default_reply) {

@@ -28,6 +28,17 @@ std::string reply_text(int cmd, const std::string& results_json);
 // command with [true].
 using ReplyScript = std::function<std::vector<ReplyStep>(int cmd, const JsonArray& params)>;
 
+inline ReplyStep send_step(std::string bytes, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    return {ReplyStep::Kind::Send, std::move(bytes), pause};
+}
+inline const ReplyStep kClose{ReplyStep::Kind::Close, {}, {}};
+inline const ReplyStep kSilent{ReplyStep::Kind::Silent, {}, {}};
+
+// Answers `cmd` with `steps` (given the request's parameters, or not), version with 0.8 and
+// everything else with [true].
+ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>(const JsonArray& params)> steps);
+ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>()> steps);
+
 class FakeController {
 public:
     explicit FakeController(ReplyScript script = {});

@@ -17,26 +17,15 @@
 namespace pendant {
 namespace {
 
+using test::answer;
 using test::FakeController;
+using test::kClose;
+using test::kSilent;
 using test::reply_text;
 using test::ReplyScript;
 using test::ReplyStep;
+using test::send_step;
 using namespace std::chrono_literals;
-
-ReplyStep send_step(std::string bytes, std::chrono::milliseconds pause = 0ms) {
-    return {ReplyStep::Kind::Send, std::move(bytes), pause};
-}
-const ReplyStep kClose{ReplyStep::Kind::Close, {}, {}};
-const ReplyStep kSilent{ReplyStep::Kind::Silent, {}, {}};
-
-// Answers `cmd` with `steps`, version with 0.8 and everything else with [true].
-ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>(const JsonArray&)> steps) {
-    return [cmd, steps = std::move(steps)](int id, const JsonArray& params) -> std::vector<ReplyStep> {
-        if (id == cmd) return steps(params);
-        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
-        return {send_step(reply_text(id, "[true]"))};
-    };
-}
 
 // One call and the request bytes it must send, written out from the command set: metres and
 // radians (math.radians' factor) on the wire, speeds as reals, integers as integers.

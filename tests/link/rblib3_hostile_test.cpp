@@ -23,24 +23,13 @@
 namespace pendant {
 namespace {
 
+using test::answer;
 using test::FakeController;
 using test::reply_text;
 using test::ReplyScript;
 using test::ReplyStep;
+using test::send_step;
 using namespace std::chrono_literals;
-
-ReplyStep send_step(std::string bytes, std::chrono::milliseconds pause = 0ms) {
-    return {ReplyStep::Kind::Send, std::move(bytes), pause};
-}
-
-// Answers `cmd` with `steps`, version with 0.8 and everything else with [true].
-ReplyScript answer(int cmd, std::function<std::vector<ReplyStep>()> steps) {
-    return [cmd, steps = std::move(steps)](int id, const JsonArray&) -> std::vector<ReplyStep> {
-        if (id == cmd) return steps();
-        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
-        return {send_step(reply_text(id, "[true]"))};
-    };
-}
 
 bool printable_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -252,18 +241,18 @@ TEST_F(Rblib3Hostile, ADrippingReplyEndsAtItsDeadlineAndIsNeverTakenLater) {
     EXPECT_EQ(robot_->syssts(5).to_json(), "[true, 2]");
 }
 
-TEST_F(Rblib3Hostile, ALateReplyToTheSameCommandNeverAnswersTheNextRequest) {
-    // Each syssts is answered with its own kind, the first one after the time-out.
+// Each syssts is answered with its own kind, the first one 0.6 s late.
+ReplyScript syssts_answered_late_once() {
     auto first = std::make_shared<bool>(true);
-    start([first](int id, const JsonArray& params) -> std::vector<ReplyStep> {
-        if (id == _SYSSTS) {
-            const auto pause = *first ? 600ms : 0ms;
-            *first = false;
-            return {send_step(reply_text(id, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
-        }
-        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
-        return {send_step(reply_text(id, "[true]"))};
+    return answer(_SYSSTS, [first](const JsonArray& params) -> std::vector<ReplyStep> {
+        const auto pause = *first ? 600ms : 0ms;
+        *first = false;
+        return {send_step(reply_text(_SYSSTS, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
     });
+}
+
+TEST_F(Rblib3Hostile, ALateReplyToTheSameCommandNeverAnswersTheNextRequest) {
+    start(syssts_answered_late_once());
     robot_->set_reply_timeout(300ms);
     EXPECT_EQ(robot_->syssts(1).to_json(), "[false, 99, 1]");
     robot_->set_reply_timeout(5s);
@@ -276,16 +265,7 @@ TEST_F(Rblib3Hostile, ALateReplyToTheSameCommandNeverAnswersTheNextRequest) {
 }
 
 TEST_F(Rblib3Hostile, AStopGoesOutAtOnceWhileALateReplyIsOwed) {
-    auto first = std::make_shared<bool>(true);
-    start([first](int id, const JsonArray& params) -> std::vector<ReplyStep> {
-        if (id == _SYSSTS) {
-            const auto pause = *first ? 600ms : 0ms;
-            *first = false;
-            return {send_step(reply_text(id, "[true, " + std::to_string(params.at(0).as_integer()) + "]"), pause)};
-        }
-        if (id == _VERSION) return {send_step(reply_text(id, "[true, 0, 8]"))};
-        return {send_step(reply_text(id, "[true]"))};
-    });
+    start(syssts_answered_late_once());
     robot_->set_reply_timeout(300ms);
     EXPECT_EQ(robot_->syssts(1).to_json(), "[false, 99, 1]");
     robot_->set_reply_timeout(5s);

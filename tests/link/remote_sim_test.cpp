@@ -52,6 +52,23 @@ protected:
         return shell;
     }
 
+    // `local`, binary, mode 0750 and an old time, put to `remote_path` and got back to `back`:
+    // content, time and mode are kept both ways.
+    void expect_round_trip(SshFileCopy& copy, const QString& local, const std::string& remote_path,
+                           const QString& back) {
+        write_file(local, kBinary);
+        ::chmod(QFile::encodeName(local).constData(), 0750);
+        set_old_time(local);
+        copy.put(local, remote_path);
+        const QString remote = sim.sandbox(QString::fromStdString(remote_path));
+        EXPECT_EQ(read_file(remote), kBinary);
+        EXPECT_EQ(mtime_of(remote), kOldTime);
+        EXPECT_EQ(QFileInfo(remote).permissions() & 0x0fff, QFileInfo(local).permissions() & 0x0fff);
+        copy.get(remote_path, back);
+        EXPECT_EQ(read_file(back), kBinary);
+        EXPECT_EQ(mtime_of(back), kOldTime);
+    }
+
     SimControl sim;
     PendantSettings settings = sim.settings();
     TempDir dir;
@@ -105,23 +122,12 @@ TEST_F(RemoteSim, QuotedValuesReachTheControllerAsOneUnchangedArgument) {
 }
 
 TEST_F(RemoteSim, FileCopyBothWaysKeepsContentTimesAndMode) {
-    const QString local = dir.file("tool.py");
-    write_file(local, kBinary);
-    ::chmod(QFile::encodeName(local).constData(), 0750);
-    set_old_time(local);
-
     const auto shell = user_shell();
     SshFileCopy copy(*shell);
-    copy.put(local, "/home/k730usr/copy test.py");
+    const QString local = dir.file("tool.py");
     const QString remote = sim.sandbox("/home/k730usr/copy test.py");
-    EXPECT_EQ(read_file(remote), kBinary);
-    EXPECT_EQ(mtime_of(remote), kOldTime);
-    EXPECT_EQ(QFileInfo(remote).permissions() & 0x0fff, QFileInfo(local).permissions() & 0x0fff);
-
     const QString back = dir.file("back.py");
-    copy.get("/home/k730usr/copy test.py", back);
-    EXPECT_EQ(read_file(back), kBinary);
-    EXPECT_EQ(mtime_of(back), kOldTime);
+    expect_round_trip(copy, local, "/home/k730usr/copy test.py", back);
 
     // A missing remote file fails and leaves the earlier local copy as it was.
     const std::string text = message_of<SshError>([&] { copy.get("/home/k730usr/no such file", back); });
@@ -134,23 +140,12 @@ TEST_F(RemoteSim, FileCopyBothWaysKeepsContentTimesAndMode) {
 
 TEST_F(RemoteSim, WithoutAnSftpSubsystemFilesAreCopiedWithScpKeepingTimes) {
     sim.refuse("ssh", "sftp");
-    const QString local = dir.file("tool.py");
-    write_file(local, kBinary);
-    ::chmod(QFile::encodeName(local).constData(), 0750);
-    set_old_time(local);
-
     const auto shell = user_shell();
     SshFileCopy copy(*shell);
-    copy.put(local, "/home/k730usr/scp test.py");
+    const QString local = dir.file("tool.py");
     const QString remote = sim.sandbox("/home/k730usr/scp test.py");
-    EXPECT_EQ(read_file(remote), kBinary);
-    EXPECT_EQ(mtime_of(remote), kOldTime);
-    EXPECT_EQ(QFileInfo(remote).permissions() & 0x0fff, QFileInfo(local).permissions() & 0x0fff);
-
     const QString back = dir.file("back.py");
-    copy.get("/home/k730usr/scp test.py", back);
-    EXPECT_EQ(read_file(back), kBinary);
-    EXPECT_EQ(mtime_of(back), kOldTime);
+    expect_round_trip(copy, local, "/home/k730usr/scp test.py", back);
     EXPECT_TRUE(sim.log("sftp").isEmpty());
     EXPECT_EQ(sim.log("scp").size(), 2);
 

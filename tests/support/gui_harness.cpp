@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <stdexcept>
 
+#include "app/startup_terminate.h"
 #include "link/rblib3.h"
 #include "maintenance/version.h"
 #include "ui/fonts.h"
@@ -77,6 +79,14 @@ StartupOptions test_startup_options(const PendantSettings& settings, const RunTr
     return options;
 }
 
+StartupOptions self_closing_startup_options(const PendantSettings& settings, const RunTree& tree) {
+    StartupOptions options = test_startup_options(settings, tree);
+    options.on_terminate_screen = [](TerminateScreen& screen) {
+        QTimer::singleShot(0, &screen, [&screen] { screen.close_button()->click(); });
+    };
+    return options;
+}
+
 CommandChannel::CommandChannel(const PendantSettings& settings) {
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
     if (!robot->open()) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
@@ -131,17 +141,6 @@ void trigger(const QString& name) {
         }
     }
     throw std::runtime_error("no action named " + name.toStdString());
-}
-
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 void when_modal_opens(const std::function<void(QWidget&)>& act) {

@@ -17,6 +17,7 @@
 #include "common/settings.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"
 
@@ -49,6 +50,8 @@ private:
 // Start-up options for an in-process run against `settings`: no fixed waits, the working
 // folder of `tree`.
 [[nodiscard]] StartupOptions test_startup_options(const PendantSettings& settings, const RunTree& tree);
+// The same, with a terminate screen that closes itself as soon as it shows.
+[[nodiscard]] StartupOptions self_closing_startup_options(const PendantSettings& settings, const RunTree& tree);
 
 // The shared objects a window is built with, as start-up makes them: a link whose command
 // channel is open to the controller of `settings` (rb_opened true), a motion status and a
@@ -73,8 +76,6 @@ void click(const QString& name);
 // Triggers the menu or toolbar entry (QAction) called `name`.
 void trigger(const QString& name);
 
-// Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
 // Once a modal widget is open (polled from the event loop, so also inside its own loop),
 // hands it to `act` once. `act` must close it.
 void when_modal_opens(const std::function<void(QWidget&)>& act);

@@ -14,8 +14,8 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
     }
     return true;
 }

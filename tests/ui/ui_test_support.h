@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ui/fonts.h"
+#include "tests/support/wait_until.h"
 #include "ui/resource_paths.h"
 
 namespace pendant::test {
@@ -38,16 +39,7 @@ protected:
 };
 
 // Runs the GUI event loop until `done` holds or `timeout_ms` passes; returns whether it held.
-inline bool run_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+inline bool run_until(const std::function<bool()>& done, int timeout_ms = 5000) { return wait_until(done, timeout_ms); }
 
 // Once a message box is open (polled from the event loop, so also inside its own modal loop),
 // hands it to `act` exactly once.
