@@ -7,6 +7,7 @@
 #include "plant/plant_node.h"
 #include "tests/plant/plant_fixture.h"
 #include "tests/support/sqlite_lock_holder.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -62,15 +63,7 @@ qint64 metric_long(const HostMessage& m, const char* name) {
     return static_cast<qint64>(m.metric(QString::fromLatin1(name)).value(QStringLiteral("value")).toDouble());
 }
 
-// Waits while pumping the event loop, for whatever the node's thread does meanwhile.
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (done()) return true;
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return done();
-}
+using test::wait_until;
 
 TEST(PlantLink, NodeAndDeviceAreBornThenOnlyChangesAreSentInSequence) {
     Broker broker;

@@ -18,6 +18,7 @@
 #include "tests/plant/plant_fixture.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/private_sim.h"
+#include "tests/support/wait_until.h"
 #include "ui/mainwindow.h"
 #include "ui/mainwindow_page_switch.h"
 
