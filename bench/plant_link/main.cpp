@@ -7,16 +7,14 @@
 // again while a load generator runs --sessions (200) other edge nodes on the same broker, each publishing its own
 // status 5 times a second. Run: build-dir/bench/plant_link/plant_link_bench [--records 300] [--interval-ms 200]
 // [--sessions 200]
+#include "bench/support/own_broker.h"
 #include "plant/mqtt_connection.h"
 #include "plant/plant_node.h"
 #include "plant/sparkplug.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -47,11 +45,6 @@ double cpu_seconds() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int free_port() {
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
 }
 
 plant::PlantConfig config(int port, const QString& folder, const std::string& edge, int period_ms) {
@@ -213,23 +206,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    QTemporaryDir dir;
-    const int port = free_port();
-    QFile conf(QDir(dir.path()).filePath(QStringLiteral("mosquitto.conf")));
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("user root\nlistener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"
-                              "max_connections -1\nlog_type none\n")
-                   .arg(port)
-                   .toUtf8());
-    conf.close();
-    QProcess broker;
-    broker.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), conf.fileName()});
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (probe.waitForConnected(100)) break;
-        QThread::msleep(50);
-    }
+    pendant::bench::OwnBroker broker;
+    const int port = broker.port();
     QProcess receiver;
     receiver.start(app.applicationFilePath(), {QStringLiteral("--receiver"), QString::number(port)});
     if (!wait_for_line(receiver, "ready", 10000)) {
@@ -259,7 +237,5 @@ int main(int argc, char** argv) {
     load.waitForFinished(5000);
     receiver.kill();
     receiver.waitForFinished(5000);
-    broker.terminate();
-    broker.waitForFinished(5000);
     return 0;
 }
