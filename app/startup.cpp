@@ -1,11 +1,15 @@
 #include "app/startup.h"
 
 #include "app/init_window.h"
+#include "app/plant_feed.h"
+#include "app/plant_screen.h"
+#include "teach/teach_versions.h"
 #include "app/startup_address.h"
 #include "app/gui_stall_watchdog.h"
 #include "app/supervision.h"
 #include "app/startup_terminate.h"
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "device/device.h"
 #include "link/rblib3.h"
 #include "ui/fonts.h"
@@ -19,6 +23,7 @@
 #include "ui/resource_paths.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -91,6 +96,10 @@ void Startup::start() {
     }
 
     start_event_log(settings);
+    plant_ = start_plant_link(settings, working_folder_);
+    if (plant::PlantNode* plant = plant_.get()) {
+        event_log_->follow([plant](const events::EventRecord& event, bool ends) { plant->event(event, ends); });
+    }
 
     init_ = std::make_unique<initWindow>(link_, settings, timings, working_folder_);
     if (options_.on_init_window) options_.on_init_window(*init_);
@@ -118,6 +127,12 @@ void Startup::start() {
                                                            event_log_->path(),
                                                            [log = event_log_.get()] { return log->not_kept_text(); }});
     follow_pages_for_events();
+    if (plant::PlantNode* plant = plant_.get(); plant != nullptr && window_->teach_versions() != nullptr) {
+        window_->teach_versions()->follow([plant](const std::string& program, const teach::TeachVersion& version) {
+            plant->teach_change(plant_teach_change(program, version));
+        });
+    }
+    if (plant_) watch_plant_problem();
     window_->show();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
@@ -141,6 +156,11 @@ void Startup::start() {
     };
     hooks.link_probe = options_.link_probe;
     hooks.events = event_watch_.get();
+    if (plant::PlantNode* plant = plant_.get()) {
+        hooks.on_record = [plant](const StatusRecord& record) {
+            plant->status(plant_state(record, QDateTime::currentMSecsSinceEpoch()));
+        };
+    }
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
@@ -162,6 +182,22 @@ void Startup::start_event_log(const PendantSettings& settings) {
         QDir(working_folder_).filePath(QString::fromLatin1(events::EventLog::kFileName)), settings.event_log.max_events,
         context, [] { return pendant_clock_ms(); });
     event_watch_ = std::make_unique<EventWatch>(*event_log_);
+}
+
+void Startup::watch_plant_problem() {
+    plant_problem_timer_ = std::make_unique<QTimer>();
+    plant_problem_timer_->setInterval(1000);
+    connect(plant_problem_timer_.get(), &QTimer::timeout, this, [this, shown = std::string()]() mutable {
+        run_guarded("plant link on screen", [&] {
+            if (!plant_ || !window_) return;
+            plant_->context(plant_context(*window_));
+            const std::string problem = plant_->problem();
+            if (problem == shown || window_->setting_page() == nullptr) return;
+            shown = problem;
+            window_->setting_page()->show_plant_problem(QString::fromStdString(problem));
+        });
+    });
+    plant_problem_timer_->start();
 }
 
 void Startup::follow_pages_for_events() {
@@ -234,6 +270,7 @@ void Startup::stop_everything() {
     // Threads first (supervision, the window's workers, the init thread, device waits), then
     // the channel. The device stops first so an alert that is sounding is cut short.
     device().stop();
+    plant_problem_timer_.reset();
     supervision_.reset();
     io_refresh_.reset();
     window_.reset();
@@ -246,6 +283,9 @@ void Startup::stop_everything() {
     // Last: every report of the run is written before the program ends.
     event_watch_.reset();
     event_log_.reset();
+    // After the log, whose writer may still report to it; its session ends with a death
+    // certificate within about a second.
+    plant_.reset();
 }
 
 }  // namespace pendant

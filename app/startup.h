@@ -11,10 +11,12 @@
 #include "device/event_log.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
+#include "plant/plant_node.h"
 #include "ui/session.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,8 @@ public:
     [[nodiscard]] const ControllerLink& link() const { return link_; }
     // The GUI stall watchdog of the run (from the start of run() to its end).
     [[nodiscard]] GuiStallWatchdog* gui_watchdog() const { return watchdog_.get(); }
+    // The plant link of the run, or null.
+    [[nodiscard]] const plant::PlantNode* plant_link() const { return plant_.get(); }
 
 private:
     void start();
@@ -71,6 +75,8 @@ private:
     // Opens the event log in the working folder and tells it what the operator sees.
     void start_event_log(const PendantSettings& settings);
     void follow_pages_for_events();
+    // Shows the plant link's problem on the settings page whenever it changes.
+    void watch_plant_problem();
 
     StartupOptions options_;
     QString working_folder_;
@@ -85,6 +91,10 @@ private:
     // The event log, the watch that feeds it, and the page on screen for its entries (the GUI
     // thread writes it, any reporting thread reads it).
     std::atomic<std::shared_ptr<const QString>> event_page_{std::make_shared<const QString>()};
+    // The plant link (null while [plant] broker is empty); it outlives the event log that feeds it.
+    std::unique_ptr<plant::PlantNode> plant_;
+    // Reads the plant link's problem (an atomic text) for the settings page, once a second.
+    std::unique_ptr<QTimer> plant_problem_timer_;
     std::unique_ptr<events::EventLog> event_log_;
     std::unique_ptr<EventWatch> event_watch_;
     std::unique_ptr<TerminateScreen> terminate_;

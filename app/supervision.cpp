@@ -116,8 +116,13 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
             if (events != nullptr) events->watcher_ended(kIoWatcherEndedText);
         });
     }
+    if (events != nullptr || hooks_.on_record) {
+        poller_->on_record([events, also = hooks_.on_record](const StatusRecord& record) {
+            if (events != nullptr) events->record(record);
+            if (also) also(record);
+        });
+    }
     if (events != nullptr) {
-        poller_->on_record([events](const StatusRecord& record) { events->record(record); });
         // Judged only once a first record has come: before it the status was never live.
         live_timer_ = std::make_unique<QTimer>();
         live_timer_->setInterval(500);

@@ -42,6 +42,8 @@ struct SupervisionHooks {
     // Where supervision reports alarms, stops, servo changes, lost status and link, ended
     // watchers and logins for the event log; null: none kept. Must outlive supervision.
     EventWatch* events = nullptr;
+    // Told of each status record in the poller thread (the plant link); empty: none.
+    std::function<void(const StatusRecord&)> on_record;
 };
 
 class Supervision {

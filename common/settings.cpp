@@ -99,6 +99,20 @@ PendantSettings settings_from(const IniFile& ini, const QString& path) {
     s.event_log.max_events = read_number(ini, QStringLiteral("event_log"), "max_events", s.event_log.max_events, 1,
                                          std::numeric_limits<int>::max(), "a whole number of at least 1");
 
+    const QString plant = QStringLiteral("plant");
+    s.plant.broker = ini.value(plant, QStringLiteral("broker"), {}).trimmed();
+    s.plant.group_id = ini.value(plant, QStringLiteral("group_id"), s.plant.group_id);
+    s.plant.edge_node_id = ini.value(plant, QStringLiteral("edge_node_id"), {});
+    s.plant.device_id = ini.value(plant, QStringLiteral("device_id"), {});
+    s.plant.username = ini.value(plant, QStringLiteral("username"), {});
+    const QString ca = ini.value(plant, QStringLiteral("tls_ca_file"), {});
+    s.plant.tls_ca_file = ca.isEmpty() ? QString() : absolute_in(base, ca);
+    s.plant.publish_period_ms = read_number(ini, plant, "publish_period_ms", s.plant.publish_period_ms, 50, 3600000,
+                                            "a number of milliseconds from 50 to 3600000");
+    if (s.plant.enabled() && s.plant.group_id.trimmed().isEmpty()) {
+        throw SettingsError("setting plant/group_id must not be empty while plant/broker is set");
+    }
+
     s.controller_is_simulator = ini.flag(QStringLiteral("test"), QStringLiteral("controller_is_simulator"), false);
 
     if (s.controller_host.trimmed().isEmpty()) throw SettingsError("setting controller/host must not be empty");
@@ -187,6 +201,14 @@ void save_settings(const PendantSettings& s, const QString& path) {
           {"site", s.after_sales.site}}},
         {QStringLiteral("update"), {{"media_folder", s.update.media_folder}, {"keyring", s.update.keyring}}},
         {QStringLiteral("event_log"), {{"max_events", QString::number(s.event_log.max_events)}}},
+        {QStringLiteral("plant"),
+         {{"broker", s.plant.broker},
+          {"group_id", s.plant.group_id},
+          {"edge_node_id", s.plant.edge_node_id},
+          {"device_id", s.plant.device_id},
+          {"username", s.plant.username},
+          {"tls_ca_file", s.plant.tls_ca_file},
+          {"publish_period_ms", QString::number(s.plant.publish_period_ms)}}},
     };
     QString text;
     for (const auto& [section, values] : sections) {
@@ -203,36 +225,47 @@ void save_settings(const PendantSettings& s, const QString& path) {
     }
 }
 
-ControllerCredentials load_credentials(const QString& path) {
+namespace {
+
+// The credentials file as INI text, once its owner-only mode is checked; `missing` says what to
+// put into a file that is not there.
+IniFile read_credentials_file(const QString& path, const std::string& missing) {
     const std::string name = path.toStdString();
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) {
-        throw SettingsError("credentials file " + name +
-                            " is missing: create it with controller_user_password and controller_root_password "
-                            "and run chmod 600 on it");
-    }
+    if (::stat(name.c_str(), &st) != 0) throw SettingsError("credentials file " + name + " is missing: " + missing);
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
         throw SettingsError("credentials file " + name + " has mode " + mode +
                             " and may be read by other users: run chmod 600 " + name);
     }
-    IniFile ini;
     try {
-        ini = IniFile::read(path);
+        return IniFile::read(path);
     } catch (const SettingsError&) {
         // Without the reader's words: they quote the line, and the line may hold a password.
         throw SettingsError("credentials file " + name +
                             " cannot be read as INI text: write one key=value line per password");
     }
+}
+
+}  // namespace
+
+ControllerCredentials load_credentials(const QString& path) {
+    const IniFile ini = read_credentials_file(
+        path, "create it with controller_user_password and controller_root_password and run chmod 600 on it");
     ControllerCredentials c;
     c.user_password = ini.value(QString(), QStringLiteral("controller_user_password"), {});
     c.root_password = ini.value(QString(), QStringLiteral("controller_root_password"), {});
     if (c.user_password.isEmpty() || c.root_password.isEmpty()) {
-        throw SettingsError("credentials file " + name +
+        throw SettingsError("credentials file " + path.toStdString() +
                             " must set both controller_user_password and controller_root_password");
     }
     return c;
+}
+
+QString load_plant_password(const QString& path) {
+    const IniFile ini = read_credentials_file(path, "create it with plant_password and run chmod 600 on it");
+    return ini.value(QString(), QStringLiteral("plant_password"), {});
 }
 
 }  // namespace pendant

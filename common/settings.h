@@ -54,6 +54,19 @@ struct SshTimeouts {
     int sftp_start_ms = 3000;
 };
 
+// The pendant as an edge node on the plant's MQTT broker; off while `broker` is empty.
+struct PlantSettings {
+    QString broker;                                   // mqtt://host:port or mqtts://host:port
+    QString group_id = QStringLiteral("robot-cell");  // the node's group on the broker
+    QString edge_node_id;                             // empty: the pendant's host name
+    QString device_id;                                // empty: the robot's serial number
+    QString username;                                 // empty: no login on the broker
+    QString tls_ca_file;                              // absolute; CA of the broker's certificate (mqtts)
+    int publish_period_ms = 1000;                     // at most this long between two data messages
+
+    [[nodiscard]] bool enabled() const { return !broker.trimmed().isEmpty(); }
+};
+
 struct PendantSettings {
     QString controller_host = QStringLiteral("192.168.0.23");
     int command_port = 12345;
@@ -80,6 +93,7 @@ struct PendantSettings {
     bool controller_is_simulator = false;
     // How many earlier versions of each teach file the pendant keeps (1 to 10000).
     int teach_versions = 100;
+    PlantSettings plant;
 
     // True when the pendant's hardware (GPIO, DS1307 clock, address check) is to be used.
     [[nodiscard]] bool on_pendant_hardware() const;
@@ -117,6 +131,10 @@ void save_settings(const PendantSettings& settings, const QString& path);
 // Reads the controller account passwords. Refuses a file that anyone but its owner may read
 // or write, and a file that lacks either password.
 [[nodiscard]] ControllerCredentials load_credentials(const QString& path);
+
+// Reads the plant broker's password (`plant_password`) from the credentials file, with the
+// same mode rule; "" when the file does not set it.
+[[nodiscard]] QString load_plant_password(const QString& path);
 
 [[nodiscard]] QString platform_name(Platform platform);
 [[nodiscard]] Platform parse_platform(const QString& text);

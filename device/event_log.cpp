@@ -56,14 +56,29 @@ EventRecord EventLog::started_now(EventKind kind, const QString& code, const QSt
     return e;
 }
 
-void EventLog::begin(EventKind kind, const QString& code, const QString& text) { push(started_now(kind, code, text)); }
+void EventLog::begin(EventKind kind, const QString& code, const QString& text) {
+    EventRecord e = started_now(kind, code, text);
+    if (follower_) follower_(e, false);
+    push(std::move(e));
+}
 
-void EventLog::end(EventKind kind, const QString& code) { push(Close{kind, code, now()}); }
+void EventLog::end(EventKind kind, const QString& code) {
+    Close close{kind, code, now()};
+    if (follower_) {
+        EventRecord ended;
+        ended.kind = kind;
+        ended.code = code;
+        ended.end_ms = close.end_ms;
+        follower_(ended, true);
+    }
+    push(std::move(close));
+}
 
 void EventLog::note(EventKind kind, const QString& code, const QString& text, const QString& command) {
     EventRecord e = started_now(kind, code, text);
     e.end_ms = e.start_ms;
     e.command = command;
+    if (follower_) follower_(e, false);
     push(std::move(e));
 }
 

@@ -58,6 +58,12 @@ public:
     // An event of a moment (a login, a refused motion).
     void note(EventKind kind, const QString& code, const QString& text, const QString& command = {});
 
+    // Told of every report in the reporting thread as it is made: a begun or momentary event
+    // whole, an ended one as its kind, code and end time with `ends` true (the plant link).
+    // Set before the first report; it must be cheap and must not throw.
+    using Follower = std::function<void(const EventRecord& event, bool ends)>;
+    void follow(Follower follower) { follower_ = std::move(follower); }
+
     // Waits until every report made before the call is in the database (or dropped); while the
     // database cannot be written it returns at once, the reports still waiting.
     void flush();
@@ -101,6 +107,7 @@ private:
     qint64 max_events_;
     ContextSource context_;
     Clock clock_;
+    Follower follower_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Op> queue_;

@@ -211,6 +211,7 @@ void TeachVersions::set_outcome(const std::string& program, std::int64_t number,
     info->changes = std::move(changes);
     info->upload = upload;
     write_description(folder(program), *info);
+    if (follower_) follower_(program, *info);
 }
 
 std::optional<TeachVersion> TeachVersions::version(const std::string& program, std::int64_t number) const {

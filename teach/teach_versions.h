@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,11 @@ public:
     // The same for content held in memory.
     std::int64_t keep_content(const std::string& program, const QByteArray& content, TeachVersion info);
 
+    // Told of each version whose description is complete (set_outcome), with that description
+    // (the plant link). Must be cheap and must not throw.
+    using Follower = std::function<void(const std::string& program, const TeachVersion& version)>;
+    void follow(Follower follower) { follower_ = std::move(follower); }
+
     // Completes a version's description once the change is written and sent.
     void set_outcome(const std::string& program, std::int64_t number, std::vector<FieldChange> changes,
                      UploadResult upload);
@@ -88,6 +94,7 @@ public:
     [[nodiscard]] static bool is_safe_program(const std::string& program);
 
 private:
+    Follower follower_;
     [[nodiscard]] QString folder(const std::string& program) const;
     [[nodiscard]] QString make_folder(const std::string& program) const;
     std::int64_t add(const std::string& program, const QString& folder, std::int64_t number, TeachVersion info);

@@ -229,4 +229,19 @@ void SettingPage::write_history(const QString& entry) {
 
 QString SettingPage::status_time() const { return device().RTC1307_TimeRead(); }
 
+void SettingPage::show_plant_problem(const QString& problem) {
+    if (plantStatusLbl_ == nullptr) {
+        if (problem.isEmpty()) return;
+        // Below the update panel, in the page's free space: the form has no place of its own for it.
+        QWidget* panel = window_.widget<QWidget>(QStringLiteral("updatePanel"));
+        plantStatusLbl_ = new QLabel(panel->parentWidget());
+        plantStatusLbl_->setObjectName(QStringLiteral("plantStatusLbl"));
+        plantStatusLbl_->setWordWrap(true);
+        plantStatusLbl_->setProperty("role", QStringLiteral("value"));
+        plantStatusLbl_->setGeometry(panel->x(), panel->y() + panel->height() + 8, panel->width(), 64);
+    }
+    plantStatusLbl_->setText(QStringLiteral("Plant link: ") + problem);
+    plantStatusLbl_->setVisible(!problem.isEmpty());
+}
+
 }  // namespace pendant

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] const QString& update_path() const { return update_path_; }
     [[nodiscard]] bool installer_running() const { return installer_ != nullptr; }
 
+    // What is wrong with the plant link, shown under the update panel ("" hides it again).
+    void show_plant_problem(const QString& problem);
+
 public slots:
     // Wires the device tests, the clock and after-sales buttons and the update buttons, and
     // makes the three device buttons checkable.
@@ -77,6 +80,7 @@ private:
     QPushButton* ledRightBtn_ = nullptr;
     QLabel* dateTimeEdit_ = nullptr;
     QLabel* updatePathLabel_ = nullptr;
+    QLabel* plantStatusLbl_ = nullptr;             // made on the first plant problem
     std::array<QLineEdit*, 6> clock_fields_{};     // year, month, day, hour, minute, second
     std::array<QLineEdit*, 4> as_info_editors_{};  // company, e-mail, phone, site
     std::array<QLabel*, 4> as_info_displays_{};

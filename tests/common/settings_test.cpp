@@ -132,6 +132,9 @@ TEST(Settings, TheExampleInTheReadmeReadsAsTheDefaults) {
     EXPECT_EQ(s.after_sales.company, defaults.after_sales.company);
     EXPECT_EQ(s.login.user_password_hash, "");
     EXPECT_EQ(s.known_hosts_file, dir.file("known_hosts"));
+    EXPECT_FALSE(s.plant.enabled());
+    EXPECT_EQ(s.plant.group_id, defaults.plant.group_id);
+    EXPECT_EQ(s.plant.publish_period_ms, defaults.plant.publish_period_ms);
 }
 
 TEST(Settings, ARepeatedKeyOrABrokenLineIsRefusedWithItsLine) {
