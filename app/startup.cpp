@@ -141,6 +141,7 @@ void Startup::start() {
     hooks.link_probe = options_.link_probe;
     hooks.events = event_watch_.get();
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
+    hooks.start_failed = [this](const QString& why) { end_on_failed_start(why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
 }
 
@@ -208,6 +209,12 @@ void Startup::close_open_dialogs() {
 void Startup::end_on_lost_link(const QString& host, const QString& why) {
     message_ = QStringLiteral("Exception : the link to the controller %1 was lost").arg(host);
     if (!why.isEmpty()) message_ += QStringLiteral(":\n") + why;
+    close_open_dialogs();
+    if (window_) window_->close();
+}
+
+void Startup::end_on_failed_start(const QString& why) {
+    message_ = QStringLiteral("Exception : ") + why;
     close_open_dialogs();
     if (window_) window_->close();
 }

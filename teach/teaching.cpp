@@ -22,8 +22,16 @@ Teaching_data::Teaching_data(const PendantSettings& settings, QString working_fo
         throw TeachExchangeError("Cannot create the teach file folder " + teach_folder_.toStdString() +
                                  ": check that the working folder is writable");
     }
-    shell_.connect();
+}
+
+void Teaching_data::open_shell() {
+    if (!shell_.is_open()) shell_.connect();
+}
+
+void Teaching_data::open_ftp() {
+    if (ftp_open_) return;
     ftp_.change_directory(HOME);
+    ftp_open_ = true;
 }
 
 bool Teaching_data::is_safe_teach_name(const std::string& name) { return FtpClient::is_plain_file_name(name); }
@@ -104,6 +112,7 @@ int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
     ExecResult result;
     try {
+        open_shell();
         result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
@@ -124,6 +133,7 @@ int Teaching_data::pre_processor(const std::string& name) {
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     try {
         const QString path = local_path(name);
+        open_ftp();
         ftp_.download(name, path);
         settle();
         QFile file(path);
@@ -147,6 +157,7 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
 bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
     try {
         const QString path = local_path(name);
+        open_ftp();
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
         ftp_.upload(path, name);
@@ -160,6 +171,7 @@ bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
 
 void Teaching_data::run_marker(const std::string& command) {
     try {
+        open_shell();
         const ExecResult result = shell_.run(command);
         if (result.exit_status != 0) {
             LOG_WARNING("\"{}\" ended with status {}: {}", command, result.exit_status, result.err);

@@ -10,6 +10,7 @@
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
 #include "ui/session.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/private_sim.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/qt_print.h"
@@ -246,7 +247,7 @@ TEST_F(SupervisionSim, ARecordWithoutAFinitePositionIsABadRecord) {
 TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {
     const PendantSettings settings = sim.settings();
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-    ASSERT_TRUE(robot->open());
+    ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
     link.rb.store(robot);
     auto poller = started_poller();
     std::atomic<int> alerts{0};
