@@ -108,7 +108,7 @@ void Startup::start() {
 
     install_device(std::make_unique<Device>(
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
-    device().Device_init();
+    start_devices();
 
     window_ = std::make_unique<MainWindow>(MainWindowSetup{{link_, motion_status_, session_},
                                                            settings,
@@ -143,6 +143,27 @@ void Startup::start() {
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     hooks.start_failed = [this](const QString& why) { end_on_failed_start(why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
+}
+
+void Startup::start_devices() {
+    // The controller's clock is set over its shell (and the pendant vibrates once it is): on the
+    // remote lane, while the main window comes up. A controller whose shell cannot be reached
+    // ends the run, as every other start-up step that needs it does.
+    ControllerService::Ticket ticket;
+    ticket.name = "Controller clock";
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = this;
+    link_.service().submit<bool>(
+        this, std::move(ticket),
+        [] {
+            device().Device_init();
+            return true;
+        },
+        [this](const RequestReply<bool>& reply) {
+            if (reply.outcome != RequestOutcome::Failed) return;
+            LOG_WARNING("start-up: devices: {}", reply.error);
+            end_on_failed_start(QString::fromStdString(reply.error));
+        });
 }
 
 void Startup::start_event_log(const PendantSettings& settings) {

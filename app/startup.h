@@ -70,6 +70,9 @@ private:
     void end_on_failed_start(const QString& why);
     void release_and_disconnect();
     void stop_everything();
+    // Device_init (the controller's clock, the pendant's lamp and vibration) on the controller
+    // service.
+    void start_devices();
     // Opens the event log in the working folder and tells it what the operator sees.
     void start_event_log(const PendantSettings& settings);
     void follow_pages_for_events();
