@@ -71,6 +71,8 @@ public:
 private:
     void copy_tool_table_to_offsets();
     void send_tool(int n);
+    // Submits the tool commands `work` as `name`; a failure is shown on the status line.
+    void tool_request(std::string name, std::function<void(Robot&)> work);
     [[nodiscard]] std::optional<std::array<double, 6>> read_offset_fields() const;
 
     MainWindow& window_;

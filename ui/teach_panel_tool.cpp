@@ -4,6 +4,7 @@
 #include "common/python_float.h"
 #include "common/app_log.h"
 #include "common/guarded.h"
+#include "link/err.h"
 #include "link/rblib3.h"
 #include "teach/temp_teach_data.h"
 #include "ui/dialog_window.h"
@@ -77,34 +78,51 @@ void TeachPanel::copy_tool_table_to_offsets() {
     }
 }
 
+namespace {
+
+// The tool commands under the motion permission. A refused or unanswered command leaves the
+// controller's tool as it is; the rest still runs so the permission is given back, and the
+// first failure is what the operator is told. Without the permission nothing else is sent.
+void change_tool(Robot& robot,
+                 const std::function<void(const std::function<void(const char*, const CommandResult&)>&)>& commands) {
+    const CommandResult permission = robot.acq_permission();
+    if (!permission.ok()) throw std::runtime_error("acq_permission: " + command_error_text(permission));
+    std::string first_failure;
+    commands([&first_failure](const char* what, const CommandResult& result) {
+        if (!result.ok() && first_failure.empty())
+            first_failure = std::string(what) + ": " + command_error_text(result);
+    });
+    robot.rel_permission();
+    if (!first_failure.empty()) throw std::runtime_error(first_failure);
+}
+
+}  // namespace
+
+void TeachPanel::tool_request(std::string name, std::function<void(Robot&)> work) {
+    window_.link().run_commands(this, name, std::move(work), [this, name](const RequestReply<bool>& reply) {
+        if (reply.done() || reply.outcome == RequestOutcome::Cancelled) return;
+        LOG_WARNING("{} not set: {}", name, reply.error);
+        // The operator chose a tool the controller may not use: said where the choice was made.
+        if (window_.statusLbl != nullptr)
+            window_.statusLbl->setText(QString::fromStdString(name + " not set: " + reply.error));
+    });
+}
+
 void TeachPanel::send_tool(int n) {
     const auto row = jog_.tool_offset().at(static_cast<std::size_t>(n));
-    // Results are not checked: a refused command leaves the controller's tool as it is.
-    window_.link().run_commands(
-        this, "Tool " + std::to_string(n),
-        [n, row](Robot& robot) {
-            robot.acq_permission();
-            robot.changetool(0);
-            robot.settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]});
-            robot.changetool(n);
-            robot.rel_permission();
-        },
-        [n](const RequestReply<bool>& reply) {
-            if (!reply.done()) LOG_WARNING("tool {} not set: {}", n, reply.error);
+    tool_request("Tool " + std::to_string(n), [n, row](Robot& robot) {
+        change_tool(robot, [&robot, n, &row](const auto& note) {
+            note("changetool", robot.changetool(0));
+            note("settool", robot.settool(n, Delta{row[0], row[1], row[2], row[3], row[4], row[5]}));
+            note("changetool", robot.changetool(n));
         });
+    });
 }
 
 void TeachPanel::set_no_tool() {
-    window_.link().run_commands(
-        this, "No tool",
-        [](Robot& robot) {
-            robot.acq_permission();
-            robot.changetool(0);
-            robot.rel_permission();
-        },
-        [](const RequestReply<bool>& reply) {
-            if (!reply.done()) LOG_WARNING("tool 0 not set: {}", reply.error);
-        });
+    tool_request("No tool", [](Robot& robot) {
+        change_tool(robot, [&robot](const auto& note) { note("changetool", robot.changetool(0)); });
+    });
 }
 
 void TeachPanel::Teach_Tool_Set_Open(int n) {

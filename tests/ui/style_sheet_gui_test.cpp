@@ -85,6 +85,8 @@ protected:
         in_dialog<QLineEdit>("ID_QLine").setText(id);
         in_dialog<QLineEdit>("PW_QLine").setText(password);
         in_dialog<QPushButton>("Login_Button").click();
+        // The password is checked beside the event loop; its answer comes back to it.
+        EXPECT_TRUE(test::wait_until([this] { return !style->login_checking(); }, 10000)) << "no answer to the login";
     }
     QRadioButton& radio(const char* name) { return in_dialog<QRadioButton>(name); }
     QStringList history_entries() {
