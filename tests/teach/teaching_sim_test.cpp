@@ -235,13 +235,17 @@ TEST_F(TeachingSim, TeachModeMarker) {
     EXPECT_EQ(sim.ssh_commands(), (QStringList{"touch /tmp/kova_teach", "rm -f /tmp/kova_teach"}));
 }
 
-TEST_F(TeachingSim, OpeningFailsWhenTheControllerRefusesTheLogin) {
+// Nothing is reached when the exchange is made (the main window makes it while it is built):
+// the first exchange that needs a connection opens it and says why it could not.
+TEST_F(TeachingSim, TheFirstExchangeFailsWhenTheControllerRefusesTheLogin) {
     sim.refuse("ftp", "login");
-    EXPECT_THROW(Teaching_data(settings, dir.path()), FtpError);
-    sim.clear_faults();
     sim.refuse("ssh", "connect");
-    EXPECT_THROW(Teaching_data(settings, dir.path()), SshError);
+    Teaching_data exchange(settings, dir.path());
+    EXPECT_THROW(exchange.Json_Store("pick"), FtpError);
+    EXPECT_THROW(exchange.pre_processor("pick"), SshError);
     sim.clear_faults();
+    EXPECT_EQ(exchange.pre_processor("pick"), Teaching_data::PRE_OK);
+    EXPECT_TRUE(exchange.Json_Store("pick").IsObject());
 }
 
 }  // namespace
