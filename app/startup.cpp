@@ -11,7 +11,7 @@
 #include "ui/fonts.h"
 #include "app/io_watcher_refresh.h"
 #include "ui/encoder_resetter.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "app/window_jog.h"
 #include "ui/mainwindow.h"
 #include "ui/setting_page.h"

@@ -10,7 +10,7 @@
 #include "app/window_jog.h"
 #include "common/app_log.h"
 #include "common/password_hash.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
 #include "ui/mainwindow.h"

@@ -33,7 +33,7 @@
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "motion/controller_health.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "common/password_hash.h"
