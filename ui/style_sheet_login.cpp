@@ -91,6 +91,12 @@ void Style_sheet::Login_Check() {
 void Style_sheet::finish_login(bool matches, LoginLevel level, const QString& id, const QString& time) {
     login_checking_ = false;
     if (login_button_ != nullptr) login_button_->setEnabled(true);
+    // Closed while the password was checked (the key switch went to auto, Cancel, a logout):
+    // the answer comes too late to log anyone in.
+    if (const QDialog* dialog = login_dialog_.data(); dialog == nullptr || !dialog->isVisible()) {
+        LOG_INFO("login check: the login dialog was closed meanwhile; nobody is logged in");
+        return;
+    }
     const QString word = authority_word(level);
     if (!matches) {
         // The typed password is never written anywhere.
