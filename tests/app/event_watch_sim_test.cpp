@@ -59,7 +59,7 @@ protected:
         watch = std::make_unique<EventWatch>(*log);
         poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink, motion);
         poller->on_record([this](const StatusRecord& record) { watch->record(record); });
-        poller->connect();
+        pendant::test::off_gui_thread([&] { poller->connect(); });
         poller->start();
         ASSERT_TRUE(test::wait_until([this] { return motion.health.had_record(); }));
     }

@@ -206,12 +206,15 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
 TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
     sim_.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
     QString check_error;
-    try {
-        VersionUpdate update(settings_, tree_->working_folder());
-        update.version_check();
-    } catch (const std::exception& e) {
-        check_error = QString::fromStdString(e.what());
-    }
+    // The check as the init thread makes it: off the GUI thread.
+    off_gui_thread([&] {
+        try {
+            VersionUpdate update(settings_, tree_->working_folder());
+            update.version_check();
+        } catch (const std::exception& e) {
+            check_error = QString::fromStdString(e.what());
+        }
+    });
     ASSERT_FALSE(check_error.isEmpty());
 
     const RunRecord record = run();

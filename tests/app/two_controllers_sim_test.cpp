@@ -101,7 +101,7 @@ TEST_F(TwoControllers, ALostLinkEmptiesOnlyItsOwnLink) {
     Socket_Checker watcher(
         first_sim.settings(), first->link, [&lost] { ++lost; },
         [](const std::stop_token&) { return false; });  // the first controller stops answering
-    watcher.connect();
+    pendant::test::off_gui_thread([&] { watcher.connect(); });
     watcher.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
     EXPECT_EQ(first->link.rb.load(), nullptr);
