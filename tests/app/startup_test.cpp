@@ -101,6 +101,7 @@ protected:
     PendantSettings settings_;
     std::unique_ptr<RunTree> tree_;
     std::function<void(MainWindow&)> on_main_window_;
+    bool shown_ = false;
 };
 
 TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScreen) {
@@ -221,6 +222,23 @@ TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened}));
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : ") + check_error);
+}
+
+// Supervision opens its shells beside the screen once the main window shows: one that cannot be
+// opened ends the run on the terminate screen with the reason, as a failed start-up step does.
+TEST_F(StartupTest, AShellThatCannotBeOpenedForSupervisionEndsTheRunSayingWhy) {
+    const RunRecord record = run([this](StartupOptions& o) {
+        o.on_main_window = [this](MainWindow&) {
+            shown_ = true;
+            sim_.refuse(QStringLiteral("ssh"), QStringLiteral("connect"));
+        };
+    });
+    sim_.clear_faults();
+    EXPECT_TRUE(shown_);
+    EXPECT_TRUE(record.terminate_shown);
+    EXPECT_TRUE(record.terminate_text.startsWith(QLatin1String("Exception : "))) << record.terminate_text.toStdString();
+    EXPECT_TRUE(record.terminate_text.contains(QLatin1String("127.0.0.1"))) << record.terminate_text.toStdString();
+    EXPECT_EQ(record.result, 1);
 }
 
 TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {
