@@ -15,7 +15,7 @@
 #include "ui/fonts.h"
 #include "app/io_watcher_refresh.h"
 #include "ui/encoder_resetter.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "app/window_jog.h"
 #include "ui/mainwindow.h"
 #include "ui/setting_page.h"
@@ -117,7 +117,7 @@ void Startup::start() {
 
     install_device(std::make_unique<Device>(
         settings, settings.on_pendant_hardware() ? open_pendant_hardware() : DeviceParts{}, working_folder_));
-    device().Device_init();
+    start_devices();
 
     window_ = std::make_unique<MainWindow>(MainWindowSetup{{link_, motion_status_, session_},
                                                            settings,
@@ -162,7 +162,29 @@ void Startup::start() {
         };
     }
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
+    hooks.start_failed = [this](const QString& why) { end_on_failed_start(why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
+}
+
+void Startup::start_devices() {
+    // The controller's clock is set over its shell (and the pendant vibrates once it is): on the
+    // remote lane, while the main window comes up. A controller whose shell cannot be reached
+    // ends the run, as every other start-up step that needs it does.
+    ControllerService::Ticket ticket;
+    ticket.name = "Controller clock";
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = this;
+    link_.service().submit<bool>(
+        this, std::move(ticket),
+        [] {
+            device().Device_init();
+            return true;
+        },
+        [this](const RequestReply<bool>& reply) {
+            if (reply.outcome != RequestOutcome::Failed) return;
+            LOG_WARNING("start-up: devices: {}", reply.error);
+            end_on_failed_start(QString::fromStdString(reply.error));
+        });
 }
 
 void Startup::start_event_log(const PendantSettings& settings) {
@@ -245,6 +267,12 @@ void Startup::close_open_dialogs() {
 void Startup::end_on_lost_link(const QString& host, const QString& why) {
     message_ = QStringLiteral("Exception : the link to the controller %1 was lost").arg(host);
     if (!why.isEmpty()) message_ += QStringLiteral(":\n") + why;
+    close_open_dialogs();
+    if (window_) window_->close();
+}
+
+void Startup::end_on_failed_start(const QString& why) {
+    message_ = QStringLiteral("Exception : ") + why;
     close_open_dialogs();
     if (window_) window_->close();
 }

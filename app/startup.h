@@ -70,8 +70,13 @@ private:
     void close_open_dialogs();
     // The link watcher lost the controller: the terminate screen says so.
     void end_on_lost_link(const QString& host, const QString& why);
+    // Supervision could not be started: the terminate screen says why.
+    void end_on_failed_start(const QString& why);
     void release_and_disconnect();
     void stop_everything();
+    // Device_init (the controller's clock, the pendant's lamp and vibration) on the controller
+    // service.
+    void start_devices();
     // Opens the event log in the working folder and tells it what the operator sees.
     void start_event_log(const PendantSettings& settings);
     void follow_pages_for_events();

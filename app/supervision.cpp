@@ -3,6 +3,7 @@
 #include "common/gui_post.h"
 #include "common/app_log.h"
 #include "common/guarded.h"
+#include "common/stoppable_sleep.h"
 #include "device/device.h"
 #include "link/ssh_login.h"
 #include "teach/temp_teach_data.h"
@@ -11,12 +12,11 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QThread>
 
 namespace pendant {
 
 Supervision::Supervision(MainWindow& window, const PendantSettings& settings, SupervisionHooks hooks)
-    : hooks_(std::move(hooks)) {
+    : hooks_(std::move(hooks)), window_(&window) {
     QPointer<MainWindow> win(&window);
     StyleSheetSetup style;
     style.form = &window;
@@ -138,21 +138,56 @@ Supervision::Supervision(MainWindow& window, const PendantSettings& settings, Su
 Supervision::~Supervision() { shutdown(); }
 
 void Supervision::start(std::chrono::milliseconds poller_to_alarm) {
-    poller_->connect();
-    poller_->start();
+    if (starter_.joinable()) return;
     if (live_timer_) live_timer_->start();
-    QThread::msleep(static_cast<unsigned long>(poller_to_alarm.count()));
+    QPointer<MainWindow> win(window_);
+    starter_ = std::jthread([this, poller_to_alarm, win, failed = hooks_.start_failed](std::stop_token stop) {
+        try {
+            start_threads(stop, poller_to_alarm);
+        } catch (const std::exception& e) {
+            if (stop.stop_requested()) return;
+            LOG_WARNING("supervision start: {}", e.what());
+            post_to_gui([win, failed, why = QString::fromStdString(e.what())] {
+                if (failed) {
+                    failed(why);
+                } else if (MainWindow* w = win.data()) {
+                    w->close();
+                }
+            });
+        } catch (...) {
+            LOG_WARNING("supervision start: unknown error");
+        }
+    });
+}
+
+void Supervision::start_threads(const std::stop_token& stop, std::chrono::milliseconds poller_to_alarm) {
+    {
+        std::stop_callback wake(stop, [this] { poller_->abort_connect(); });
+        poller_->connect();
+    }
+    if (stop.stop_requested()) return;
+    poller_->start();
+    if (!sleep_for(stop, poller_to_alarm)) return;
     alarm_->start();
-    link_->connect();
+    {
+        std::stop_callback wake(stop, [this] { link_->abort_connect(); });
+        link_->connect();
+    }
+    if (stop.stop_requested()) return;
     link_->start();
     if (io_) {
         io_->start();
     } else {
         LOG_WARNING("I/O watcher not started: no I/O page refresh is installed");
     }
+    started_.store(true);
 }
 
 void Supervision::shutdown() {
+    if (starter_.joinable()) {
+        starter_.request_stop();
+        starter_.join();
+    }
     if (!poller_) return;
     live_timer_.reset();
     poller_->disconnect();

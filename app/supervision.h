@@ -1,7 +1,8 @@
 // Start and end of supervision for the main window: the Style_sheet (login, model
 // environments, servo watcher), the status poller VARO and the alarm, link and I/O watchers,
 // created and started in the start-up order and stopped at shutdown.
-// Thread rules: GUI thread only.
+// Thread rules: GUI thread only; the remote shells are opened and the threads started on a start
+// thread of its own, so the screen never waits for the controller's shell.
 #pragma once
 
 #include "app/event_watch.h"
@@ -13,11 +14,15 @@
 #include "common/settings.h"
 #include "ui/style_sheet.h"
 
+#include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace pendant {
 
@@ -39,6 +44,9 @@ struct SupervisionHooks {
     // controller closed the command channel: `why` says so); ends the run. Empty: the main
     // window is closed.
     std::function<void(const QString& why)> link_lost;
+    // GUI thread: supervision could not be started (a remote shell could not be opened: `why`
+    // says so); ends the run. Empty: the main window is closed.
+    std::function<void(const QString& why)> start_failed;
     // Where supervision reports alarms, stops, servo changes, lost status and link, ended
     // watchers and logins for the event log; null: none kept. Must outlive supervision.
     EventWatch* events = nullptr;
@@ -55,12 +63,15 @@ public:
     Supervision(const Supervision&) = delete;
     Supervision& operator=(const Supervision&) = delete;
 
-    // Connects the poller's remote shell (filling the program lists) and starts it, waits
-    // `poller_to_alarm`, starts the alarm watcher, connects and starts the link watcher, starts
-    // the I/O watcher. Raises what a connect raises (start-up then ends on the terminate screen).
+    // Returns at once; the start thread connects the poller's remote shell (filling the program
+    // lists) and starts it, waits `poller_to_alarm`, starts the alarm watcher, connects and
+    // starts the link watcher, starts the I/O watcher. What a connect raises goes to the
+    // start_failed hook (start-up then ends on the terminate screen).
     void start(std::chrono::milliseconds poller_to_alarm = std::chrono::seconds(1));
-    // Closes the poller's and the link watcher's remote shells (logging each) and stops all
-    // threads. Safe to call more than once.
+    // True once the start thread has started every watcher.
+    [[nodiscard]] bool started() const { return started_.load(); }
+    // Ends the start thread (waking a connect in progress), closes the poller's and the link
+    // watcher's remote shells (logging each) and stops all threads. Safe to call more than once.
     void shutdown();
 
     [[nodiscard]] Style_sheet& style() { return *style_; }
@@ -70,7 +81,10 @@ public:
     [[nodiscard]] Socket_Checker& socket_checker() { return *link_; }
 
 private:
+    void start_threads(const std::stop_token& stop, std::chrono::milliseconds poller_to_alarm);
+
     SupervisionHooks hooks_;
+    QPointer<MainWindow> window_;
     std::unique_ptr<Style_sheet> style_;
     std::unique_ptr<VaroScreen> screen_;
     std::unique_ptr<VARO> poller_;
@@ -78,6 +92,8 @@ private:
     std::unique_ptr<Socket_Checker> link_;
     std::unique_ptr<IO_Checker> io_;
     std::unique_ptr<QTimer> live_timer_;  // tells the event watch whether the status is live
+    std::atomic<bool> started_{false};
+    std::jthread starter_;  // the start thread; ended first at shutdown
 };
 
 // Builds and starts supervision for `window` (start-up's step after the main window shows).

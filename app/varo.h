@@ -3,8 +3,9 @@
 // logic (varo_pass.h). A failed pass is logged ("main-run") and the screen told that the status
 // is not live; the poller then tries again once a second (opening its shell again when the
 // shell broke), and the display recovers with the next good record.
-// Thread rules: construct, connect, start and disconnect from one thread (start-up, shutdown);
-// shared() may be read from any thread.
+// Thread rules: construct, connect, start and disconnect from one thread at a time (start-up
+// connects and starts it on its start thread, shutdown disconnects it once that has ended);
+// abort_connect() and shared() from any thread.
 #pragma once
 
 #include "app/varo_pass.h"
@@ -36,6 +37,9 @@ public:
     // Opens the remote shell and fills the program list and the default list. SshError when
     // the controller's shell cannot be reached.
     void connect();
+    // Wakes a connect() in progress on another thread (shutdown during start-up); it then fails.
+    // Only before start(): the polling thread opens its shell again on its own.
+    void abort_connect() { shell_->abort(); }
     // Told of each parsed status record in the poller thread, before the pass handles it (the
     // event log). Set before start(); what it throws is logged and the pass goes on.
     void on_record(std::function<void(const StatusRecord&)> observer) { record_observer_ = std::move(observer); }

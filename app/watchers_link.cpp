@@ -24,21 +24,19 @@ Socket_Checker::Socket_Checker(PendantSettings settings, ControllerLink& link, L
     : settings_(std::move(settings)),
       link_(link),
       on_link_lost_(std::move(on_link_lost)),
-      probe_(probe ? std::move(probe) : link_probe_for(settings_)) {}
+      probe_(probe ? std::move(probe) : link_probe_for(settings_)),
+      shell_(std::make_unique<SshSession>(controller_login(settings_, ControllerAccount::Root))) {}
 
 Socket_Checker::~Socket_Checker() { disconnect(); }
 
-void Socket_Checker::connect() {
-    shell_ = std::make_unique<SshSession>(controller_login(settings_, ControllerAccount::Root));
-    shell_->connect();
-}
+void Socket_Checker::connect() { shell_->connect(); }
 
 bool Socket_Checker::disconnect() {
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
     }
-    if (shell_) shell_->close();
+    shell_->close();
     return true;
 }
 
@@ -49,7 +47,7 @@ void Socket_Checker::start() {
 }
 
 void Socket_Checker::start_watchdog(const std::stop_token& stop) {
-    if (!shell_) throw SshError("the link watcher's remote shell was not connected");
+    if (!shell_->is_open()) throw SshError("the link watcher's remote shell was not connected");
     const ExecResult chmod = shell_->run("chmod 755 " + kWatchdogScript);
     if (chmod.exit_status != 0) {
         throw SshError("chmod of " + kWatchdogScript + " failed on " + shell_->where() + ": " + chmod.err);
@@ -63,9 +61,7 @@ void Socket_Checker::start_watchdog(const std::stop_token& stop) {
 }
 
 void Socket_Checker::run(std::stop_token stop) {
-    std::stop_callback wake(stop, [this] {
-        if (shell_) shell_->abort();
-    });
+    std::stop_callback wake(stop, [this] { shell_->abort(); });
     try {
         start_watchdog(stop);
         while (!stop.stop_requested() && probe_(stop)) {

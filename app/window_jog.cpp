@@ -1,7 +1,7 @@
 #include "app/window_jog.h"
 
 #include "common/app_log.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/jog_constants.h"
 #include "teach/temp_teach_data.h"
 #include "ui/add_target.h"

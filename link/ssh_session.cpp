@@ -102,6 +102,7 @@ void SshSession::shut_socket_down() {
 }
 
 void SshSession::connect() {
+    check_not_gui_thread("remote shell connect");
     close();
     if (aborted_) throw SshError("SSH connection to " + where_ + " interrupted");
     // A deadline that passed closed the last connection; a new one starts with a clean record.

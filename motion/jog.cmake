@@ -1,5 +1,6 @@
-# The jog engine: the controller-facing motion logic (pendant_motion) and the engine `jog`
-# wired to the teaching page's motion widgets (pendant_jog). Its dialogs are ui/'s.
+# The jog engine's motion logic (pendant_motion): jogging, move to target and back, the path
+# check, reference positions, hold arming and the loops, reaching the screen through MotionView.
+# The teaching page wires its widgets to it in ui/ (pendant_jog).
 pendant_add_library(pendant_motion
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/motion_values.cpp
@@ -12,18 +13,3 @@ pendant_add_library(pendant_motion
         ${CMAKE_CURRENT_LIST_DIR}/path_check.cpp
         ${CMAKE_CURRENT_LIST_DIR}/motion_threads.cpp
     PUBLIC_LIBS pendant_motion_shared rblib3 pendant_err pendant_common pendant_applog)
-
-# The jog engine object wired to the teaching page's widgets and the release guard; it reaches
-# message boxes and choosers through JogDialogs.
-pendant_add_library(pendant_jog AUTOMOC
-    SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/jog.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/jog.h
-        ${CMAKE_CURRENT_LIST_DIR}/jog_moves.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/jog_record_list.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/jog_posture.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/hold_release_guard.h
-        ${CMAKE_CURRENT_LIST_DIR}/motion_interlock.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/motion_interlock.h
-    PUBLIC_LIBS pendant_motion pendant_history pendant_device Qt5::Widgets)

@@ -25,11 +25,14 @@ Teaching_data::Teaching_data(const PendantSettings& settings, QString working_fo
     }
 }
 
-void Teaching_data::connect_if_needed() {
-    if (connected_) return;
-    shell_.connect();
+void Teaching_data::open_shell() {
+    if (!shell_.is_open()) shell_.connect();
+}
+
+void Teaching_data::open_ftp() {
+    if (ftp_open_) return;
     ftp_.change_directory(HOME);
-    connected_ = true;
+    ftp_open_ = true;
 }
 
 bool Teaching_data::is_safe_teach_name(const std::string& name) { return FtpClient::is_plain_file_name(name); }
@@ -110,7 +113,7 @@ int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
     ExecResult result;
     try {
-        connect_if_needed();
+        open_shell();
         result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
@@ -131,7 +134,7 @@ int Teaching_data::pre_processor(const std::string& name) {
 rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
     try {
         const QString path = local_path(name);
-        connect_if_needed();
+        open_ftp();
         ftp_.download(name, path);
         settle();
         QFile file(path);
@@ -155,7 +158,7 @@ rapidjson::Document Teaching_data::Json_Store(const std::string& name) {
 bool Teaching_data::Json_Update(const std::string& name, std::string* reason) {
     try {
         const QString path = local_path(name);
-        connect_if_needed();
+        open_ftp();
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
         ftp_.upload(path, name);
@@ -178,7 +181,7 @@ bool Teaching_data::Json_Update(const std::string& name, const QByteArray& conte
                                      sent.errorString().toStdString());
         }
         sent.close();
-        connect_if_needed();
+        open_ftp();
         ftp_.change_directory(std::string(HOME) + "/");
         LOG_INFO("TeachingData {}", name);
         ftp_.upload(sent.fileName(), name);
@@ -192,7 +195,7 @@ bool Teaching_data::Json_Update(const std::string& name, const QByteArray& conte
 
 void Teaching_data::run_marker(const std::string& command) {
     try {
-        connect_if_needed();
+        open_shell();
         const ExecResult result = shell_.run(command);
         if (result.exit_status != 0) {
             LOG_WARNING("\"{}\" ended with status {}: {}", command, result.exit_status, result.err);

@@ -1,8 +1,9 @@
 // Teaching_data: the teach data exchange with the controller. Runs the controller's teach
 // preprocessor over a remote shell and moves teach files between the controller's home
-// folder and the pendant's working folder over FTP, both connections opened once as k730usr.
+// folder and the pendant's working folder over FTP, both connections opened once as k730usr,
+// each on its first use.
 // Thread rules: one thread at a time, never the GUI thread (calls block, fixed waits included):
-// the controller service's remote lane in the program; abort() from any thread.
+// the screen's calls run on the controller service; abort() from any thread.
 #pragma once
 
 #include "common/settings.h"
@@ -42,13 +43,12 @@ public:
     static constexpr int PRE_TOTAL_OVER = 3003;
     static constexpr int PRE_SAME_NAME = 3004;
 
-    // Keeps the logins; the remote shell and the FTP connection (changed to the home folder)
-    // are opened by the first call that needs them, on the thread that makes it, and again by
-    // a later call when that failed. Failing to reach the controller, to log in or to change
-    // folder raises SshError, FtpError or SettingsError (credentials) from that call;
-    // TeachExchangeError here when the teach file folder cannot be made. Teach file copies are
-    // kept in TEACH_FOLDER inside `working_folder` (created when missing); `settle` is the
-    // fixed wait after the preprocessor, a download and the teach-mode marker.
+    // Reaches nothing yet: the remote shell and the FTP connection (changed to the home folder)
+    // are opened by the first call that needs them, which raises SshError or FtpError when the
+    // controller cannot be reached, logged in to or changed to the folder. SettingsError
+    // (credentials), TeachExchangeError when the teach file folder cannot be made. Teach file copies are kept in
+    // TEACH_FOLDER inside `working_folder` (created when missing); `settle` is the fixed wait after the preprocessor, a
+    // download and the teach-mode marker.
     explicit Teaching_data(const PendantSettings& settings, QString working_folder = QDir::currentPath(),
                            std::chrono::milliseconds settle = std::chrono::seconds(1));
 
@@ -92,7 +92,8 @@ public:
 
 private:
     void check_name(const std::string& name) const;
-    void connect_if_needed();
+    void open_shell();
+    void open_ftp();
     void settle();
     void run_marker(const std::string& command);
 
@@ -100,7 +101,7 @@ private:
     std::chrono::milliseconds settle_;
     SshSession shell_;
     FtpClient ftp_;
-    bool connected_ = false;
+    bool ftp_open_ = false;  // in the home folder once
     std::stop_source stop_;
     std::mutex wait_mutex_;
     std::condition_variable_any wait_cv_;

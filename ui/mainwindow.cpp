@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -79,7 +78,7 @@ void MainWindow::build() {
     create_status_label();
     pending_ = new ui::PendingIndicator(link().service(), this);
     reset_menuStyle();
-    wait_for_command_channel();
+    require_command_channel();
     create_owned_objects();
     order_pages();
     install_events_page();
@@ -150,11 +149,12 @@ void MainWindow::create_status_label() {
     motion_status().status_line.bind(ui::status_label_sink(statusLbl));
 }
 
-void MainWindow::wait_for_command_channel() {
-    // Start-up opens the channel before it builds this window, so this normally passes at once.
-    for (int seconds = 0; !link().rb_opened.load(); ++seconds) {
-        if (seconds % 10 == 0) LOG_INFO("MainWindow: waiting for the command channel to the controller");
-        QThread::sleep(1);
+void MainWindow::require_command_channel() const {
+    // Start-up opens the channel on its init thread before it builds this window; waiting for
+    // it here would freeze the screen, so a window without one stops its build.
+    if (!link().rb_opened.load()) {
+        throw std::runtime_error("the command channel to the controller " +
+                                 setup_.settings.controller_host.toStdString() + " is not open: restart the pendant");
     }
 }
 

@@ -211,7 +211,8 @@ private:
     void build();
     void take_main_form();
     void create_status_label();
-    void wait_for_command_channel();
+    // Throws unless start-up has opened the command channel.
+    void require_command_channel() const;
     void create_owned_objects();
     void order_pages();
     void ToolBar_init();

@@ -1,12 +1,12 @@
 #include "ui/mainwindow_reset.h"
 
-#include "common/gui_post.h"
 #include "common/app_log.h"
 #include "link/ssh_login.h"
 #include "link/ssh_session.h"
 #include "ui/mainwindow.h"
 
 #include <QPointer>
+#include <QPushButton>
 
 #include <stdexcept>
 #include <utility>
@@ -37,43 +37,49 @@ void run_controller_reset(const PendantSettings& settings, std::stop_token stop)
     LOG_INFO("controller reset: {} ran on {}", CONTROLLER_RESET_COMMAND, session.where());
 }
 
-ControllerReset::ControllerReset(PendantSettings settings) : settings_(std::move(settings)) {}
+ControllerReset::ControllerReset(PendantSettings settings, ControllerService& service)
+    : settings_(std::move(settings)), service_(service) {}
 
 ControllerReset::~ControllerReset() {
-    worker_.request_stop();
-    if (worker_.joinable()) worker_.join();
+    stop_.request_stop();
+    service_.forget(this);
 }
 
-bool ControllerReset::start(FailureHandler on_failure) {
-    if (running_.exchange(true)) return false;
-    if (worker_.joinable()) worker_.join();  // the previous reset has ended; only its return is left
-    worker_ = std::jthread([this, on_failure = std::move(on_failure)](std::stop_token stop) {
-        try {
-            run_controller_reset(settings_, stop);
-        } catch (const std::exception& e) {
-            if (!stop.stop_requested()) {
-                LOG_WARNING("controller reset: {}", e.what());
-                try {
-                    if (on_failure) on_failure(e.what());
-                } catch (const std::exception& handler_error) {
-                    LOG_WARNING("controller reset: failure handler: {}", handler_error.what());
-                }
-            }
-        }
-        running_.store(false);
-    });
+bool ControllerReset::start(QObject* context, Done done) {
+    if (running_) return false;
+    running_ = true;
+    ControllerService::Ticket ticket;
+    ticket.name = kRequestName;
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = this;
+    service_.submit<bool>(
+        context, std::move(ticket),
+        [settings = settings_, stop = stop_.get_token()] {
+            run_controller_reset(settings, stop);
+            return true;
+        },
+        [this, done = std::move(done)](const RequestReply<bool>& reply) {
+            running_ = false;
+            if (!reply.done()) LOG_WARNING("controller reset: {}", reply.error);
+            if (done) done(reply);
+        });
     return true;
 }
 
 void MainWindow::controllerResetBtn_clicked() {
-    if (!controller_reset_) controller_reset_ = std::make_unique<ControllerReset>(setup_.settings);
-    QPointer<MainWindow> self(this);
-    const bool started = controller_reset_->start([self](const std::string&) {
-        post_to_gui([self] {
-            if (self) self->show_error_notice(QStringLiteral("Failed to Reset Error"));
-        });
+    if (!controller_reset_) controller_reset_ = std::make_unique<ControllerReset>(setup_.settings, link().service());
+    QPointer<QPushButton> button(controllerResetBtn);
+    const bool started = controller_reset_->start(this, [this, button](const RequestReply<bool>& reply) {
+        if (button) button->setEnabled(true);
+        // A reset cut short by the end of the program is no failure to show.
+        if (reply.outcome == RequestOutcome::Failed) show_error_notice(QStringLiteral("Failed to Reset Error"));
     });
-    if (!started) LOG_INFO("controller reset: the previous reset is still running; press ignored");
+    if (!started) {
+        LOG_INFO("controller reset: the previous reset is still running; press ignored");
+        return;
+    }
+    // One reset at a time: the button comes back with its result.
+    if (button) button->setEnabled(false);
 }
 
 void MainWindow::tempTeachModeBtn_clicked() { I_CPU_MODE21.store(3); }

@@ -1,23 +1,19 @@
 // ControllerReset: runs the controller's reset tool ("/opt/k730/tools/reset") over the remote
-// shell as k730usr. The reset button starts it in a worker thread and does not wait for it;
-// the status poller runs it in its own thread with run_controller_reset.
-// Thread rules: start() and the destructor in one thread (the GUI thread); the failure
-// callback runs in the worker thread and must post anything it shows.
+// shell as k730usr. The reset button submits it to the controller service's remote lane and
+// gets its outcome back on the GUI thread; the status poller runs it in its own thread with
+// run_controller_reset.
+// Thread rules: start() and the destructor in the GUI thread; the reset runs on the service.
 #pragma once
 
 #include "common/settings.h"
+#include "link/controller_service.h"
 
-#include <atomic>
+#include <QObject>
+
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <stop_token>
-#include <string>
-#include <thread>
 
 namespace pendant {
-
-class SshSession;
 
 inline constexpr const char* CONTROLLER_RESET_COMMAND = "/opt/k730/tools/reset";
 
@@ -29,22 +25,27 @@ void run_controller_reset(const PendantSettings& settings, std::stop_token stop)
 
 class ControllerReset {
 public:
-    using FailureHandler = std::function<void(const std::string& reason)>;
+    static constexpr const char* kRequestName = "Controller reset";
+    // GUI thread: the reset's outcome (Done, or Failed with the reason).
+    using Done = std::function<void(const RequestReply<bool>&)>;
 
-    explicit ControllerReset(PendantSettings settings);
-    ~ControllerReset();  // aborts a reset in progress and joins its thread
+    // `service` must outlive this object.
+    ControllerReset(PendantSettings settings, ControllerService& service);
+    // Aborts a reset in progress (its shell is woken) and waits until the service has let it go.
+    ~ControllerReset();
     ControllerReset(const ControllerReset&) = delete;
     ControllerReset& operator=(const ControllerReset&) = delete;
 
-    // Starts a reset in a worker thread and returns at once. False (nothing started) while
-    // the previous reset is still running. `on_failure` runs in the worker thread.
-    bool start(FailureHandler on_failure);
-    [[nodiscard]] bool running() const { return running_.load(); }
+    // Submits a reset and returns at once; `done` runs on the GUI thread unless `context` has
+    // gone. False (nothing submitted) while the previous reset has not ended.
+    bool start(QObject* context, Done done);
+    [[nodiscard]] bool running() const { return running_; }
 
 private:
     PendantSettings settings_;
-    std::atomic<bool> running_{false};
-    std::jthread worker_;
+    ControllerService& service_;
+    std::stop_source stop_;
+    bool running_ = false;  // GUI thread
 };
 
 }  // namespace pendant

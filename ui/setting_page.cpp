@@ -49,11 +49,9 @@ SettingPage::SettingPage(MainWindow& window) : window_(window) {
 }
 
 SettingPage::~SettingPage() {
-    if (tool_worker_.joinable()) {
-        tool_worker_.request_stop();
-        if (tool_update_) tool_update_->abort();
-        tool_worker_.join();
-    }
+    // A tool check still running is woken (its shell fails) and let go by the service.
+    if (tool_update_) tool_update_->abort();
+    window_.link().service().forget(this);
     if (installer_) {
         LOG_WARNING("SettingPage: the package installer was still running at shutdown and is stopped");
         installer_->disconnect(this);

@@ -1,8 +1,8 @@
 // The settings page (settingPage of the main form): device tests, the pendant's and the
 // controller's clocks, the after-sales information and the pendant's software update. The memo
 // and the reading of the after-sales file at start stay with the main window (Main_init).
-// Thread rules: GUI thread only; the tool check after an update runs in a worker thread of
-// this page that reaches the screen only through post_to_gui.
+// Thread rules: GUI thread only; the tool check after an update runs on the controller
+// service's remote lane and its outcome comes back on the GUI thread.
 #pragma once
 
 #include <QObject>
@@ -30,6 +30,7 @@ class SettingPage : public QObject {
 public:
     explicit SettingPage(MainWindow& window);
     // Ends a tool check still running after an update (its shell is woken) and waits for it.
+    static constexpr const char* kToolCheckName = "Controller tool check";
     ~SettingPage() override;
     SettingPage(const SettingPage&) = delete;
     SettingPage& operator=(const SettingPage&) = delete;
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<VerifiedPackage> package_;
     std::unique_ptr<QProcess> installer_;
     std::shared_ptr<VersionUpdate> tool_update_;
-    std::jthread tool_worker_;
+    bool tool_check_running_ = false;
 };
 
 }  // namespace pendant

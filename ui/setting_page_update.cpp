@@ -3,7 +3,6 @@
 // controller tool check before the application ends.
 #include "ui/setting_page.h"
 
-#include "common/gui_post.h"
 #include "common/app_log.h"
 #include "common/sudo_password.h"
 #include "maintenance/package_check.h"
@@ -35,7 +34,7 @@ void SettingPage::update_failed(const QString& title, const QString& text, bool 
 }
 
 void SettingPage::clicked_startUpdate_Btn() {
-    if (installer_ || tool_worker_.joinable()) return;  // one update at a time
+    if (installer_ || tool_check_running_) return;  // one update at a time
     try {
         window_.loading_start();
         update_time_ = status_time();
@@ -129,25 +128,34 @@ void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_st
 }
 
 void SettingPage::finish_successful_update() {
-    // The tool check talks to the controller for a while; it runs beside the event loop and hands
-    // the closing of the application back to the GUI thread.
+    ControllerService& service = window_.link().service();
+    // The tool check talks to the controller for a while; it runs on the controller service and
+    // its outcome closes the application on the GUI thread.
     try {
         tool_update_ = std::make_shared<VersionUpdate>(window_.settings(), window_.working_folder());
     } catch (const std::exception& e) {
         LOG_WARNING("update: the controller tools are not checked now ({}); the next start checks them", e.what());
     }
-    // The window, not this page, is what the posted end needs; either may be gone by then.
+    tool_check_running_ = true;
+    ControllerService::Ticket ticket;
+    ticket.name = kToolCheckName;
+    ticket.lane = ControllerService::Lane::Remote;
+    ticket.owner = this;
+    // The window, not this page, is what the end needs; either may be gone by then.
     QPointer<MainWindow> window(&window_);
-    tool_worker_ = std::jthread([window, update = tool_update_](std::stop_token stop) {
-        if (update) {
-            try {
+    service.submit<bool>(
+        this, std::move(ticket),
+        [update = tool_update_] {
+            if (update)
                 check_and_update_tools(*update, [](const QString& line) { LOG_INFO("{}", line.toStdString()); });
-            } catch (const std::exception& e) {
-                LOG_WARNING("update: controller tool check failed ({}); the next start checks them again", e.what());
-            }
-        }
-        if (stop.stop_requested()) return;
-        post_to_gui([window] {
+            return update != nullptr;
+        },
+        [this, window](const RequestReply<bool>& reply) {
+            tool_check_running_ = false;
+            // Cut short by the end of the program: nothing more to say.
+            if (reply.outcome == RequestOutcome::Cancelled) return;
+            if (!reply.done())
+                LOG_WARNING("update: controller tool check failed ({}); the next start checks them again", reply.error);
             if (MainWindow* shown = window.data()) {
                 shown->msgBox()->Popup_MsgBox(
                     QStringLiteral("Success!"),
@@ -157,7 +165,6 @@ void SettingPage::finish_successful_update() {
             // The box runs its own event loop: look again before closing.
             if (MainWindow* shown = window.data()) shown->close();
         });
-    });
 }
 
 }  // namespace pendant

@@ -71,7 +71,8 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
     login_dialog_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     login_dialog_->setWindowModality(Qt::ApplicationModal);
     login_dialog_->setGeometry(89, 95, 446, 400);
-    QObject::connect(login.get<QPushButton>(QStringLiteral("Login_Button")), &QPushButton::clicked, login_dialog_,
+    login_button_ = login.get<QPushButton>(QStringLiteral("Login_Button"));
+    QObject::connect(login_button_, &QPushButton::clicked, login_dialog_,
                      [this] { run_guarded("Login_Check", [this] { Login_Check(); }); });
     QObject::connect(login.get<QPushButton>(QStringLiteral("Login_Cancel")), &QPushButton::clicked, login_dialog_,
                      [this] { run_guarded("Login_Cancel", [this] { Login_Cancel(); }); });
@@ -92,6 +93,9 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
 }
 
 Style_sheet::~Style_sheet() {
+    alive_.reset();
+    login_worker_.request_stop();
+    if (login_worker_.joinable()) login_worker_.join();
     servo_watcher_.request_stop();
     if (servo_watcher_.joinable()) servo_watcher_.join();
 }

@@ -25,6 +25,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
+class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
@@ -71,7 +72,10 @@ public:
 
     // --- login and authority ---
     void Login_Open();
+    // Checks the typed password beside the event loop; the login (or its refusal) follows on the
+    // GUI thread, the Login button disabled meanwhile.
     void Login_Check();
+    [[nodiscard]] bool login_checking() const { return login_checking_; }
     void Login_Cancel();
     // `mode`: 3 teach, 0 auto, anything else: none.
     void check_logout(int mode);
@@ -112,6 +116,7 @@ private:
     void set_menu_entry(QAction* action, bool enabled, const QString& icon);
     void set_group(JogGroup group, GroupState state);
     void thread_check_servo(std::stop_token stop);
+    void finish_login(bool matches, LoginLevel level, const QString& id, const QString& time);
 
     ui::Session& session_;
     StyleSheetSetup setup_;
@@ -127,8 +132,13 @@ private:
     QAction* actionTeaching_ = nullptr;
     QAction* actionSetting_ = nullptr;
     QStackedWidget* pageList_ = nullptr;
+    QPushButton* login_button_ = nullptr;
     bool version_error_ = false;
+    bool login_checking_ = false;
+    // Posted login answers reach this object only while it lives (GUI thread).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::jthread servo_watcher_;
+    std::jthread login_worker_;
 };
 
 }  // namespace pendant

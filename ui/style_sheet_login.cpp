@@ -3,6 +3,8 @@
 #include "ui/style_sheet.h"
 
 #include "common/app_log.h"
+#include "common/guarded.h"
+#include "common/gui_post.h"
 #include "device/event_record.h"
 #include "ui/resource_paths.h"
 #include "ui/style.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 
@@ -51,6 +54,7 @@ void Style_sheet::close_login_dialog() {
 }
 
 void Style_sheet::Login_Check() {
+    if (login_checking_) return;  // the press before is still being checked
     const QString time = now_text();
     LoginLevel level;
     if (user_check_->isChecked()) {
@@ -62,9 +66,39 @@ void Style_sheet::Login_Check() {
     } else {
         return;
     }
-    const QString word = authority_word(level);
     const QString id = id_line_->text();
-    if (!login_matches(setup_.login, level, id, pw_line_->text())) {
+    login_checking_ = true;
+    if (login_button_ != nullptr) login_button_->setEnabled(false);
+    // The password hash takes a good part of a second on the pendant's board: it is worked out
+    // beside the event loop and the answer comes back to the GUI thread.
+    if (login_worker_.joinable()) login_worker_.join();  // the check before has posted its answer
+    login_worker_ = std::jthread([this, alive = std::weak_ptr<bool>(alive_), login = setup_.login, level, id,
+                                  password = pw_line_->text(), time](std::stop_token stop) {
+        bool matches = false;
+        try {
+            matches = login_matches(login, level, id, password);
+        } catch (const std::exception& e) {
+            LOG_WARNING("login check: {}", e.what());
+        }
+        if (stop.stop_requested()) return;
+        post_to_gui([this, alive, matches, level, id, time] {
+            if (alive.expired()) return;
+            run_guarded("Login_Check", [&] { finish_login(matches, level, id, time); });
+        });
+    });
+}
+
+void Style_sheet::finish_login(bool matches, LoginLevel level, const QString& id, const QString& time) {
+    login_checking_ = false;
+    if (login_button_ != nullptr) login_button_->setEnabled(true);
+    // Closed while the password was checked (the key switch went to auto, Cancel, a logout):
+    // the answer comes too late to log anyone in.
+    if (const QDialog* dialog = login_dialog_.data(); dialog == nullptr || !dialog->isVisible()) {
+        LOG_INFO("login check: the login dialog was closed meanwhile; nobody is logged in");
+        return;
+    }
+    const QString word = authority_word(level);
+    if (!matches) {
         // The typed password is never written anywhere.
         write_history(QStringLiteral("login failed ") + word + QLatin1Char(' ') + id, time);
         tell_login_event(events::code::kLoginFailed, QStringLiteral("login failed ") + word + QLatin1Char(' ') + id);

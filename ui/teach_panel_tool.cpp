@@ -132,7 +132,8 @@ void TeachPanel::send_tool(int n) {
         [n, offsets, change](Robot& robot) { *change = change_tool(robot, n, offsets); },
         [this, n, change](const RequestReply<bool>& reply) {
             // The field and the tool a Replace stores follow what the controller has, never the
-            // choice alone.
+            // choice alone. A request cancelled at shutdown tells nobody anything.
+            if (reply.outcome == RequestOutcome::Cancelled) return;
             QString why;
             if (!reply.done()) {
                 why = QString::fromStdString(reply.error);

@@ -7,7 +7,7 @@
 
 #include "link/controller_link.h"
 #include "link/rblib3.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/motion_status.h"
 #include "tests/support/sim_control.h"
 #include "ui/form_loader.h"

@@ -6,6 +6,7 @@
 // scenario thread injects the fault and reads the screen through the GUI thread.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -32,10 +33,12 @@
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "motion/controller_health.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
+#include "common/password_hash.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/gui_ticker.h"
 #include "tests/support/private_sim.h"
 #include "ui/mainwindow.h"
 #include "ui/pending_indicator.h"
@@ -60,13 +63,18 @@ struct Screen {
     bool hold_buttons_enabled = false;
     bool status_live = false;  // a record arrived in the last 3 s (what the screen follows)
     QString pending;           // the "Waiting for the controller..." line while it shows
+    bool logged_in = false;
 };
 
 // The scenario's view of a running pendant: screen reads and actions run in the GUI thread.
 class Pendant {
 public:
     Pendant(Startup& startup, MainWindow& window, const std::atomic<bool>& terminated)
-        : startup_(startup), window_(&window), motion_(window.motion_status()), terminated_(terminated) {}
+        : startup_(startup),
+          window_(&window),
+          motion_(window.motion_status()),
+          session_(window.session()),
+          terminated_(terminated) {}
 
     // Waits until the pendant has ended on its terminate screen; false when it did not within
     // `timeout`.
@@ -95,7 +103,8 @@ public:
     Screen screen() {
         QPointer<MainWindow> w = window_;
         const MotionStatus* motion = &motion_;
-        return gui<Screen>([w, motion] {
+        const ui::Session* session = &session_;
+        return gui<Screen>([w, motion, session] {
                    Screen s;
                    if (w.isNull()) return s;
                    s.status_line = w->statusLbl->text();
@@ -109,6 +118,7 @@ public:
                    s.status_live = motion->health.status_live();
                    if (w->pending_indicator() != nullptr && w->pending_indicator()->isVisible())
                        s.pending = w->pending_indicator()->text();
+                   s.logged_in = session->login_check.load() == 1;
                    return s;
                })
             .value_or(Screen{});
@@ -155,6 +165,30 @@ public:
             .value_or(false);
     }
 
+    // Runs `work` with the window in the GUI thread; false when the window is gone.
+    bool with_window(const std::function<void(MainWindow&)>& work) {
+        QPointer<MainWindow> w = window_;
+        return gui<bool>([w, work] {
+                   if (w.isNull()) return false;
+                   work(*w);
+                   return true;
+               })
+            .value_or(false);
+    }
+
+    // Starts the GUI ticker: a second witness of the GUI thread beside the stall watchdog.
+    void start_ticker() {
+        gui<bool>([this] {
+            ticker_ = std::make_unique<GuiTicker>();
+            ticker_->start();
+            return true;
+        });
+    }
+    // The longest gap between two ticks since start_ticker (the gap still open included).
+    [[nodiscard]] std::chrono::milliseconds longest_tick_gap() const {
+        return ticker_ ? ticker_->longest_gap() : std::chrono::milliseconds::max();
+    }
+
     // The longest time the GUI thread was kept from its event loop since the last reset.
     [[nodiscard]] std::chrono::milliseconds longest_stall() const {
         const GuiStallWatchdog* watchdog = startup_.gui_watchdog();
@@ -182,9 +216,11 @@ private:
     Startup& startup_;
     QPointer<MainWindow> window_;  // read in the GUI thread only
     MotionStatus& motion_;         // the start-up's: outlives the window
+    ui::Session& session_;         // the start-up's too
     const std::atomic<bool>& terminated_;
     std::optional<Clock::time_point> ended_asked_;
     Screen last_seen_;
+    std::unique_ptr<GuiTicker> ticker_;  // made and destroyed in the GUI thread
 };
 
 std::string describe(const Screen& s) {
@@ -249,7 +285,8 @@ protected:
     // the main window shows; the scenario gets its own control connection. The terminate screen
     // is closed only after the scenario has returned.
     RunEnd run(const QString& sim_dir, const std::function<void(Pendant&, SimControl&)>& scenario) {
-        const PendantSettings settings = SimControl(sim_dir).settings();
+        PendantSettings settings = SimControl(sim_dir).settings();
+        if (adjust_settings_) adjust_settings_(settings);
         RunEnd end;
         std::atomic<bool> scenario_done{false};
         std::atomic<bool> terminated{false};
@@ -312,6 +349,7 @@ protected:
     SimControl sim_;
     std::unique_ptr<RunTree> tree_;
     Clock::time_point asked_end_at_{};
+    std::function<void(PendantSettings&)> adjust_settings_;  // before the run, when set
 };
 
 constexpr const char* kLostLink = "Exception : the link to the controller 127.0.0.1 was lost";
@@ -756,6 +794,247 @@ TEST_F(ControllerFaults, AKilledControllerEndsOnTheTerminateScreenNamingTheLostL
     ASSERT_TRUE(end.terminate_at.has_value());
     EXPECT_LT(*end.terminate_at - killed_at, 5s);
 }
+
+// A silent controller during one more of the operator's actions: the GUI thread is never held
+// longer than 100 ms (the watchdog's figure and a ticking GUI timer), the screen shows what it
+// waits for and then the time-out or the result, and once the silence ends the action works
+// again.
+constexpr const char* kLoginPassword = "silent-login-pw";
+
+// What one row's steps share: the release time of a hold.
+struct SilentRun {
+    double released = 0;
+};
+
+struct SilentActionCase {
+    const char* name;
+    // GUI work before the silence; may be empty.
+    std::function<void(Pendant&, SimControl&)> prepare;
+    // The action; turns the controller silent itself (silence(sim)) where the action wants it.
+    std::function<void(Pendant&, SimControl&, SilentRun&)> act;
+    QString pending;                          // the request's name while it is pending; empty: the action sends nothing
+    std::function<bool(const Screen&)> told;  // the time-out or the result, as the screen shows it
+    // After the silence: what reached the controller, and the action once more, which works.
+    std::function<void(Pendant&, SimControl&, SilentRun&)> again;
+};
+
+void PrintTo(const SilentActionCase& row, std::ostream* os) { *os << row.name; }
+
+void silence(SimControl& sim) { sim.request({{"op", "silent"}}); }
+
+bool wait_for_command(SimControl& sim, const std::function<bool(int)>& wanted, double since,
+                      Clock::duration timeout = 10s) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < timeout) {
+        for (const Received& r : received(sim))
+            if (wanted(r.cmd) && r.t >= since) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool wait_for_command(SimControl& sim, int cmd, double since) {
+    return wait_for_command(
+        sim, [cmd](int received) { return received == cmd; }, since);
+}
+
+void click_button(Pendant& pendant, const char* name) {
+    pendant.with_window([object = QString::fromLatin1(name)](MainWindow& w) {
+        auto* button = w.widget<QAbstractButton>(object);
+        EXPECT_TRUE(button->isEnabled()) << object.toStdString() << " is disabled";
+        button->click();
+    });
+}
+
+// One Step row 40 degrees further on J1, armed, its row chosen.
+void prepare_step(Pendant& pendant, SimControl& sim) {
+    prepare_hold(pendant, sim, HeldMotion::Cycle);
+    ASSERT_TRUE(pendant.with_engine([](MainWindow& w, jog& engine) {
+        engine.arming().disarm(HoldButton::Cycle);
+        w.widget<QTableWidget>(QStringLiteral("tchRecordTable"))->setCurrentCell(0, 0);
+        engine.arming().arm(HoldButton::Step);
+    }));
+    std::this_thread::sleep_for(500ms);  // the speed exchange of the slider is over
+}
+
+void step_under_silence(Pendant& pendant, SimControl& sim, SilentRun& run) {
+    const double pressed = seconds_now();
+    pendant.press("tchRunTarget_Step", true);
+    ASSERT_TRUE(wait_for_command(sim, is_motion_command, pressed)) << "the step's motion never reached the controller";
+    silence(sim);
+    std::this_thread::sleep_for(1s);
+    run.released = seconds_now();
+    pendant.press("tchRunTarget_Step", false);
+}
+
+void step_after_silence(Pendant& pendant, SimControl& sim, SilentRun& run) {
+    // The first request after the release is the stop, and nothing moves after it.
+    std::optional<int> first_after;
+    for (const Received& r : received(sim)) {
+        if (r.t >= run.released) {
+            first_after = r.cmd;
+            break;
+        }
+    }
+    ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the release";
+    EXPECT_EQ(*first_after, _ABORTM);
+    QJsonArray settled = sim_joints(sim);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(300ms);
+        const QJsonArray now = sim_joints(sim);
+        if (now == settled) break;
+        settled = now;
+    }
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(sim_joints(sim), settled) << "the robot moves again after the release";
+    // A step runs again.
+    ASSERT_TRUE(pendant.with_engine([](MainWindow&, jog& engine) { engine.arming().arm(HoldButton::Step); }));
+    const double pressed = seconds_now();
+    pendant.press("tchRunTarget_Step", true);
+    EXPECT_TRUE(wait_for_command(sim, is_motion_command, pressed)) << "the step did not run after the silence";
+    const double released = seconds_now();
+    pendant.press("tchRunTarget_Step", false);
+    EXPECT_TRUE(wait_for_command(sim, _ABORTM, released)) << "the step's release sent no stop";
+}
+
+qint64 output_word(SimControl& sim) {
+    return sim.request({{"op", "state"}})
+        .value(QStringLiteral("state"))
+        .toObject()
+        .value(QStringLiteral("io_words"))
+        .toObject()
+        .value(QStringLiteral("0"))
+        .toVariant()
+        .toLongLong();
+}
+
+// Digital output n is bit 15 + n of output word 0.
+constexpr int kDo5Bit = 20;
+
+void log_in(Pendant& pendant) {
+    pendant.with_window([](MainWindow& w) {
+        w.widget<QAction>(QStringLiteral("actionLogin"))->trigger();
+        qobject_cast<QRadioButton*>(find_widget(QStringLiteral("User_check")))->click();
+        qobject_cast<QLineEdit*>(find_widget(QStringLiteral("ID_QLine")))->setText(QStringLiteral("admin"));
+        qobject_cast<QLineEdit*>(find_widget(QStringLiteral("PW_QLine")))->setText(QLatin1String(kLoginPassword));
+        qobject_cast<QPushButton*>(find_widget(QStringLiteral("Login_Button")))->click();
+    });
+}
+
+void choose_no_tool(Pendant& pendant) {
+    pendant.with_window([](MainWindow&) {
+        when_modal_opens(
+            [](QWidget& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
+        // The chooser runs its own event loop: opened after this call has returned.
+        QTimer::singleShot(0, qApp, [] { press(QStringLiteral("Tch_Select_Tool")); });
+    });
+}
+
+class SilentControllerAction : public ControllerFaults, public ::testing::WithParamInterface<SilentActionCase> {
+protected:
+    void SetUp() override {
+        ControllerFaults::SetUp();
+        adjust_settings_ = [](PendantSettings& settings) {
+            settings.login.user_password_hash = hash_password(kLoginPassword);
+        };
+    }
+};
+
+TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainAfter) {
+    const SilentActionCase& row = GetParam();
+    PrivateSim controller;
+    const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl& sim) {
+        ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        if (row.prepare) row.prepare(pendant, sim);
+        sim.clear_log();
+        pendant.start_ticker();
+        pendant.reset_longest_stall();
+        SilentRun run;
+        row.act(pendant, sim, run);
+        if (!row.pending.isEmpty()) {
+            const auto shown = pendant.wait_for([&](const Screen& s) {
+                return s.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText)) &&
+                       s.pending.contains(row.pending);
+            });
+            EXPECT_TRUE(shown.has_value()) << "the pending " << row.pending.toStdString() << " was never shown";
+        }
+        const auto told = pendant.wait_for(row.told, 40s);
+        EXPECT_TRUE(told.has_value()) << "no time-out or result shown: " << describe(pendant.last_seen());
+        EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
+        EXPECT_LT(pendant.longest_tick_gap(), 100ms) << "the GUI timer stopped ticking";
+
+        sim.request({{"op", "silent"}, {"on", false}});
+        ASSERT_TRUE(pendant.wait_for(live, 20s).has_value()) << describe(pendant.last_seen());
+        EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.pending.isEmpty(); }, 20s).has_value())
+            << "still waiting for " << pendant.last_seen().pending.toStdString();
+        row.again(pendant, sim, run);
+        EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled after the silence";
+    });
+    EXPECT_EQ(end.result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SilentControllerAction,
+    ::testing::Values(
+        SilentActionCase{"step", prepare_step, step_under_silence, QStringLiteral("Step"),
+                         [](const Screen& s) { return s.status_line == QLatin1String(kStopNotConfirmed); },
+                         step_after_silence},
+        SilentActionCase{"io_output",
+                         {},
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             silence(sim);
+                             click_button(pendant, "DO5Btn");
+                         },
+                         QStringLiteral("DOUT 5"),
+                         [](const Screen& s) {
+                             return s.status_line.startsWith(QLatin1String("DOUT 5")) &&
+                                    s.status_line.contains(QLatin1String("fail"));
+                         },
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             // Switched, and the controller's output word says what the screen says.
+                             click_button(pendant, "DO5Btn");
+                             const auto switched = pendant.wait_for([](const Screen& s) {
+                                 return s.status_line == QLatin1String("DOUT 5 ON") ||
+                                        s.status_line == QLatin1String("DOUT 5 OFF");
+                             });
+                             ASSERT_TRUE(switched.has_value()) << describe(pendant.last_seen());
+                             const bool on = pendant.screen().status_line.endsWith(QLatin1String("ON"));
+                             EXPECT_EQ((output_word(sim) >> kDo5Bit) & 1, on ? 1 : 0);
+                         }},
+        SilentActionCase{"login",
+                         {},
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             silence(sim);
+                             log_in(pendant);
+                         },
+                         QString(),
+                         [](const Screen& s) { return s.logged_in; },
+                         [](Pendant& pendant, SimControl&, SilentRun&) {
+                             // Out and in again.
+                             pendant.with_window(
+                                 [](MainWindow& w) { w.widget<QAction>(QStringLiteral("actionLogin"))->trigger(); });
+                             EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return !s.logged_in; }).has_value());
+                             log_in(pendant);
+                             EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.logged_in; }).has_value());
+                         }},
+        SilentActionCase{"tool_setting",
+                         {},
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             silence(sim);
+                             choose_no_tool(pendant);
+                         },
+                         QStringLiteral("No tool"),
+                         [](const Screen& s) {
+                             return s.status_line.contains(QLatin1String("not set")) &&
+                                    s.status_line.contains(QLatin1String("did not answer"));
+                         },
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             const double chosen = seconds_now();
+                             choose_no_tool(pendant);
+                             EXPECT_TRUE(wait_for_command(sim, _CHANGE_TOOL, chosen)) << "no tool change was sent";
+                             EXPECT_TRUE(wait_for_command(sim, _REL_PERMISSION, chosen));
+                         }}),
+    [](const ::testing::TestParamInfo<SilentActionCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace pendant::test

@@ -9,6 +9,7 @@
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
 #include "motion/motion_status.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -58,7 +59,7 @@ protected:
         watch = std::make_unique<EventWatch>(*log);
         poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink, motion);
         poller->on_record([this](const StatusRecord& record) { watch->record(record); });
-        poller->connect();
+        pendant::test::off_gui_thread([&] { poller->connect(); });
         poller->start();
         ASSERT_TRUE(test::wait_until([this] { return motion.health.had_record(); }));
     }
@@ -142,7 +143,7 @@ TEST_F(EventWatchSim, ARefusedMotionIsKeptWithItsCommand) {
     robot.on_motion_refused([this](std::string_view method, const std::string& request, const CommandResult& result) {
         watch->motion_refused(method, request, result);
     });
-    ASSERT_TRUE(robot.open());
+    ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot.open(); }));
     ASSERT_TRUE(robot.acq_permission().ok());
     Pose far;
     far.x = 9000;

@@ -101,6 +101,7 @@ protected:
     PendantSettings settings_;
     std::unique_ptr<RunTree> tree_;
     std::function<void(MainWindow&)> on_main_window_;
+    bool shown_ = false;
 };
 
 TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScreen) {
@@ -206,18 +207,38 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
 TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
     sim_.refuse(QStringLiteral("ssh"), QStringLiteral("login"));
     QString check_error;
-    try {
-        VersionUpdate update(settings_, tree_->working_folder());
-        update.version_check();
-    } catch (const std::exception& e) {
-        check_error = QString::fromStdString(e.what());
-    }
+    // The check as the init thread makes it: off the GUI thread.
+    off_gui_thread([&] {
+        try {
+            VersionUpdate update(settings_, tree_->working_folder());
+            update.version_check();
+        } catch (const std::exception& e) {
+            check_error = QString::fromStdString(e.what());
+        }
+    });
     ASSERT_FALSE(check_error.isEmpty());
 
     const RunRecord record = run();
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened}));
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : ") + check_error);
+}
+
+// Supervision opens its shells beside the screen once the main window shows: one that cannot be
+// opened ends the run on the terminate screen with the reason, as a failed start-up step does.
+TEST_F(StartupTest, AShellThatCannotBeOpenedForSupervisionEndsTheRunSayingWhy) {
+    const RunRecord record = run([this](StartupOptions& o) {
+        o.on_main_window = [this](MainWindow&) {
+            shown_ = true;
+            sim_.refuse(QStringLiteral("ssh"), QStringLiteral("connect"));
+        };
+    });
+    sim_.clear_faults();
+    EXPECT_TRUE(shown_);
+    EXPECT_TRUE(record.terminate_shown);
+    EXPECT_TRUE(record.terminate_text.startsWith(QLatin1String("Exception : "))) << record.terminate_text.toStdString();
+    EXPECT_TRUE(record.terminate_text.contains(QLatin1String("127.0.0.1"))) << record.terminate_text.toStdString();
+    EXPECT_EQ(record.result, 1);
 }
 
 TEST_F(StartupTest, MissingTemplateTeachFileEndsOnTheTerminateScreen) {

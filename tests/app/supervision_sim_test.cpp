@@ -10,6 +10,7 @@
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
 #include "ui/session.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/private_sim.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/qt_print.h"
@@ -125,7 +126,7 @@ protected:
     }
     std::unique_ptr<VARO> started_poller() {
         auto poller = std::make_unique<VARO>(controller_login(sim.settings(), ControllerAccount::User), sink, motion);
-        poller->connect();
+        pendant::test::off_gui_thread([&] { poller->connect(); });
         poller->start();
         EXPECT_TRUE(sink.wait_for_start("model "));
         return poller;
@@ -246,7 +247,7 @@ TEST_F(SupervisionSim, ARecordWithoutAFinitePositionIsABadRecord) {
 TEST_F(SupervisionSim, AlarmFlagsBecomeMotionFlagsAndAlerts) {
     const PendantSettings settings = sim.settings();
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-    ASSERT_TRUE(robot->open());
+    ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
     link.rb.store(robot);
     auto poller = started_poller();
     std::atomic<int> alerts{0};
@@ -276,7 +277,7 @@ TEST_F(SupervisionSim, LinkWatcherStartsTheWatchdogAndEndsTheRunWhenTheProbeFail
     std::atomic<int> lost{0};
     Socket_Checker checker(
         sim.settings(), link, [&lost] { ++lost; }, [](const std::stop_token&) { return false; });
-    checker.connect();
+    pendant::test::off_gui_thread([&] { checker.connect(); });
     checker.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
     EXPECT_EQ(link.rb.load(), nullptr);
@@ -290,7 +291,7 @@ TEST(SupervisionPrivateSim, LinkWatcherNoticesAStoppedController) {
     ControllerLink link;
     std::atomic<int> lost{0};
     Socket_Checker checker(sim.settings(), link, [&lost] { ++lost; });
-    checker.connect();
+    pendant::test::off_gui_thread([&] { checker.connect(); });
     checker.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(lost.load(), 0);
@@ -320,7 +321,7 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     VaroScreen screen(setup);
     VARO poller(controller_login(sim.settings(), ControllerAccount::User), screen, motion);
     screen.watch_liveness(motion.health);
-    poller.connect();
+    pendant::test::off_gui_thread([&] { poller.connect(); });
     poller.start();
 
     auto text = [&](const char* name) {

@@ -7,6 +7,7 @@
 #include "link/rblib3.h"
 #include "link/rblib3_ids.h"
 #include "motion/motion_status.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/private_sim.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/wait_until.h"
@@ -36,7 +37,7 @@ QList<int> received(test::SimControl& sim) {
 struct Controller {
     explicit Controller(const PendantSettings& settings) {
         auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        EXPECT_TRUE(robot->open()) << robot->last_connect_error();
+        EXPECT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); })) << robot->last_connect_error();
         link.rb.store(robot);
         link.rb_opened.store(true);
     }
@@ -100,7 +101,7 @@ TEST_F(TwoControllers, ALostLinkEmptiesOnlyItsOwnLink) {
     Socket_Checker watcher(
         first_sim.settings(), first->link, [&lost] { ++lost; },
         [](const std::stop_token&) { return false; });  // the first controller stops answering
-    watcher.connect();
+    pendant::test::off_gui_thread([&] { watcher.connect(); });
     watcher.start();
     ASSERT_TRUE(test::wait_until([&] { return lost.load() == 1; }));
     EXPECT_EQ(first->link.rb.load(), nullptr);

@@ -3,6 +3,7 @@
 #include "tests/ui/io_page_test_support.h"
 
 #include "link/rblib3.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/wait_until.h"
 
@@ -16,7 +17,7 @@ protected:
         sim.request({{"op", "reset"}});
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        ASSERT_TRUE(robot->open());
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
         link.rb.store(robot);
     }
     void TearDown() override {
@@ -81,39 +82,42 @@ TEST_F(IoSim, TouchingDo3WritesItsAddressOnEitherModel) {
 }
 
 TEST_F(IoSim, PatternWritesAndReads) {
-    EXPECT_TRUE(io->dout(31, "11"));
-    EXPECT_EQ(word(0), qint64{1} << 31);
-    EXPECT_EQ(word(1), 1);
-    EXPECT_EQ(io->din(31), "1");
-    EXPECT_EQ(io->din(31, 32), "11");
+    // The exchanges of the I/O watcher and the output switches: on a worker, as in the program.
+    off_gui_thread([&] {
+        EXPECT_TRUE(io->dout(31, "11"));
+        EXPECT_EQ(word(0), qint64{1} << 31);
+        EXPECT_EQ(word(1), 1);
+        EXPECT_EQ(io->din(31), "1");
+        EXPECT_EQ(io->din(31, 32), "11");
 
-    EXPECT_TRUE(io->dout(16, "1*0"));
-    EXPECT_TRUE(io->dout(17, "1"));
-    EXPECT_TRUE(io->dout(16, "1*0"));  // leaves 17 as it is
-    EXPECT_EQ(word(0) & 0x70000, 0x60000);
-    EXPECT_TRUE(io->dout(16, "0 0 0"));
-    EXPECT_EQ(word(0) & 0x70000, 0);
+        EXPECT_TRUE(io->dout(16, "1*0"));
+        EXPECT_TRUE(io->dout(17, "1"));
+        EXPECT_TRUE(io->dout(16, "1*0"));  // leaves 17 as it is
+        EXPECT_EQ(word(0) & 0x70000, 0x60000);
+        EXPECT_TRUE(io->dout(16, "0 0 0"));
+        EXPECT_EQ(word(0) & 0x70000, 0);
 
-    const int before = ioctrl_requests();
-    for (const std::string& pattern : std::vector<std::string>{"0x01", "0b01", std::string(33, '1')})
-        EXPECT_FALSE(io->dout(0, pattern)) << pattern;
-    EXPECT_EQ(ioctrl_requests(), before);  // nothing reached the controller
+        const int before = ioctrl_requests();
+        for (const std::string& pattern : std::vector<std::string>{"0x01", "0b01", std::string(33, '1')})
+            EXPECT_FALSE(io->dout(0, pattern)) << pattern;
+        EXPECT_EQ(ioctrl_requests(), before);  // nothing reached the controller
 
-    sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0x8001}, {"mask", 0xFFFF}});
-    const std::string inputs = io->din(0, 15);
-    EXPECT_EQ(inputs, "1000000000000001");
-    EXPECT_EQ(io->rcvd(0).size(), 64u);
-    EXPECT_THROW((void)io->din(5, 4), IoError);
+        sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0x8001}, {"mask", 0xFFFF}});
+        const std::string inputs = io->din(0, 15);
+        EXPECT_EQ(inputs, "1000000000000001");
+        EXPECT_EQ(io->rcvd(0).size(), 64u);
+        EXPECT_THROW((void)io->din(5, 4), IoError);
+    });
 }
 
 TEST_F(IoSim, FirstInputRefreshSetsEveryIndicator) {
     sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0b101}, {"mask", 0xFFFF}});
-    EXPECT_TRUE(io->check_DI(0.0));
+    EXPECT_TRUE(off_gui_thread([&] { return io->check_DI(0.0); }));
     ASSERT_TRUE(run_until([&] { return button(QStringLiteral("DI3Btn"))->isChecked(); }));
     EXPECT_TRUE(button(QStringLiteral("DI1Btn"))->isChecked());
     EXPECT_FALSE(button(QStringLiteral("DI2Btn"))->isChecked());
     sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0b010}, {"mask", 0xFFFF}});
-    EXPECT_TRUE(io->check_DI(0.0));
+    EXPECT_TRUE(off_gui_thread([&] { return io->check_DI(0.0); }));
     ASSERT_TRUE(run_until([&] { return button(QStringLiteral("DI2Btn"))->isChecked(); }));
     EXPECT_FALSE(button(QStringLiteral("DI1Btn"))->isChecked());
 }

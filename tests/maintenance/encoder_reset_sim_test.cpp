@@ -4,6 +4,7 @@
 #include "link/controller_link.h"
 #include "link/rblib3.h"
 #include "maintenance/encoder_reset.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/wait_until.h"
 
@@ -61,7 +62,7 @@ protected:
         sim.request({{"op", "reset"}});
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        ASSERT_TRUE(robot->open());
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
         link.rb.store(robot);
     }
     void TearDown() override {

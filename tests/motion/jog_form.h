@@ -5,7 +5,7 @@
 
 #include "ui/status_label_sink.h"
 #include "device/history.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "tests/motion/forms_run_folder.h"
 #include "tests/motion/modal_driver.h"
 #include "tests/motion/motion_sim.h"

@@ -11,6 +11,7 @@
 #include "motion/path_check.h"
 #include "motion/reference_motion.h"
 #include "tests/motion/recording_view.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
         sim.request({{"op", "reset"}});
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        ASSERT_TRUE(robot->open()) << robot->last_connect_error();
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); })) << robot->last_connect_error();
         engine = std::make_unique<MotionEngine>(robot, 3);
         ASSERT_TRUE(engine->jog.start_up({}));
         sim.clear_log();

@@ -89,13 +89,16 @@ StartupOptions self_closing_startup_options(const PendantSettings& settings, con
 
 CommandChannel::CommandChannel(const PendantSettings& settings) {
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-    if (!robot->open()) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
+    // The test body runs on the GUI thread, which never talks to the controller: start-up's
+    // init thread opens the channel in the program, a thread of its own does it here.
+    if (!off_gui_thread([&robot] { return robot->open(); }))
+        throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
     link.rb.store(robot);
     link.rb_opened.store(true);
 }
 
 CommandChannel::~CommandChannel() {
-    if (const auto robot = link.rb.exchange(nullptr)) robot->close();
+    if (const auto robot = link.rb.exchange(nullptr)) off_gui_thread([&robot] { robot->close(); });
     link.rb_opened.store(false);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/startup_options.h"
 #include "common/settings.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"

@@ -235,18 +235,17 @@ TEST_F(TeachingSim, TeachModeMarker) {
     EXPECT_EQ(sim.ssh_commands(), (QStringList{"touch /tmp/kova_teach", "rm -f /tmp/kova_teach"}));
 }
 
-// The connections open with the first call that needs them (never where the exchange is built,
-// which may be the GUI thread); a refused login fails that call, and a later one tries again.
-TEST_F(TeachingSim, FirstCallFailsWhenTheControllerRefusesTheLogin) {
+// Nothing is reached when the exchange is made (the main window makes it while it is built):
+// the first exchange that needs a connection opens it and says why it could not.
+TEST_F(TeachingSim, TheFirstExchangeFailsWhenTheControllerRefusesTheLogin) {
     sim.refuse("ftp", "login");
-    Teaching_data ftp_refused(settings, dir.path());
-    EXPECT_THROW((void)ftp_refused.Json_Store("pick"), FtpError);
-    sim.clear_faults();
-    EXPECT_NO_THROW((void)ftp_refused.Json_Store("pick"));
     sim.refuse("ssh", "connect");
-    Teaching_data ssh_refused(settings, dir.path());
-    EXPECT_THROW((void)ssh_refused.pre_processor("pick"), SshError);
+    Teaching_data exchange(settings, dir.path());
+    EXPECT_THROW(exchange.Json_Store("pick"), FtpError);
+    EXPECT_THROW(exchange.pre_processor("pick"), SshError);
     sim.clear_faults();
+    EXPECT_EQ(exchange.pre_processor("pick"), Teaching_data::PRE_OK);
+    EXPECT_TRUE(exchange.Json_Store("pick").IsObject());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "link/rblib3.h"
 #include "ui/encoder_resetter.h"
 #include "link/controller_link.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "tests/maintenance/box_answerer.h"
 
@@ -25,7 +26,7 @@ protected:
         sim.request({{"op", "reset"}});
         const PendantSettings settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        ASSERT_TRUE(robot->open());
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
         link.rb.store(robot);
         box = std::make_unique<ui::MsgBox>();
         wizard = std::make_unique<EncoderResetter>(link, box.get());

@@ -2,13 +2,12 @@
 // navigation does nothing rather than crash.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStackedWidget>
 
 #include "teach/teaching.h"
 #include "tests/support/gui_harness.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace pendant::test {
 namespace {
@@ -48,7 +47,8 @@ TEST(MainWindowPartialConstruction, AFailedBuildStepStopsTheBuildButNotTheWindow
     in_the_way.close();
     const std::unique_ptr<MainWindow> window = build_main_window(settings, tree, channel);
 
-    EXPECT_FALSE(window->construction_error().isEmpty());
+    EXPECT_TRUE(window->construction_error().contains(QStringLiteral("teach file folder")))
+        << window->construction_error().toStdString();
     // The form is in place; the toolbars, which come later, are not.
     EXPECT_NE(window->findChild<QStackedWidget*>(QStringLiteral("pageList")), nullptr);
     EXPECT_EQ(window->home_toolbar(), nullptr);
@@ -58,6 +58,36 @@ TEST(MainWindowPartialConstruction, AFailedBuildStepStopsTheBuildButNotTheWindow
     window->loading_start();
     EXPECT_EQ(window->check_jog_view, QString());
     EXPECT_TRUE(window->isVisible());
+}
+
+// The window never waits for the controller while it is built: neither for a command channel
+// that is not open nor for the file services, which only the teaching page's requests reach.
+TEST(MainWindowPartialConstruction, NeitherAClosedChannelNorUnreachableFileServicesHoldTheBuild) {
+    SimControl sim;
+    sim.request({{"op", "reset"}});
+    const PendantSettings settings = sim_settings();
+    RunTree tree;
+    {
+        CommandChannel channel(settings);
+        channel.link.rb_opened.store(false);
+        const std::unique_ptr<MainWindow> window = build_main_window(settings, tree, channel);
+        EXPECT_TRUE(window->construction_error().contains(QStringLiteral("command channel")))
+            << window->construction_error().toStdString();
+        EXPECT_TRUE(window->isVisible());
+    }
+    CommandChannel channel(settings);
+    sim.refuse(QStringLiteral("ftp"), QStringLiteral("connect"));
+    sim.refuse(QStringLiteral("ssh"), QStringLiteral("connect"));
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = build_main_window(settings, tree, channel);
+    } catch (...) {
+        sim.clear_faults();
+        throw;
+    }
+    sim.clear_faults();
+    EXPECT_EQ(window->construction_error(), QString());
+    EXPECT_NE(window->home_toolbar(), nullptr);
 }
 
 }  // namespace

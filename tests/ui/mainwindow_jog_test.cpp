@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/jog_constants.h"
 #include "app/window_jog.h"
 #include "tests/ui/mainwindow_test_fixture.h"

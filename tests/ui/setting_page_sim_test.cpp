@@ -1,5 +1,6 @@
 // The settings page in the main window against the simulator: device tests, the clocks, the
 // after-sales information, the memo and the software update, pressed through the real widgets.
+#include "app/gui_stall_watchdog.h"
 #include "device/device.h"
 #include "maintenance/package_check.h"
 #include "tests/support/wait_until.h"
@@ -7,9 +8,11 @@
 #include "tests/maintenance/box_answerer.h"
 #include "tests/maintenance/package_fixture.h"
 #include "tests/support/sim_control.h"
+#include "tests/support/gui_ticker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shared_objects.h"
 #include "ui/mainwindow.h"
+#include "ui/pending_indicator.h"
 #include "ui/setting_page.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +140,20 @@ protected:
     }
 
     QByteArray history_file() { return read_text(work.file(QStringLiteral("history.txt"))); }
+    // The desktop tool update takes its files from the working folder.
+    void copy_tool_files() {
+        for (const char* folder : {"opt_k730_tools", "opt_k730_lib", "usr_lib_python2.7_sitepackage", "etc_init.d"}) {
+            QDirIterator it(stage_dist() + QLatin1Char('/') + QLatin1String(folder), QDir::Files);
+            while (it.hasNext()) {
+                const QString source = it.next();
+                QDir().mkpath(work.file(QLatin1String(folder)));
+                const QString target = work.file(QLatin1String(folder) + QLatin1Char('/') + it.fileName());
+                if (!QFile::exists(target)) {
+                    ASSERT_TRUE(QFile::copy(source, target));
+                }
+            }
+        }
+    }
 
     static std::unique_ptr<TestKey> key_;
     SimControl sim;
@@ -423,15 +440,7 @@ TEST_F(SettingPageTest, ASudoThatWantsAPasswordIsToldWithTheRuleToAdd) {
 }
 
 TEST_F(SettingPageTest, SuccessfulInstallUpdatesTheToolsAndEndsTheProgram) {
-    // The desktop tool update takes its files from the working folder.
-    for (const char* folder : {"opt_k730_tools", "opt_k730_lib", "usr_lib_python2.7_sitepackage", "etc_init.d"}) {
-        QDirIterator it(stage_dist() + QLatin1Char('/') + QLatin1String(folder), QDir::Files);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            QDir().mkpath(work.file(QLatin1String(folder)));
-            ASSERT_TRUE(QFile::copy(source, work.file(QLatin1String(folder) + QLatin1Char('/') + it.fileName())));
-        }
-    }
+    copy_tool_files();
     const QString version_file = sim.sandbox(QStringLiteral("/opt/k730/tools/TP_version"));
     write_text(version_file, "1.0.3.0");
     FakeInstaller installer;
@@ -450,6 +459,58 @@ TEST_F(SettingPageTest, SuccessfulInstallUpdatesTheToolsAndEndsTheProgram) {
     EXPECT_TRUE(history_file().contains(("update [" + deb + "] Success").toUtf8()));
     EXPECT_EQ(read_text(version_file), "1.0.4.0");
     EXPECT_TRUE(QFile::exists(sim.sandbox(QStringLiteral("/opt/k730/lib/libk730shm.so"))));
+}
+
+// A silent controller during the tool check after an update: the screen keeps answering (the
+// stall watchdog and a GUI timer), shows what it waits for, then the end of the program once the
+// check has given up within its deadlines; once the silence is over the next update's check
+// brings the tools up to date.
+TEST_F(SettingPageTest, ASilentControllerDuringTheToolCheckNeverHoldsTheScreen) {
+    settings.ssh_timeouts.step_ms = 1000;
+    settings.ssh_timeouts.command_ms = 2000;
+    open_window();
+    copy_tool_files();
+    const QString version_file = sim.sandbox(QStringLiteral("/opt/k730/tools/TP_version"));
+    write_text(version_file, "1.0.3.0");
+    FakeInstaller installer;
+    installer.set_status(0);
+    choose_update_file(signed_package(QStringLiteral("pendant.deb")));
+    GuiStallWatchdog watchdog;
+    GuiTicker ticker;
+    ticker.start();
+
+    bool closed = false;
+    QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
+    auto answers = std::make_unique<BoxAnswerer>(QStringList{"&YES", "&OK"});
+    sim.request({{"op", "silent"}});
+    watchdog.reset_longest();
+    ticker.reset();
+    click("updateOKBtn");
+    const bool pending_shown = run_until(
+        [&] {
+            const ui::PendingIndicator* pending = window->pending_indicator();
+            return pending->isVisible() && pending->text().contains(QLatin1String(SettingPage::kToolCheckName));
+        },
+        10000);
+    EXPECT_TRUE(run_until([&] { return closed; }, 30000));
+    sim.request({{"op", "silent"}, {"on", false}});
+    EXPECT_TRUE(pending_shown) << "the pending tool check was never shown";
+    EXPECT_LT(watchdog.longest_stall(), std::chrono::milliseconds(100)) << "the GUI thread stalled";
+    EXPECT_LT(ticker.longest_gap(), std::chrono::milliseconds(100)) << "the GUI timer stopped ticking";
+    EXPECT_EQ(answers->texts.value(1), QStringLiteral("Teaching Pendant has been updated\nProgram will be shutdown\n"
+                                                      "(Controller must be rebooted after update)"));
+    EXPECT_EQ(read_text(version_file), "1.0.3.0");
+    answers.reset();
+
+    // The silence is over: the next check updates the tools.
+    open_window();
+    closed = false;
+    QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
+    choose_update_file(signed_package(QStringLiteral("pendant2.deb")));
+    BoxAnswerer again({"&YES", "&OK"});
+    click("updateOKBtn");
+    EXPECT_TRUE(run_until([&] { return closed; }, 30000));
+    EXPECT_EQ(read_text(version_file), "1.0.4.0");
 }
 
 }  // namespace

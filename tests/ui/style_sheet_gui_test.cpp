@@ -85,6 +85,8 @@ protected:
         in_dialog<QLineEdit>("ID_QLine").setText(id);
         in_dialog<QLineEdit>("PW_QLine").setText(password);
         in_dialog<QPushButton>("Login_Button").click();
+        // The password is checked beside the event loop; its answer comes back to it.
+        EXPECT_TRUE(test::wait_until([this] { return !style->login_checking(); }, 10000)) << "no answer to the login";
     }
     QRadioButton& radio(const char* name) { return in_dialog<QRadioButton>(name); }
     QStringList history_entries() {
@@ -151,6 +153,29 @@ TEST_F(StyleSheetForm, LoginRefusedInAutoModeAndCancelledInTeachMode) {
     EXPECT_EQ(w<QLabel>("modeName")->text(), "GUEST");
     EXPECT_EQ(w<QAction>("actionLogin")->text(), "Login");
     EXPECT_EQ(history_entries(), QStringList());
+}
+
+// The password is checked beside the event loop: a dialog closed before the answer (Cancel, the
+// key switch to auto) logs nobody in with it.
+TEST_F(StyleSheetForm, ALoginClosedWhileItsPasswordIsCheckedLogsNobodyIn) {
+    make_style(&msg_box);
+    for (const bool by_key_switch : {false, true}) {
+        style->Login_Open();
+        ASSERT_TRUE(dialog().isVisible());
+        radio("User_check").setChecked(true);
+        in_dialog<QLineEdit>("ID_QLine").setText("admin");
+        in_dialog<QLineEdit>("PW_QLine").setText("user-pw");
+        in_dialog<QPushButton>("Login_Button").click();
+        if (by_key_switch) {
+            style->check_logout(0);
+        } else {
+            in_dialog<QPushButton>("Login_Cancel").click();
+        }
+        ASSERT_TRUE(test::wait_until([this] { return !style->login_checking(); }, 10000));
+        EXPECT_EQ(session.login_check.load(), 0) << (by_key_switch ? "key switch" : "cancel");
+        EXPECT_EQ(w<QLabel>("modeName")->text(), "GUEST");
+        EXPECT_TRUE(in_dialog<QPushButton>("Login_Button").isEnabled());
+    }
 }
 
 // A TQW names its gripper and door signals on the teach panel's outputs and the I/O page.

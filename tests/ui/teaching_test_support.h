@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link/rblib3.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/shared_objects.h"
 #include "teach/temp_teach_data.h"
 #include "tests/support/sim_control.h"
@@ -79,8 +80,7 @@ protected:
         sim.request({{"op", "reset"}});
         settings = sim.settings();
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        // Opened as the program opens it, off the GUI thread.
-        ASSERT_TRUE(std::async(std::launch::async, [this] { return robot->open(); }).get());
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); }));
         shared.link.rb.store(robot);
         shared.link.rb_opened.store(true);
         ASSERT_TRUE(QFile::copy(QStringLiteral("org"), dir.file(QStringLiteral("org"))));

@@ -162,7 +162,8 @@ TEST_F(TeachToolsSim, IoPageFollowsTheController) {
             .toLongLong();
     };
     sim.request({{"op", "set_io"}, {"word", 0}, {"value", 0x5000B}, {"mask", 0x5FFFF}});
-    ASSERT_TRUE(pages->io_refresh().check_DI(0.0));
+    // The I/O watcher's refresh, on a worker as in the program.
+    ASSERT_TRUE(off_gui_thread([&] { return pages->io_refresh().check_DI(0.0); }));
     pages->io_refresh().check_DO(word0());
     w<QAction>("actionIO")->trigger();
     ASSERT_TRUE(run_until([&] { return w<QPushButton>("DI4Btn")->isChecked(); }));

@@ -1,6 +1,6 @@
 // The teaching page's move buttons of the jog engine as slots: each acts as a touch of its
 // button, so it takes the same way through the release guard and the controller service.
-#include "motion/jog.h"
+#include "ui/jog.h"
 
 namespace pendant {
 namespace {

@@ -1,6 +1,6 @@
 // Posture and multi-turn editing of the teaching page's target fields, and the history line
 // of the use-multi-turn check box. The choosers themselves are the widget side's (JogDialogs).
-#include "motion/jog.h"
+#include "ui/jog.h"
 
 namespace pendant {
 

@@ -1,4 +1,4 @@
-#include "motion/motion_interlock.h"
+#include "ui/motion_interlock.h"
 
 #include "common/app_log.h"
 

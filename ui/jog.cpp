@@ -1,4 +1,4 @@
-#include "motion/jog.h"
+#include "ui/jog.h"
 
 #include "common/guarded.h"
 

@@ -1,4 +1,4 @@
-#include "motion/hold_release_guard.h"
+#include "ui/hold_release_guard.h"
 
 #include "common/app_log.h"
 

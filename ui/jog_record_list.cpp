@@ -1,6 +1,6 @@
 // The target record list of the jog engine: adding the target fields as a row, moving rows
 // up and down, removing a row's data, clearing the list, and the copy the path check reads.
-#include "motion/jog.h"
+#include "ui/jog.h"
 
 #include "motion/motion_values.h"
 
