@@ -1,7 +1,7 @@
 #include "app/plant_screen.h"
 
 #include "app/window_jog.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "ui/mainwindow.h"
 #include "ui/teaching_page.h"
 #include "ui/teaching_page_wiring.h"

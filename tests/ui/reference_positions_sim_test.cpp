@@ -18,7 +18,7 @@
 #include "app/window_jog.h"
 #include "common/gui_thread_guard.h"
 #include "link/rblib3_ids.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "tests/ui/mainwindow_test_fixture.h"

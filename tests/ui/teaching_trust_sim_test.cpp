@@ -4,7 +4,7 @@
 // and Replace's upload runs on the controller service while the page shows it is pending.
 #include "app/window_jog.h"
 #include "link/rblib3_ids.h"
-#include "motion/jog.h"
+#include "ui/jog.h"
 #include "teach/teach_versions.h"
 #include "teach/teaching.h"
 #include "tests/support/private_sim.h"
