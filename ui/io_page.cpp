@@ -47,8 +47,13 @@ T* find_in(QWidget* form, const QString& name) {
 
 }  // namespace
 
-IoPage::IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status)
-    : io_(io), form_(form), show_status_(std::move(show_status)), buttons_(form) {}
+IoPage::IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status,
+               std::function<void(const QString&)> show_failure)
+    : io_(io),
+      form_(form),
+      show_status_(std::move(show_status)),
+      show_failure_(std::move(show_failure)),
+      buttons_(form) {}
 
 IoPage::~IoPage() { io_.link().service().forget(this); }
 
@@ -62,9 +67,18 @@ void IoPage::clicked_output(const OutputFamily& family, int n, QPointer<QAbstrac
         form_.data(), std::move(ticket), [this, kind, n] { return io_.switch_output(kind, n); },
         [this, status = QLatin1String(family.status), n, button](const RequestReply<QString>& reply) {
             if (button) button->setEnabled(true);
-            const QString outcome =
-                reply.done() ? *reply.value : QStringLiteral("failed: ") + QString::fromStdString(reply.error);
-            if (show_status_) show_status_(QStringLiteral("%1%2 %3").arg(status).arg(n).arg(outcome));
+            if (!reply.done() && reply.outcome == RequestOutcome::Cancelled) return;
+            // The switch's own text says "failed" when the controller refused it.
+            const bool failed = !reply.done() || reply.value->endsWith(QLatin1String(" failed"));
+            const QString text =
+                reply.done()
+                    ? QStringLiteral("%1%2 %3").arg(status).arg(n).arg(*reply.value)
+                    : QStringLiteral("%1%2 failed: %3").arg(status).arg(n).arg(QString::fromStdString(reply.error));
+            if (failed && show_failure_) {
+                show_failure_(text);
+            } else if (show_status_) {
+                show_status_(text);
+            }
         });
 }
 

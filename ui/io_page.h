@@ -26,9 +26,11 @@ public:
     enum TchOutPage { TCH_DO_PAGE1 = 0, TCH_DO_PAGE2 = 1, TCH_DO_PAGE3 = 2, TCH_DO_PAGE4 = 3, TCH_AO_PAGE1 = 4 };
 
     // `form` is the main form's top widget (its I/O and teaching pages are looked up there);
-    // `show_status` (may be empty) puts an ordinary message on the status line. Throws
-    // ui::FormError naming a missing button. `io` must outlive this.
-    IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status);
+    // `show_status` (may be empty) puts an ordinary message on the status line; `show_failure`
+    // (may be empty: `show_status` then) tells a switch the controller refused or did not answer. Throws ui::FormError
+    // naming a missing button. `io` must outlive this.
+    IoPage(IOSet& io, QWidget* form, std::function<void(const QString&)> show_status,
+           std::function<void(const QString&)> show_failure = {});
     // Drops the page's switching still queued and waits for one under way.
     ~IoPage();
     IoPage(const IoPage&) = delete;
@@ -62,6 +64,7 @@ private:
     IOSet& io_;
     QPointer<QWidget> form_;
     std::function<void(const QString&)> show_status_;
+    std::function<void(const QString&)> show_failure_;
     IoPageButtons buttons_;
     int tch_out_page_ = TCH_DO_PAGE1;
     std::map<QString, std::function<void()>> handlers_;

@@ -33,8 +33,14 @@ TeachingPages::TeachingPages(MainWindow& window, JogPanelLink* jog) : QObject(&w
     io_ = std::make_unique<IOSet>(window.link(), *io_maps_, nullptr, window.history());
     io_refresh_ = std::make_unique<IOSet>(window.link(), *io_maps_, io_indicators_.get(), nullptr);
     StatusLine* status_line = &window.motion_status().status_line;
-    io_page_ = std::make_unique<IoPage>(*io_, window.centralWidget(),
-                                        [status_line](const QString& text) { status_line->show(text.toStdString()); });
+    io_page_ = std::make_unique<IoPage>(
+        *io_, window.centralWidget(), [status_line](const QString& text) { status_line->show(text.toStdString()); },
+        [status_line, &window](const QString& text) {
+            status_line->show(text.toStdString());
+            // A condition holding the line (no live status, an emergency stop) would keep the
+            // failed switch out of the operator's sight: it is told in a notice then.
+            if (status_line->text() != text.toStdString()) window.show_error_notice(text);
+        });
     panel_->apply_looks();
 
     PageHooks& hooks = window.hooks();

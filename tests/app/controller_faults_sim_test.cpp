@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +64,7 @@ struct Screen {
     bool hold_buttons_enabled = false;
     bool status_live = false;  // a record arrived in the last 3 s (what the screen follows)
     QString pending;           // the "Waiting for the controller..." line while it shows
+    QString notice;            // the error notice's text while it shows
     bool logged_in = false;
 };
 
@@ -118,6 +120,9 @@ public:
                    s.status_live = motion->health.status_live();
                    if (w->pending_indicator() != nullptr && w->pending_indicator()->isVisible())
                        s.pending = w->pending_indicator()->text();
+                   if (const QMessageBox* notice = w->findChild<QMessageBox*>(QStringLiteral("errorNotice"));
+                       notice != nullptr && notice->isVisible())
+                       s.notice = notice->text();
                    s.logged_in = session->login_check.load() == 1;
                    return s;
                })
@@ -226,7 +231,8 @@ private:
 std::string describe(const Screen& s) {
     return "status line \"" + s.status_line.toStdString() + "\", controller status \"" +
            s.controller_status.toStdString() + "\", X \"" + s.position_x.toStdString() + "\", jog panel " +
-           (s.jog_panel_enabled ? "enabled" : "disabled");
+           (s.jog_panel_enabled ? "enabled" : "disabled") +
+           (s.notice.isEmpty() ? std::string() : ", notice \"" + s.notice.toStdString() + "\"");
 }
 
 bool live(const Screen& s) {
@@ -960,6 +966,12 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
         }
         const auto told = pendant.wait_for(row.told, 40s);
         EXPECT_TRUE(told.has_value()) << "no time-out or result shown: " << describe(pendant.last_seen());
+        // The operator taps a notice away.
+        pendant.with_window([](MainWindow& w) {
+            if (auto* notice = w.findChild<QMessageBox*>(QStringLiteral("errorNotice"));
+                notice != nullptr && notice->isVisible())
+                notice->accept();
+        });
         EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
         EXPECT_LT(pendant.longest_tick_gap(), 100ms) << "the GUI timer stopped ticking";
 
@@ -986,9 +998,11 @@ INSTANTIATE_TEST_SUITE_P(
                              click_button(pendant, "DO5Btn");
                          },
                          QStringLiteral("DOUT 5"),
+                         // The silence holds the status line ("Motion refused: no live controller
+                         // status"), so the failed switch is told in the error notice.
                          [](const Screen& s) {
-                             return s.status_line.startsWith(QLatin1String("DOUT 5")) &&
-                                    s.status_line.contains(QLatin1String("fail"));
+                             return s.notice.startsWith(QLatin1String("DOUT 5")) &&
+                                    s.notice.contains(QLatin1String("fail"));
                          },
                          [](Pendant& pendant, SimControl& sim, SilentRun&) {
                              // Switched, and the controller's output word says what the screen says.
@@ -1024,9 +1038,11 @@ INSTANTIATE_TEST_SUITE_P(
                              choose_no_tool(pendant);
                          },
                          QStringLiteral("No tool"),
+                         // A tool change that did not go through is told in the error notice,
+                         // naming the tool the robot has.
                          [](const Screen& s) {
-                             return s.status_line.contains(QLatin1String("not set")) &&
-                                    s.status_line.contains(QLatin1String("did not answer"));
+                             return s.notice.contains(QLatin1String("not set")) &&
+                                    s.notice.contains(QLatin1String("did not answer"));
                          },
                          [](Pendant& pendant, SimControl& sim, SilentRun&) {
                              const double chosen = seconds_now();
