@@ -35,6 +35,10 @@ struct FaultCase {
     // A text the operator must see (status label or a box); empty where the pendant's status
     // poller, not the motion, announces it (an emergency stop during a single move).
     std::string seen;
+    // Another text that says the same, where the fault may land on another exchange of the
+    // hold (a delay hits the jog loop's motion command instead of its queue query when the
+    // machine is slow): the operator is told either way.
+    std::string or_seen = {};
 };
 
 bool is_motion(int cmd) { return pendant::test::is_motion_command(cmd); }
@@ -132,7 +136,7 @@ protected:
         // Seen while the button is still held, or else after the release.
         const auto shown = [&] {
             QApplication::processEvents();
-            return operator_saw(c.seen);
+            return operator_saw(c.seen) || (!c.or_seen.empty() && operator_saw(c.or_seen));
         };
         const bool seen_while_held = !c.seen.empty() && wait_until(shown, 2s);
         const double released =
@@ -141,7 +145,7 @@ protected:
         pump(c.fault == Fault::DelayedReply ? 2500ms : 300ms);
 
         if (!c.seen.empty()) {
-            EXPECT_TRUE(seen_while_held || operator_saw(c.seen))
+            EXPECT_TRUE(seen_while_held || shown())
                 << "expected \"" << c.seen << "\", the status label says \"" << status.text().toStdString() << "\"";
         }
         if (c.fault == Fault::ChannelClosed && c.kind != Kind::Jog) {
@@ -199,7 +203,7 @@ TEST_F(MotionFaults, AFailingControllerDuringAHoldIsShownAndNothingMovesAfterThe
         {Kind::Step, Fault::EmergencyStop, ""},
         // The held loops time out on their queue query and stop; a Move To has no loop, so its
         // release's stop is the exchange that times out.
-        {Kind::Jog, Fault::DelayedReply, kJogDepthLost},
+        {Kind::Jog, Fault::DelayedReply, kJogDepthLost, "The controller did not answer"},
         {Kind::MoveTo, Fault::DelayedReply, kStopNotConfirmed},
         {Kind::Cycle, Fault::DelayedReply, kPathDepthLost},
         {Kind::Step, Fault::DelayedReply, kPathDepthLost},
