@@ -4,7 +4,7 @@
 #include "common/app_log.h"
 #include "link/rblib3.h"
 #include "maintenance/version.h"
-#include "ui/resource_paths.h"
+#include "ui/widgets/resource_paths.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "app/startup_options.h"
 #include "common/settings.h"
 #include "link/controller_link.h"
-#include "ui/form_loader.h"
+#include "ui/widgets/form_loader.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "app/plant_screen.h"
 
 #include "app/window_jog.h"
-#include "ui/jog.h"
-#include "ui/mainwindow.h"
-#include "ui/teaching_page.h"
-#include "ui/teaching_page_wiring.h"
+#include "ui/jog/jog.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/teaching/teaching_page.h"
+#include "ui/teaching/teaching_page_wiring.h"
 
 #include <QLineEdit>
 

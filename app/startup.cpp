@@ -12,15 +12,15 @@
 #include "common/guarded.h"
 #include "device/device.h"
 #include "link/rblib3.h"
-#include "ui/fonts.h"
+#include "ui/widgets/fonts.h"
 #include "app/io_watcher_refresh.h"
-#include "ui/encoder_resetter.h"
-#include "ui/jog.h"
+#include "ui/encoder/encoder_resetter.h"
+#include "ui/jog/jog.h"
 #include "app/window_jog.h"
-#include "ui/mainwindow.h"
-#include "ui/setting_page.h"
-#include "ui/teaching_page_wiring.h"
-#include "ui/resource_paths.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/settings/setting_page.h"
+#include "ui/teaching/teaching_page_wiring.h"
+#include "ui/widgets/resource_paths.h"
 
 #include <QApplication>
 #include <QDateTime>

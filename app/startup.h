@@ -12,7 +12,7 @@
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
 #include "plant/plant_node.h"
-#include "ui/session.h"
+#include "ui/shell/session.h"
 
 #include <QObject>
 #include <QPointer>

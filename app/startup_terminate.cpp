@@ -1,6 +1,6 @@
 #include "app/startup_terminate.h"
 
-#include "ui/resource_paths.h"
+#include "ui/widgets/resource_paths.h"
 
 #include <QEventLoop>
 #include <QLabel>

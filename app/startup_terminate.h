@@ -3,7 +3,7 @@
 // Thread rules: GUI thread only.
 #pragma once
 
-#include "ui/form_loader.h"
+#include "ui/widgets/form_loader.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,8 +7,8 @@
 #include "device/device.h"
 #include "link/ssh_login.h"
 #include "teach/temp_teach_data.h"
-#include "ui/mainwindow.h"
-#include "ui/style.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/shell/style.h"
 
 #include <QLabel>
 #include <QPointer>

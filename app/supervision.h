@@ -12,7 +12,7 @@
 #include "app/watchers_io.h"
 #include "app/watchers_link.h"
 #include "common/settings.h"
-#include "ui/style_sheet.h"
+#include "ui/login/style_sheet.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -2,9 +2,9 @@
 
 #include "common/app_log.h"
 #include "device/device.h"
-#include "ui/form_loader.h"
-#include "ui/style.h"
-#include "ui/style_sheet.h"
+#include "ui/widgets/form_loader.h"
+#include "ui/shell/style.h"
+#include "ui/login/style_sheet.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "app/window_jog.h"
 
 #include "common/app_log.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/jog_constants.h"
 #include "teach/temp_teach_data.h"
-#include "ui/add_target.h"
-#include "ui/mainwindow.h"
-#include "ui/posture_dialogs.h"
-#include "ui/teach_panel.h"
-#include "ui/teaching_page.h"
-#include "ui/teaching_page_wiring.h"
+#include "ui/jog/add_target.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/jog/posture_dialogs.h"
+#include "ui/teaching/teach_panel.h"
+#include "ui/teaching/teaching_page.h"
+#include "ui/teaching/teaching_page_wiring.h"
 
 namespace pendant {
 namespace {

@@ -4,7 +4,7 @@
 // hooks. GUI thread only.
 #pragma once
 
-#include "ui/teach_panel_link.h"
+#include "ui/teaching/teach_panel_link.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 // Every figure is the best of several runs.
 #include "device/event_log.h"
 #include "device/event_store.h"
-#include "ui/events_page.h"
+#include "ui/events/events_page.h"
 
 #include <QApplication>
 #include <QDateTime>

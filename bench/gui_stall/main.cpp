@@ -10,11 +10,11 @@
 #include "app/window_jog.h"
 #include "common/app_log.h"
 #include "common/password_hash.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
-#include "ui/mainwindow.h"
-#include "ui/pending_indicator.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/pending_indicator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,12 +124,15 @@ public:
     bool settled() {
         QPointer<MainWindow> w = window_;
         return gui<bool>([w] {
-                   if (w.isNull()) return false;
-                   const bool pending = w->pending_indicator() != nullptr && w->pending_indicator()->isVisible();
-                   return !pending && w->controllerStatusLbl->text() != QLatin1String(kNoDataText) &&
-                          w->widget<QLabel>(QStringLiteral("Tch_Cur_X"))->text() != QLatin1String(kNoPositionText) &&
-                          w->widget<QWidget>(QStringLiteral("tchJntTab"))->isEnabled() &&
-                          w->widget<QWidget>(QStringLiteral("tchRbMotionPage"))->isEnabled();
+                   const MainWindow* window = w.data();
+                   if (window == nullptr) return false;
+                   const ui::PendingIndicator* indicator = window->pending_indicator();
+                   const bool pending = indicator != nullptr && indicator->isVisible();
+                   return !pending && window->controllerStatusLbl->text() != QLatin1String(kNoDataText) &&
+                          window->widget<QLabel>(QStringLiteral("Tch_Cur_X"))->text() !=
+                              QLatin1String(kNoPositionText) &&
+                          window->widget<QWidget>(QStringLiteral("tchJntTab"))->isEnabled() &&
+                          window->widget<QWidget>(QStringLiteral("tchRbMotionPage"))->isEnabled();
                })
             .value_or(false);
     }

@@ -7,12 +7,12 @@
 
 #include "link/controller_link.h"
 #include "link/rblib3.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/motion_status.h"
 #include "tests/support/sim_control.h"
-#include "ui/form_loader.h"
-#include "ui/posture_dialogs.h"
-#include "ui/style.h"
+#include "ui/widgets/form_loader.h"
+#include "ui/jog/posture_dialogs.h"
+#include "ui/shell/style.h"
 
 #include <QApplication>
 #include <QDir>

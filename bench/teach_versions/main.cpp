@@ -14,10 +14,10 @@
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
 #include "tests/support/shared_objects.h"
-#include "ui/fonts.h"
-#include "ui/mainwindow.h"
-#include "ui/resource_paths.h"
-#include "ui/teaching_page_store.h"
+#include "ui/widgets/fonts.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/resource_paths.h"
+#include "ui/teaching/teaching_page_store.h"
 
 #include <QApplication>
 #include <QStackedWidget>

@@ -34,15 +34,15 @@
 #include "link/rblib3_ids.h"
 #include "maintenance/version.h"
 #include "motion/controller_health.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "common/password_hash.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
 #include "tests/support/private_sim.h"
-#include "ui/mainwindow.h"
-#include "ui/pending_indicator.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/pending_indicator.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -19,8 +19,8 @@
 #include "tests/support/gui_harness.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/stacking_order.h"
-#include "ui/keyboard.h"
-#include "ui/style.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/shell/style.h"
 
 namespace pendant::test {
 namespace {

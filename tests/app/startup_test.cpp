@@ -27,7 +27,7 @@
 #include "link/controller_link.h"
 #include "tests/support/remote_renames.h"
 #include "tests/support/gui_harness.h"
-#include "ui/style.h"
+#include "ui/shell/style.h"
 
 namespace pendant::test {
 namespace {

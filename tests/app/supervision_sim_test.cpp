@@ -9,16 +9,16 @@
 #include "link/ssh_login.h"
 #include "link/controller_link.h"
 #include "motion/motion_status.h"
-#include "ui/session.h"
+#include "ui/shell/session.h"
 #include "tests/support/off_gui_thread.h"
 #include "tests/support/private_sim.h"
 #include "tests/support/sim_control.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
-#include "ui/form_loader.h"
-#include "ui/style.h"
-#include "ui/style_sheet.h"
+#include "ui/widgets/form_loader.h"
+#include "ui/shell/style.h"
+#include "ui/login/style_sheet.h"
 
 #include <gtest/gtest.h>
 

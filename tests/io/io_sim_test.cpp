@@ -1,6 +1,6 @@
 // The I/O layer and the output switches against the simulator: what a touch or a pattern
 // write leaves in the controller's I/O words, and what the input refresh reads back.
-#include "tests/ui/io_page_test_support.h"
+#include "tests/ui/io/io_page_test_support.h"
 
 #include "link/rblib3.h"
 #include "tests/support/off_gui_thread.h"

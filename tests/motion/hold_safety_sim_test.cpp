@@ -4,7 +4,7 @@
 // followed by "Target Arrived"; an armed button pressed at its position only shows the box;
 // a click never toggles a hold button's look away from its caption.
 #include "link/rblib3_ids.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/jog_state_view.h"
 #include "motion/motion_link.h"
 #include "tests/motion/jog_form.h"

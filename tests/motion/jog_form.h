@@ -3,14 +3,14 @@
 // dialogs the engine loads itself are the real ones; its history lines are read back from file.
 #pragma once
 
-#include "ui/status_label_sink.h"
+#include "ui/widgets/status_label_sink.h"
 #include "device/history.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "tests/motion/forms_run_folder.h"
 #include "tests/motion/modal_driver.h"
 #include "tests/motion/motion_sim.h"
-#include "ui/form_loader.h"
-#include "ui/posture_dialogs.h"
+#include "ui/widgets/form_loader.h"
+#include "ui/jog/posture_dialogs.h"
 
 #include <QApplication>
 #include <QFile>

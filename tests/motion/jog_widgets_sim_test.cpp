@@ -1,7 +1,7 @@
 // The jog engine wired to the real teaching page form: jog buttons pressed and released by
 // object name, and the release safety of held buttons that lose their release event.
 #include "link/rblib3_ids.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/motion_link.h"
 #include "tests/motion/jog_form.h"
 

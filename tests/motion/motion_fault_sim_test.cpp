@@ -6,7 +6,7 @@
 // nothing moves afterwards.
 #include "link/err.h"
 #include "link/rblib3_ids.h"
-#include "ui/jog.h"
+#include "ui/jog/jog.h"
 #include "motion/motion_link.h"
 #include "tests/motion/jog_form.h"
 #include "tests/support/hold_kinds.h"

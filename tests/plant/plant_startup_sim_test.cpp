@@ -19,8 +19,8 @@
 #include "tests/support/gui_harness.h"
 #include "tests/support/private_sim.h"
 #include "tests/support/wait_until.h"
-#include "ui/mainwindow.h"
-#include "ui/mainwindow_page_switch.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/mainwindow_page_switch.h"
 
 #include <QPushButton>
 

@@ -22,13 +22,13 @@ def check(tree, files):
 @pytest.mark.parametrize(
     "files, expected",
     [
-        ({"link/a.cpp": '#include "common/x.h"\n', "ui/b.h": '#include "motion/y.h"\n'}, None),
+        ({"link/a.cpp": '#include "common/x.h"\n', "ui/widgets/b.h": '#include "motion/y.h"\n'}, None),
         ({"link/a.cpp": '// x\n#include "device/app_log.h"\n'}, "link/a.cpp:2: link/ includes device/, a higher layer"),
         ({"io/a.h": '#include "motion/m.h"\n', "motion/m.cpp": '#include "io/a.h"\n'},
          "io/a.h:1: io/ and motion/ include each other (also motion/m.cpp:1)"),
         ({"common/s.h": '  #  include "app/startup.h"\n'}, "common/s.h:1: common/ includes app/, a higher layer"),
         # Qt Core is fine in logic; widgets belong to ui/ and above.
-        ({"motion/j.h": "#include <QObject>\n#include <QString>\n", "ui/p.cpp": "#include <QPushButton>\n"}, None),
+        ({"motion/j.h": "#include <QObject>\n#include <QString>\n", "ui/io/p.cpp": "#include <QPushButton>\n"}, None),
         ({"motion/j.h": "#include <QObject>\n#include <QPushButton>\n"},
          "motion/j.h:2: motion/ includes the Qt Widgets header <QPushButton>: logic reaches the screen through a "
          "view interface"),
@@ -38,6 +38,17 @@ def check(tree, files):
         ({"io/a.cpp": "#include <QTableWidgetItem>\n"},
          "io/a.cpp:1: io/ includes the Qt Widgets header <QTableWidgetItem>: logic reaches the screen through a "
          "view interface"),
+        # The operator interface's folders: the window composes the pages, the pages use the
+        # shared pieces, and no source sits directly in ui/.
+        ({"ui/mainwindow/w.cpp": '#include "ui/teaching/t.h"\n#include "ui/widgets/k.h"\n',
+          "ui/teaching/t.cpp": '#include "ui/shell/f.h"\n'}, None),
+        ({"ui/teaching/t.cpp": '#include "ui/mainwindow/mainwindow.h"\n'},
+         "ui/teaching/t.cpp:1: ui/teaching/ includes ui/mainwindow/, a higher layer"),
+        ({"ui/widgets/k.cpp": '#include "ui/shell/style.h"\n'},
+         "ui/widgets/k.cpp:1: ui/widgets/ includes ui/shell/, a higher layer"),
+        ({"ui/jog/j.cpp": '#include "ui/io/i.h"\n', "ui/io/i.cpp": '#include "ui/jog/j.h"\n'},
+         "ui/io/i.cpp:1: ui/io/ and ui/jog/ include each other (also ui/jog/j.cpp:1)"),
+        ({"ui/stray.cpp": "\n"}, "ui/stray.cpp: a source directly in ui/: it belongs in the folder of its screen"),
     ],
 )
 def test_layer_check(tmp_path, files, expected):

@@ -18,8 +18,8 @@
 #include "app/startup_terminate.h"
 #include "link/rblib3.h"
 #include "maintenance/version.h"
-#include "ui/fonts.h"
-#include "ui/resource_paths.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/resource_paths.h"
 
 namespace pendant::test {
 namespace {

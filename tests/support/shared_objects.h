@@ -2,7 +2,7 @@
 // the session), made by a test for the window or component under test.
 #pragma once
 
-#include "ui/shared_state.h"
+#include "ui/shell/shared_state.h"
 
 namespace pendant::test {
 

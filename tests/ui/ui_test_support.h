@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/fonts.h"
+#include "ui/widgets/fonts.h"
 #include "tests/support/wait_until.h"
-#include "ui/resource_paths.h"
+#include "ui/widgets/resource_paths.h"
 
 namespace pendant::test {
 

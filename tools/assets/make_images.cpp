@@ -14,7 +14,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ui/fonts.h"
+#include "ui/widgets/fonts.h"
 
 namespace {
 

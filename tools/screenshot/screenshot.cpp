@@ -30,10 +30,10 @@
 #include <cstdio>
 
 #include "common/atomic_file.h"
-#include "ui/fonts.h"
-#include "ui/form_loader.h"
-#include "ui/resource_paths.h"
-#include "ui/style.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/form_loader.h"
+#include "ui/widgets/resource_paths.h"
+#include "ui/shell/style.h"
 
 namespace {
 
