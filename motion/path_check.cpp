@@ -323,7 +323,13 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
         });
     robot_->rel_permission();
     // A release came while the row waited for the channel: its stop refused the row unsent.
-    if (!sent || !state_.path.path_flag) return PassResult::None;
+    if (!sent) return PassResult::None;
+    if (!state_.path.path_flag) {
+        // Released while the reply was on its way: the controller took the row all the same, so
+        // its motion started (and the release's stop ended it); the next hold resumes there.
+        if (result.ok()) state_.path.last_path_index = index;
+        return PassResult::None;
+    }
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();

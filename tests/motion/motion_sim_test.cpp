@@ -355,11 +355,14 @@ TEST_F(PathCheckSim, ReleasingCycleStopsTheRobotAndTheNextHoldResumesThere) {
     start_threads();
     engine->jog.change_jog_speed(10);
     engine->path.set_rows(three_rows());
+    // B's reply comes late, so the release lands after the controller took B but before the
+    // pendant heard so: B's motion started all the same, and the next hold resumes at B.
+    sim.request({{"op", "delay"}, {"ms", 500}, {"count", 1}, {"cmd", _PTPMOVE_MT}});
     engine->path.Teach_run_target_Cycle_pressed();
     engine->path.Teach_run_target_Cycle_pressed();
     ASSERT_TRUE(wait_until([&] { return motion_commands().size() == 2; }, 20s));
     engine->path.Teach_run_target_Cycle_released();
-    EXPECT_TRUE(wait_idle(200ms));
+    EXPECT_TRUE(wait_idle(2s));
     EXPECT_EQ(engine->state.path.last_path_index, 1);
     EXPECT_TRUE(engine->arming.armed(HoldButton::Cycle));
     sim.clear_log();
