@@ -17,39 +17,13 @@
 #include "common/gui_thread_guard.h"
 #include "link/rblib3_ids.h"
 #include "tests/ui/mainwindow/mainwindow_test_fixture.h"
+#include "tests/ui/box_watcher.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/encoder/encoder_resetter.h"
 #include "ui/widgets/pending_indicator.h"
 
 namespace pendant::test {
 namespace {
-
-// Every message box that opens, as "title: text"; each is answered with `answer`, or its only
-// button.
-class Boxes {
-public:
-    explicit Boxes(QString answer = QStringLiteral("&YES")) : answer_(std::move(answer)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible() || box->property("seen").toBool()) return;
-            box->setProperty("seen", true);
-            seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-            QAbstractButton* button = box_button(*box, answer_);
-            if (button == nullptr && !box->buttons().isEmpty()) button = box->buttons().front();
-            if (button != nullptr) {
-                button->click();
-            } else {
-                box->done(0);
-            }
-        });
-        poll_.start(5);
-    }
-    QStringList seen;
-
-private:
-    QString answer_;
-    QTimer poll_;
-};
 
 enum class Step { Choose, ServoOffCheck, WaitServoOn, Adjust, Result };
 
@@ -90,7 +64,7 @@ protected:
     // Chooses `joints` and confirms Start; returns the question asked.
     static QStringList start(std::initializer_list<int> joints) {
         for (const int n : joints) joint(n)->click();
-        Boxes yes;
+        BoxWatcher yes;
         get<QPushButton>("targetOKBtn")->click();
         wait_until([&] { return !yes.seen.isEmpty(); });
         return yes.seen;
@@ -107,13 +81,13 @@ protected:
         sim_->request({{"op", "set"}, {"servo", true}});
         ASSERT_TRUE(wait_until([] { return frame_height() == EncoderResetter::kHeightAdjust; }, 10000));
         if (step == Step::Adjust) return;
-        Boxes yes;
+        BoxWatcher yes;
         get<QPushButton>("adjustOKBtn")->click();
         ASSERT_TRUE(wait_until([] { return frame_height() == EncoderResetter::kHeightResult; }, 10000));
     }
     // Closes the wizard with its Close button; returns the boxes it showed.
     static QStringList close_wizard() {
-        Boxes ok(QStringLiteral("&OK"));
+        BoxWatcher ok(QStringLiteral("&OK"));
         get<QPushButton>("encCloseBtn")->click();
         EXPECT_TRUE(wait_until([] { return !wizard()->dialog()->isVisible(); }, 10000));
         return ok.seen;
@@ -199,7 +173,7 @@ TEST_F(EncoderWizardWindow, TheChosenJointsStayVisiblyChosenAndTheQuestionsNameT
 
     sim_->request({{"op", "set"}, {"servo", true}});
     ASSERT_TRUE(wait_until([] { return frame_height() == EncoderResetter::kHeightAdjust; }, 10000));
-    Boxes no(QStringLiteral("&NO"));
+    BoxWatcher no(QStringLiteral("&NO"));
     get<QPushButton>("adjustOKBtn")->click();
     ASSERT_TRUE(wait_until([&] { return !no.seen.isEmpty(); }));
     EXPECT_EQ(no.seen, QStringList{"Encoder Resetter: Did you finished adjusting each labels?\nJ1, J3"});

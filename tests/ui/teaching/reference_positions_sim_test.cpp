@@ -22,38 +22,12 @@
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "tests/ui/mainwindow/mainwindow_test_fixture.h"
+#include "tests/ui/box_watcher.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/widgets/pending_indicator.h"
 
 namespace pendant::test {
 namespace {
-
-// Every message box that opens, by title and text; each is answered with `answer` (a button
-// label such as "&YES"), or its only button.
-class Boxes {
-public:
-    explicit Boxes(QString answer = QStringLiteral("&YES")) : answer_(std::move(answer)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible() || box->property("seen").toBool()) return;
-            box->setProperty("seen", true);
-            seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-            QAbstractButton* button = box_button(*box, answer_);
-            if (button == nullptr && !box->buttons().isEmpty()) button = box->buttons().front();
-            if (button != nullptr) {
-                button->click();
-            } else {
-                box->done(0);
-            }
-        });
-        poll_.start(5);
-    }
-    QStringList seen;
-
-private:
-    QString answer_;
-    QTimer poll_;
-};
 
 class ReferencePositionsSim : public MainWindowTest {
 protected:
@@ -102,7 +76,7 @@ TEST_F(ReferencePositionsSim, HandAlignmentOnAnAlignedRobotSaysAlreadyThereAtThe
     set_joints(QJsonArray{0, 10, 5, 0, 85, 0});  // Ry 0, Rx 180
     const QString arrived = QStringLiteral("MoveTo Hand Alignment Position: Arrived Hand Alignment Position");
     {
-        Boxes boxes;
+        BoxWatcher boxes;
         press(QStringLiteral("tchMoveToHandAlign"));
         release(QStringLiteral("tchMoveToHandAlign"));
         ASSERT_TRUE(wait_until([&] { return !boxes.seen.isEmpty(); }));
@@ -112,7 +86,7 @@ TEST_F(ReferencePositionsSim, HandAlignmentOnAnAlignedRobotSaysAlreadyThereAtThe
     }
     engine()->arming().arm(HoldButton::HandAlign);
     {
-        Boxes boxes;
+        BoxWatcher boxes;
         press(QStringLiteral("tchMoveToHandAlign"));
         ASSERT_TRUE(wait_until([&] { return !boxes.seen.isEmpty(); }));
         release(QStringLiteral("tchMoveToHandAlign"));
@@ -128,13 +102,13 @@ TEST_F(ReferencePositionsSim, HandAlignmentOnAnAlignedRobotSaysAlreadyThereAtThe
 TEST_F(ReferencePositionsSim, HomeIsReachableOnTheDemoArm) {
     engine()->state().set_speed_percent(100);
     {
-        Boxes yes;
+        BoxWatcher yes;
         press(QStringLiteral("tchMoveToHome"));
         release(QStringLiteral("tchMoveToHome"));
         ASSERT_TRUE(wait_until([] { return engine()->arming().armed(HoldButton::Home); }));
         EXPECT_EQ(yes.seen, QStringList{"Home Position: Are you sure to\nMove to Home Position?"});
     }
-    Boxes boxes;
+    BoxWatcher boxes;
     press(QStringLiteral("tchMoveToHome"));
     ASSERT_TRUE(wait_until([] { return received(_JNTMOVE); }, 3000));
     ASSERT_TRUE(wait_until([] { return queue_depth() == 0; }, 20000));
@@ -154,7 +128,7 @@ TEST_F(ReferencePositionsSim, TheCheckAtAPressIsPendingWhileTheScreenKeepsGoing)
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
     beat.start(20);
-    Boxes boxes(QStringLiteral("&NO"));
+    BoxWatcher boxes(QStringLiteral("&NO"));
     press(QStringLiteral("tchMoveToHome"));
     release(QStringLiteral("tchMoveToHome"));
     EXPECT_TRUE(button("tchMoveToHome")->testAttribute(Qt::WA_TransparentForMouseEvents))
@@ -203,7 +177,7 @@ TEST_F(ReferencePositionsSim, AHandAlignmentHeldRightAfterACycleReleaseKeepsMovi
 
     // Ry 10 at this pose: the alignment has somewhere to go.
     {
-        Boxes yes;
+        BoxWatcher yes;
         press(QStringLiteral("tchMoveToHandAlign"));
         release(QStringLiteral("tchMoveToHandAlign"));
         ASSERT_TRUE(wait_until([] { return engine()->arming().armed(HoldButton::HandAlign); }));
@@ -214,7 +188,7 @@ TEST_F(ReferencePositionsSim, AHandAlignmentHeldRightAfterACycleReleaseKeepsMovi
     wait_until([] { return false; }, 600);
     EXPECT_FALSE(received(_ABORTM)) << "the hand alignment was stopped while it was held";
     EXPECT_GT(queue_depth(), 0) << "the hand alignment no longer moves while it is held";
-    Boxes boxes;
+    BoxWatcher boxes;
     release(QStringLiteral("tchMoveToHandAlign"));
     ASSERT_TRUE(wait_until([] { return received(_ABORTM); }));
     ASSERT_TRUE(settled());
@@ -245,7 +219,7 @@ TEST_F(ReferencePositionsSim, BackWithUseMultiTurnArrivesWhereNoMultiTurnValueWa
     window().widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
     window().widget<QCheckBox>(QStringLiteral("Tch_UseCC"))->setChecked(true);
 
-    Boxes boxes;
+    BoxWatcher boxes;
     sim_->request({{"op", "fail"}, {"count", 1}, {"cmd", _MARK_MT}, {"category", 3}, {"code", 2}});
     press(QStringLiteral("tchMoveToBtn"));
     ASSERT_TRUE(wait_until([] { return received(_PTPMOVE_MT); }, 3000));
