@@ -33,15 +33,17 @@ public:
     ScpChannel(SshSession& session, const std::string& command, std::string step)
         : session_(session), step_(std::move(step)), limit_(session.login().ssh_step_timeout) {
         const auto watch = session_.watch(step_, limit_);
-        ssh_channel channel = ssh_channel_new(session.handle());
-        if (channel == nullptr) session.fail(step_);
-        if (ssh_channel_open_session(channel) != SSH_OK) {
-            ssh_channel_free(channel);
-            session.fail(step_);
-        }
-        channel_.reset(channel);
-        if (ssh_channel_request_exec(channel, command.c_str()) != SSH_OK) session.fail(step_);
+        // Asked again on a fresh channel where Dropbear dropped one that came while it closed the last.
+        channel_.reset(session.open_channel(
+            step_, [&command](ssh_channel c) { return ssh_channel_request_exec(c, command.c_str()); }));
+        if (!channel_) session.fail(step_);
     }
+    // A copy cut short closes its channel while the remote scp may still run: it is let end first.
+    ~ScpChannel() {
+        if (channel_) session_.let_channel_end(channel_.get());
+    }
+    ScpChannel(const ScpChannel&) = delete;
+    ScpChannel& operator=(const ScpChannel&) = delete;
 
     void write(std::string_view bytes) {
         const auto watch = session_.watch(step_, limit_);

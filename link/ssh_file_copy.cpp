@@ -33,8 +33,11 @@ struct AttributesFreer {
 };
 using Attributes = std::unique_ptr<sftp_attributes_struct, AttributesFreer>;
 
+// The trial's channel is let end on the server's side before it is closed, like every other.
 struct ChannelFreer {
+    SshSession* session;
     void operator()(ssh_channel channel) const {
+        session->let_channel_end(channel);
         if (ssh_channel_is_open(channel) != 0) ssh_channel_close(channel);
         ssh_channel_free(channel);
     }
@@ -79,7 +82,7 @@ bool service_ended(SshSession& session, const std::string& step) {
 std::string sftp_unavailable_reason(SshSession& session) {
     const RemoteLogin& login = session.login();
     const std::string step = "Starting SFTP on " + session.where();
-    std::unique_ptr<ssh_channel_struct, ChannelFreer> channel;
+    std::unique_ptr<ssh_channel_struct, ChannelFreer> channel(nullptr, ChannelFreer{&session});
     {
         const auto watch = session.watch(step, login.ssh_step_timeout);
         channel.reset(
@@ -159,7 +162,10 @@ SshFileCopy::SshFileCopy(SshSession& session) : session_(session) {
 }
 
 SshFileCopy::~SshFileCopy() {
-    if (sftp_ != nullptr) sftp_free(sftp_);
+    if (sftp_ == nullptr) return;
+    // sftp_free closes the channel at once, while the server's SFTP program may still run.
+    session_.let_channel_end(sftp_->channel);
+    sftp_free(sftp_);
 }
 
 void SshFileCopy::fail(const std::string& step) const {

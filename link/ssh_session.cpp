@@ -111,8 +111,6 @@ void SshSession::connect() {
     if (session_ == nullptr) throw SshError("Cannot start an SSH session to " + where_ + ": out of memory");
     try {
         const int fd = connect_socket();
-        // libssh's own limit stays behind ours, so that an expiry is always reported as ours.
-        const long timeout = long(std::chrono::ceil<std::chrono::seconds>(login_.ssh_step_timeout).count()) * 2 + 1;
         const int no = 0;
         const int yes = 1;
         const unsigned port = unsigned(login_.ssh_port);
@@ -126,7 +124,7 @@ void SshSession::connect() {
         ssh_options_set(session_, SSH_OPTIONS_USER, login_.user.c_str());
         ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, login_.known_hosts_file.c_str());
         ssh_options_set(session_, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
-        ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+        set_libssh_timeout(libssh_timeout_s(), 0);
         ssh_options_set(session_, SSH_OPTIONS_NODELAY, &yes);
         // From here libssh owns the socket and closes it with the session.
         ssh_options_set(session_, SSH_OPTIONS_FD, &fd);
@@ -414,6 +412,29 @@ void SshSession::let_finish(ssh_channel channel, std::string& err, const std::st
             return;
         }
     }
+}
+
+void SshSession::let_channel_end(ssh_channel channel, bool eof_sent) noexcept {
+    if (session_ == nullptr || channel == nullptr || aborted_ || deadline_->expiry() ||
+        ssh_is_connected(session_) == 0 || ssh_channel_is_closed(channel) != 0) {
+        return;
+    }
+    if (!eof_sent && ssh_channel_send_eof(channel) != SSH_OK) return;
+    // libssh waits for the exit status up to the session's time-out: a linger's worth here. The
+    // wait blocks in poll, and abort() (which shuts the socket down) ends it.
+    set_libssh_timeout(0, long(std::chrono::duration_cast<std::chrono::microseconds>(kLinger).count()));
+    (void)ssh_channel_get_exit_status(channel);
+    set_libssh_timeout(libssh_timeout_s(), 0);
+}
+
+// libssh's own limit stays behind ours, so that an expiry is always reported as ours.
+long SshSession::libssh_timeout_s() const {
+    return long(std::chrono::ceil<std::chrono::seconds>(login_.ssh_step_timeout).count()) * 2 + 1;
+}
+
+void SshSession::set_libssh_timeout(long seconds, long microseconds) const {
+    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &seconds);
+    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT_USEC, &microseconds);
 }
 
 void SshSession::drain_error_output(ssh_channel channel, std::string& err, const std::string& step) const {

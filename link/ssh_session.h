@@ -97,6 +97,12 @@ public:
     ssh_channel_struct* open_channel(const std::string& step,
                                      const std::function<int(ssh_channel_struct*)>& request = nullptr);
 
+    // Sends the end of our input on `channel` (unless `eof_sent`) and waits, at most a second,
+    // for its program to end, before the caller closes the channel: Dropbear fails an
+    // assertion and drops the whole connection when our close reaches it while the program
+    // still runs. Never throws; a dead connection or a program that goes on only cuts the wait.
+    void let_channel_end(ssh_channel_struct* channel, bool eof_sent = false) noexcept;
+
 private:
     int connect_socket();
     void check_host_key();
@@ -107,6 +113,8 @@ private:
     void let_finish(ssh_channel_struct* channel, std::string& err, const std::string& step) const;
     void drain_error_output(ssh_channel_struct* channel, std::string& err, const std::string& step) const;
     void check_open() const;
+    [[nodiscard]] long libssh_timeout_s() const;
+    void set_libssh_timeout(long seconds, long microseconds) const;
 
     RemoteLogin login_;
     std::string where_;

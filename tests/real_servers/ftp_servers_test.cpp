@@ -83,7 +83,7 @@ protected:
         const std::string why = why_servers_unavailable();
         if (!why.empty()) GTEST_SKIP() << "stock servers cannot run here: " << why;
         const Row& row = GetParam();
-        server_ = std::make_unique<PrivateFtpServer>(
+        server_ = std::make_unique<PrivateServer>(
             row.server, row.fault == Fault::Killed || row.fault == Fault::Frozen ? kSlowRateKb : 0);
         ASSERT_TRUE(server_->started());
         folder_ = "/home/k730usr/rows/" + row_name(row);
@@ -117,7 +117,7 @@ protected:
         server_->send(fault == Fault::Killed ? "KILL" : "STOP");
     }
 
-    std::unique_ptr<PrivateFtpServer> server_;
+    std::unique_ptr<PrivateServer> server_;
     std::string folder_;
     std::string where_;
     PendantSettings settings_;
@@ -261,7 +261,7 @@ TEST_P(FtpServers, UploadOrDownloadEndsInTimeAndLeavesNothingPartialUnderTheReal
 TEST(FtpShutdown, AbortEndsATransferOnAFrozenServerAtOnce) {
     const std::string why = why_servers_unavailable();
     if (!why.empty()) GTEST_SKIP() << "stock servers cannot run here: " << why;
-    PrivateFtpServer server("vsftpd", kSlowRateKb);
+    PrivateServer server("vsftpd", kSlowRateKb);
     ASSERT_TRUE(server.started());
     const std::string folder = "/home/k730usr/rows/abort";
     on_servers("rm -rf " + shell_quote(folder) + " && mkdir -p " + shell_quote(folder));

@@ -684,8 +684,19 @@ def shell_word(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+# Private SSH servers (for a test that freezes the whole server, its listener included).
+SSH_KINDS = ("openssh", "dropbear")
+
+
+def _ssh_command(host, inside, kind, tag, port):
+    if kind == "dropbear":
+        return [DROPBEAR, "-F", "-E", "-r", os.path.join(INSIDE_FOLDER, "dropbear_host_key"), "-p", "127.0.0.1:%d" % port]
+    _write(os.path.join(host, "sshd_%s.conf" % tag), _sshd_config(INSIDE_FOLDER, port, True))
+    return [SSHD, "-D", "-e", "-f", os.path.join(inside, "sshd_%s.conf" % tag)]
+
+
 def serve(folder, kind, rate_kb):
-    """Starts a private instance of FTP server `kind` in the fixture's namespace; prints
+    """Starts a private instance of FTP or SSH server `kind` in the fixture's namespace; prints
     {"port": ..., "pid": ...} once it listens. The instance runs until signal_tree() kills it
     or the fixture stops."""
     pid = _launcher_pid(folder)
@@ -696,7 +707,11 @@ def serve(folder, kind, rate_kb):
     port = _free_port()
     passive = _free_port_range(PASSIVE_PORTS)
     tag = "%s_%d" % (kind, port)
-    command = _ftp_command(private, os.path.join(INSIDE_FOLDER, "private"), kind, tag, port, passive, rate_kb)
+    inside = os.path.join(INSIDE_FOLDER, "private")
+    if kind in SSH_KINDS:
+        command = _ssh_command(private, inside, kind, tag, port)
+    else:
+        command = _ftp_command(private, inside, kind, tag, port, passive, rate_kb)
     with open(os.path.join(private, "%s.errors" % tag), "w") as log:
         proc = subprocess.Popen(NO_CLOCK_SETTING + ["nsenter", "--mount=/proc/%d/ns/mnt" % pid, "--"] + command,
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
@@ -728,7 +743,7 @@ def main(argv):
     p = argparse.ArgumentParser(description="Start or stop stock SSH and FTP servers for CTest")
     p.add_argument("action", choices=("start", "stop", "serve", "signal"))
     p.add_argument("--dir", required=True, help="fixture folder (settings files, logs, namespace)")
-    p.add_argument("--server", choices=sorted(FTP_KINDS), help="serve: which FTP server")
+    p.add_argument("--server", choices=sorted(FTP_KINDS) + list(SSH_KINDS), help="serve: which FTP or SSH server")
     p.add_argument("--rate-kb", type=int, default=0, help="serve: transfer rate limit in KB/s (0: none)")
     p.add_argument("--pid", type=int, help="signal: a server started by serve (it and its sessions)")
     p.add_argument("--port", type=int, help="signal: the server's port")

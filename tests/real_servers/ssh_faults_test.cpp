@@ -365,6 +365,29 @@ TEST_P(SshCommands, ACommandThatWritesOnlyErrorOutputReturnsWithIt) {
     EXPECT_LT(Clock::now() - start, kCommand);
 }
 
+// File-copy sessions and commands one after another on one connection, as the tool update
+// makes them: none may close its channel while the server's program still runs (Dropbear then
+// drops the whole connection, or leaves the next channel unanswered).
+TEST_P(SshCommands, CopySessionsAndCommandsFollowEachOtherOnOneConnection) {
+    const auto user = connected(settings, ControllerAccount::User);
+    const TempDir dir;
+    const QString local = dir.file(QStringLiteral("tool.py"));
+    write_file(local, "print('tool')\n");
+    const std::string folder = "/home/k730usr/cycles " + std::string(GetParam().name);
+    ASSERT_EQ(user->run("rm -rf " + shell_quote(folder) + " && mkdir " + shell_quote(folder)).exit_status, 0);
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const std::string remote = folder + "/tool" + std::to_string(cycle) + ".py";
+        {
+            SshFileCopy copy(*user);
+            copy.put(local, remote);
+        }
+        EXPECT_EQ(user->run("chmod 755 " + shell_quote(remote)).exit_status, 0);
+    }
+    EXPECT_EQ(user->run("ls " + shell_quote(folder) + " | wc -l").out, "12\n");
+    (void)user->run("rm -rf " + shell_quote(folder));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SshCommands, ::testing::ValuesIn(kServers),
                          [](const ::testing::TestParamInfo<Server>& server_info) {
                              return std::string(server_info.param.name);

@@ -52,24 +52,24 @@ inline std::string on_servers(const std::string& command, ControllerAccount acco
     return result.out;
 }
 
-// One FTP server of its own for one test, started inside the fixture's namespace; stopped (its
-// sessions too) when the object goes.
-class PrivateFtpServer {
+// One FTP or SSH server of its own for one test ("vsftpd", "pure-ftpd", ..., "openssh",
+// "dropbear"), started inside the fixture's namespace; stopped (its sessions too) when the object goes.
+class PrivateServer {
 public:
-    PrivateFtpServer(const std::string& kind, int rate_kb) {
+    explicit PrivateServer(const std::string& kind, int rate_kb = 0) {
         const QJsonObject reply =
             run({QStringLiteral("serve"), QStringLiteral("--server"), QString::fromStdString(kind),
                  QStringLiteral("--rate-kb"), QString::number(rate_kb)});
         port_ = reply.value(QStringLiteral("port")).toInt();
         pid_ = reply.value(QStringLiteral("pid")).toInt();
     }
-    ~PrivateFtpServer() {
+    ~PrivateServer() {
         if (pid_ > 0)
             (void)run({QStringLiteral("signal"), QStringLiteral("--pid"), QString::number(pid_),
                        QStringLiteral("--signal"), QStringLiteral("KILL")});
     }
-    PrivateFtpServer(const PrivateFtpServer&) = delete;
-    PrivateFtpServer& operator=(const PrivateFtpServer&) = delete;
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
 
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] bool started() const { return port_ > 0; }
