@@ -29,6 +29,18 @@ void Teaching_data::open_shell() {
     if (!shell_.is_open()) shell_.connect();
 }
 
+ExecResult Teaching_data::run_in_shell(const std::string& command) {
+    open_shell();
+    try {
+        return shell_.run(command);
+    } catch (...) {
+        // A command that failed (a deadline shuts the connection down under it) leaves no usable
+        // connection: the next command connects anew instead of failing on the dead one for good.
+        shell_.close();
+        throw;
+    }
+}
+
 void Teaching_data::open_ftp() {
     if (ftp_open_) return;
     ftp_.change_directory(HOME);
@@ -113,8 +125,7 @@ int Teaching_data::pre_processor(const std::string& name) {
     LOG_INFO("Teaching Data-{}", name);
     ExecResult result;
     try {
-        open_shell();
-        result = shell_.run("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
+        result = run_in_shell("python /opt/k730/tools/preprocessor.py " + shell_quote(name));
     } catch (const std::exception& e) {
         LOG_INFO("{}", e.what());
         throw;
@@ -195,8 +206,7 @@ bool Teaching_data::Json_Update(const std::string& name, const QByteArray& conte
 
 void Teaching_data::run_marker(const std::string& command) {
     try {
-        open_shell();
-        const ExecResult result = shell_.run(command);
+        const ExecResult result = run_in_shell(command);
         if (result.exit_status != 0) {
             LOG_WARNING("\"{}\" ended with status {}: {}", command, result.exit_status, result.err);
         }

@@ -93,6 +93,8 @@ public:
 private:
     void check_name(const std::string& name) const;
     void open_shell();
+    // `command` in the shell, opened first when it is not; a failed command closes the shell.
+    ExecResult run_in_shell(const std::string& command);
     void open_ftp();
     void settle();
     void run_marker(const std::string& command);

@@ -41,13 +41,17 @@
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
 #include "tests/support/private_sim.h"
+#include "ui/encoder/encoder_resetter.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/teaching/teaching_page.h"
 #include "ui/widgets/pending_indicator.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace pendant::test {
 namespace {
@@ -65,6 +69,7 @@ struct Screen {
     bool status_live = false;  // a record arrived in the last 3 s (what the screen follows)
     QString pending;           // the "Waiting for the controller..." line while it shows
     QString notice;            // the error notice's text while it shows
+    QString box;               // the text of the message box open on top, if any
     bool logged_in = false;
 };
 
@@ -120,6 +125,14 @@ public:
                    s.status_live = motion->health.status_live();
                    if (w->pending_indicator() != nullptr && w->pending_indicator()->isVisible())
                        s.pending = w->pending_indicator()->text();
+                   // A dialog that says what it waits for on a line of its own (the encoder reset wizard).
+                   for (QWidget* widget : QApplication::allWidgets()) {
+                       const auto* line = qobject_cast<ui::PendingIndicator*>(widget);
+                       if (s.pending.isEmpty() && line != nullptr && line->isVisible()) s.pending = line->text();
+                   }
+                   if (const auto* open_box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                       open_box != nullptr && open_box->isVisible())
+                       s.box = open_box->text();
                    if (const QMessageBox* notice = w->findChild<QMessageBox*>(QStringLiteral("errorNotice"));
                        notice != nullptr && notice->isVisible())
                        s.notice = notice->text();
@@ -936,12 +949,200 @@ void choose_no_tool(Pendant& pendant) {
     });
 }
 
+// The operator taps the error notice and every box open on top away.
+void tap_boxes_away(Pendant& pendant) {
+    pendant.with_window([](MainWindow& w) {
+        if (auto* notice = w.findChild<QMessageBox*>(QStringLiteral("errorNotice"));
+            notice != nullptr && notice->isVisible())
+            notice->accept();
+        // A box's own loop may open the next box: one at a time, a few at most.
+        for (int i = 0; i < 4; ++i) {
+            auto* open_box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (open_box == nullptr || !open_box->isVisible()) break;
+            open_box->done(0);
+        }
+    });
+}
+
+// The slowest speed: a motion the silence leaves running does not reach its end meanwhile.
+void slowest_speed(Pendant& pendant) {
+    ASSERT_TRUE(pendant.with_window([](MainWindow& w) {
+        w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
+        w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(1);
+    }));
+}
+
+// The silence takes a held motion from the operator: once the status is no longer live the
+// motion panels are disabled, which ends the hold as its release would (the finger lifts only
+// later). Its stop goes first, ahead of the exchanges that wait for the channel.
+void hold_lost_under_silence(Pendant& pendant, SimControl& sim, SilentRun& run, const char* button) {
+    const double pressed = seconds_now();
+    pendant.press(button, true);
+    ASSERT_TRUE(wait_for_command(sim, is_motion_command, pressed))
+        << button << ": the motion never reached the controller";
+    silence(sim);
+    std::this_thread::sleep_for(1s);
+    // The exchange on the wire when the silence began went out before this; the hold is lost later.
+    run.released = seconds_now();
+    EXPECT_TRUE(pendant.wait_for(motion_withdrawn, 10s).has_value())
+        << button << ": the panels stayed enabled: " << describe(pendant.last_seen());
+    pendant.press(button, false);
+}
+
+// After the silence: the lost hold's stop was the first request to reach the controller and the
+// robot stays where it stopped; pressed again (armed by `arm`), the button moves and stops.
+void after_lost_hold(Pendant& pendant, SimControl& sim, SilentRun& run, const char* button,
+                     const std::function<void(jog&)>& arm) {
+    std::optional<int> first_after;
+    for (const Received& r : received(sim)) {
+        if (r.t >= run.released) {
+            first_after = r.cmd;
+            break;
+        }
+    }
+    ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the hold was lost";
+    EXPECT_EQ(*first_after, _ABORTM);
+    QJsonArray settled = sim_joints(sim);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(300ms);
+        const QJsonArray now = sim_joints(sim);
+        if (now == settled) break;
+        settled = now;
+    }
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(sim_joints(sim), settled) << "the robot moves again after the lost hold";
+    ASSERT_TRUE(pendant.with_engine([&](MainWindow&, jog& engine) { arm(engine); }));
+    const double pressed = seconds_now();
+    pendant.press(button, true);
+    EXPECT_TRUE(wait_for_command(sim, is_motion_command, pressed)) << button << " did not move after the silence";
+    const double released = seconds_now();
+    pendant.press(button, false);
+    EXPECT_TRUE(wait_for_command(sim, _ABORTM, released)) << button << ": the release sent no stop";
+}
+
+// Home armed with the robot away from it, at the slowest speed.
+void prepare_home(Pendant& pendant, SimControl& sim) {
+    slowest_speed(pendant);
+    sim.request({{"op", "set"}, {"joints", QJsonArray{40, 20, 10, 5, 60, 15}}});
+    std::this_thread::sleep_for(500ms);  // the speed exchange is over, a record of the new pose in
+    ASSERT_TRUE(pendant.with_engine([](MainWindow&, jog& engine) { engine.arming().arm(HoldButton::Home); }));
+}
+
+// Runs `check` in the GUI thread until it holds (10 s at most).
+bool wait_on_screen(Pendant& pendant, const std::function<bool(MainWindow&)>& check, Clock::duration timeout = 10s) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < timeout) {
+        bool holds = false;
+        pendant.with_window([&](MainWindow& w) { holds = check(w); });
+        if (holds) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+bool program_listed(MainWindow& w, const QString& name) {
+    return !w.widget<QTreeWidget>(QStringLiteral("treeWidget"))->findItems(name, Qt::MatchExactly, 1).isEmpty();
+}
+
+// The program list of the operator's mode read, with `name` in it.
+void list_programs(Pendant& pendant, const QString& name) {
+    pendant.with_window([](MainWindow& w) {
+        w.widget<QRadioButton>(QStringLiteral("tchNormalModeBtn"))->setChecked(true);
+        w.widget<QTreeWidget>(QStringLiteral("treeWidget"))->clear();
+    });
+    click_button(pendant, "tchFileSelectBtn");
+    ASSERT_TRUE(wait_on_screen(pendant, [&](MainWindow& w) { return program_listed(w, name); }))
+        << "the program list never showed " << name.toStdString();
+}
+
+// `name` chosen in the program list, ready to be opened.
+void choose_program(Pendant& pendant, const QString& name) {
+    list_programs(pendant, name);
+    pendant.with_window([&](MainWindow& w) {
+        auto* tree = w.widget<QTreeWidget>(QStringLiteral("treeWidget"));
+        tree->setCurrentItem(tree->findItems(name, Qt::MatchExactly, 1).front());
+        emit tree->clicked(tree->currentIndex());
+    });
+}
+
+bool program_open(MainWindow& w, const QString& name) {
+    return w.widget<QLineEdit>(QStringLiteral("tchFileNameEdit"))->text() == name &&
+           w.widget<QTableWidget>(QStringLiteral("tchFileTblWgt"))->rowCount() > 0 &&
+           !w.link().service().oldest_pending().has_value();
+}
+
+void open_program(Pendant& pendant, const QString& name) {
+    choose_program(pendant, name);
+    click_button(pendant, "tchNameEditBtn");
+    ASSERT_TRUE(wait_on_screen(pendant, [&](MainWindow& w) { return program_open(w, name); }))
+        << name.toStdString() << " did not open";
+}
+
+// The program pick open and its record home chosen for Replace.
+void prepare_replace(Pendant& pendant, SimControl&) {
+    open_program(pendant, QStringLiteral("pick"));
+    pendant.with_window([](MainWindow& w) {
+        w.widget<QPushButton>(QStringLiteral("tchPosSelectBtn"))->click();
+        auto* table = w.widget<QTableWidget>(QStringLiteral("tchFileTblWgt"));
+        const auto found = table->findItems(QStringLiteral("home"), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        table->setCurrentCell(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+        emit table->cellClicked(found.front()->row(), TeachingPage::tchFileTblWgt_NameIndex);
+        w.widget<QPushButton>(QStringLiteral("tchPosEditBtn"))->click();
+    });
+    ASSERT_TRUE(wait_on_screen(pendant, [](MainWindow& w) { return !w.link().service().oldest_pending(); }));
+}
+
+// Clicks the button called `name` (any window's) and answers the box it opens with `answer`.
+// The box runs its own loop: the click comes after this call has returned.
+void click_and_answer(Pendant& pendant, const char* name, const char* answer) {
+    pendant.with_window([object = QString::fromLatin1(name), answer = QString::fromLatin1(answer)](MainWindow&) {
+        when_modal_opens([answer](QWidget& opened) {
+            auto* box = qobject_cast<QMessageBox*>(&opened);
+            ASSERT_NE(box, nullptr) << "not a box: " << opened.objectName().toStdString();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer) return button->click();
+            }
+            ADD_FAILURE() << "the box \"" << box->text().toStdString() << "\" has no " << answer.toStdString();
+            box->done(0);
+        });
+        QTimer::singleShot(0, qApp, [object] { click(object); });
+    });
+}
+
+// Replace with its question answered Yes.
+void replace(Pendant& pendant) { click_and_answer(pendant, "tchPosReplaceBtn", "&YES"); }
+
+// The encoder reset wizard shown at its joint choice with J1 chosen, the servo off.
+void prepare_encoder_reset(Pendant& pendant, SimControl& sim) {
+    sim.request({{"op", "set"}, {"servo", false}});
+    pendant.with_window([](MainWindow& w) { w.encoder_resetter()->show_encoder_resetter.run(); });
+    ASSERT_TRUE(wait_on_screen(pendant, [](MainWindow& w) { return w.encoder_resetter()->dialog()->isVisible(); }));
+    pendant.with_window([](MainWindow&) { click(QStringLiteral("targetJ1Btn")); });
+}
+
+// Closed with its Close button, the box that tells the robot's state acknowledged.
+void close_encoder_reset(Pendant& pendant) {
+    click_and_answer(pendant, "encCloseBtn", "&OK");
+    EXPECT_TRUE(wait_on_screen(pendant, [](MainWindow& w) { return !w.encoder_resetter()->dialog()->isVisible(); }))
+        << "the encoder reset wizard did not close";
+}
+
+QByteArray controller_copy(SimControl& sim, const QString& name) {
+    QFile file(sim.sandbox(QStringLiteral("/home/k730usr/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class SilentControllerAction : public ControllerFaults, public ::testing::WithParamInterface<SilentActionCase> {
 protected:
     void SetUp() override {
         ControllerFaults::SetUp();
         adjust_settings_ = [](PendantSettings& settings) {
             settings.login.user_password_hash = hash_password(kLoginPassword);
+            // A remote command or transfer the silence holds up ends within the row's wait.
+            settings.ssh_timeouts.step_ms = 5000;
+            settings.ssh_timeouts.command_ms = 8000;
+            settings.ftp_timeout_ms = 8000;
         };
     }
 };
@@ -966,12 +1167,7 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
         }
         const auto told = pendant.wait_for(row.told, 40s);
         EXPECT_TRUE(told.has_value()) << "no time-out or result shown: " << describe(pendant.last_seen());
-        // The operator taps a notice away.
-        pendant.with_window([](MainWindow& w) {
-            if (auto* notice = w.findChild<QMessageBox*>(QStringLiteral("errorNotice"));
-                notice != nullptr && notice->isVisible())
-                notice->accept();
-        });
+        tap_boxes_away(pendant);
         EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled";
         EXPECT_LT(pendant.longest_tick_gap(), 100ms) << "the GUI timer stopped ticking";
 
@@ -980,6 +1176,9 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
         EXPECT_TRUE(pendant.wait_for([](const Screen& s) { return s.pending.isEmpty(); }, 20s).has_value())
             << "still waiting for " << pendant.last_seen().pending.toStdString();
         row.again(pendant, sim, run);
+        // What the action shows at its end (an arrival box, say) goes as the operator taps it.
+        std::this_thread::sleep_for(500ms);
+        tap_boxes_away(pendant);
         EXPECT_LT(pendant.longest_stall(), 100ms) << "the GUI thread stalled after the silence";
     });
     EXPECT_EQ(end.result, 0);
@@ -1049,6 +1248,90 @@ INSTANTIATE_TEST_SUITE_P(
                              choose_no_tool(pendant);
                              EXPECT_TRUE(wait_for_command(sim, _CHANGE_TOOL, chosen)) << "no tool change was sent";
                              EXPECT_TRUE(wait_for_command(sim, _REL_PERMISSION, chosen));
+                         }},
+        SilentActionCase{"cycle_hold_lost",
+                         [](Pendant& pendant, SimControl& sim) {
+                             prepare_hold(pendant, sim, HeldMotion::Cycle);
+                             slowest_speed(pendant);
+                             std::this_thread::sleep_for(500ms);  // the speed exchange of the slider is over
+                         },
+                         [](Pendant& pendant, SimControl& sim, SilentRun& run) {
+                             hold_lost_under_silence(pendant, sim, run, "tchRunTarget_Cycle");
+                         },
+                         QStringLiteral("Cycle"),
+                         [](const Screen& s) { return s.status_line == QLatin1String(kStopNotConfirmed); },
+                         [](Pendant& pendant, SimControl& sim, SilentRun& run) {
+                             after_lost_hold(pendant, sim, run, "tchRunTarget_Cycle",
+                                             [](jog& engine) { engine.arming().arm(HoldButton::Cycle); });
+                         }},
+        SilentActionCase{"home_hold_lost", prepare_home,
+                         [](Pendant& pendant, SimControl& sim, SilentRun& run) {
+                             hold_lost_under_silence(pendant, sim, run, "tchMoveToHome");
+                         },
+                         QStringLiteral("Home Position"),
+                         [](const Screen& s) { return s.status_line == QLatin1String(kStopNotConfirmed); },
+                         [](Pendant& pendant, SimControl& sim, SilentRun& run) {
+                             after_lost_hold(pendant, sim, run, "tchMoveToHome",
+                                             [](jog& engine) { engine.arming().arm(HoldButton::Home); });
+                         }},
+        SilentActionCase{
+            "program_list",
+            [](Pendant& pendant, SimControl&) {
+                pendant.with_window([](MainWindow& w) {
+                    w.widget<QRadioButton>(QStringLiteral("tchNormalModeBtn"))->setChecked(true);
+                    w.widget<QTreeWidget>(QStringLiteral("treeWidget"))->clear();
+                });
+            },
+            [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                silence(sim);
+                click_button(pendant, "tchFileSelectBtn");
+            },
+            QStringLiteral("Program list"),
+            [](const Screen& s) { return s.notice.startsWith(QLatin1String("The program list could not be read")); },
+            [](Pendant& pendant, SimControl&, SilentRun&) { list_programs(pendant, QStringLiteral("pick")); }},
+        SilentActionCase{
+            "teach_file_opening",
+            [](Pendant& pendant, SimControl&) { choose_program(pendant, QStringLiteral("pick")); },
+            [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                silence(sim);
+                click_button(pendant, "tchNameEditBtn");
+            },
+            QStringLiteral("Opening pick"),
+            [](const Screen& s) { return s.box.startsWith(QLatin1String("Please check your")); },
+            [](Pendant& pendant, SimControl&, SilentRun&) { open_program(pendant, QStringLiteral("pick")); }},
+        SilentActionCase{"replace", prepare_replace,
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             silence(sim);
+                             replace(pendant);
+                         },
+                         QStringLiteral("Sending pick"),
+                         [](const Screen& s) { return s.box.startsWith(QLatin1String("Upload of pick failed")); },
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             const QByteArray before = controller_copy(sim, QStringLiteral("pick"));
+                             replace(pendant);
+                             const auto start = Clock::now();
+                             while (controller_copy(sim, QStringLiteral("pick")) == before &&
+                                    Clock::now() - start < 15s)
+                                 std::this_thread::sleep_for(100ms);
+                             EXPECT_NE(controller_copy(sim, QStringLiteral("pick")), before)
+                                 << "Replace did not reach the controller after the silence";
+                         }},
+        SilentActionCase{"encoder_reset_step", prepare_encoder_reset,
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             silence(sim);
+                             click_and_answer(pendant, "targetOKBtn", "&YES");
+                         },
+                         QStringLiteral("Encoder reset"),
+                         // The step that got no answer is told in the wizard's box.
+                         [](const Screen& s) { return s.box.startsWith(QLatin1String("Unable to")); },
+                         [](Pendant& pendant, SimControl& sim, SilentRun&) {
+                             close_encoder_reset(pendant);
+                             prepare_encoder_reset(pendant, sim);
+                             const double started = seconds_now();
+                             click_and_answer(pendant, "targetOKBtn", "&YES");
+                             EXPECT_TRUE(wait_for_command(sim, _SVSW, started))
+                                 << "the encoder reset's servo off step did not run after the silence";
+                             close_encoder_reset(pendant);
                          }}),
     [](const ::testing::TestParamInfo<SilentActionCase>& row) { return std::string(row.param.name); });
 

@@ -62,12 +62,12 @@ protected:
         robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
         ASSERT_TRUE(pendant::test::off_gui_thread([&] { return robot->open(); })) << robot->last_connect_error();
         engine = std::make_unique<MotionEngine>(robot, 3);
-        ASSERT_TRUE(engine->jog.start_up({}));
+        ASSERT_TRUE(pendant::test::off_gui_thread([&] { return engine->jog.start_up({}); }));
         sim.clear_log();
     }
     void TearDown() override {
         threads.reset();
-        if (robot) robot->abortm();
+        if (robot) pendant::test::off_gui_thread([&] { return robot->abortm(); });
         sim.clear_faults();
     }
     void start_threads() {

@@ -77,6 +77,19 @@ TEST_F(TeachingSim, PreprocessorCodesOfTheDemoAndTestPrograms) {
     EXPECT_TRUE(QFile::exists(sim.sandbox("/home/k730usr/weld")));
 }
 
+// A command that a silent controller held past its deadline leaves the exchange usable: once
+// the controller answers again, the next command connects anew instead of failing for good.
+TEST_F(TeachingSim, ACommandThatTimedOutDoesNotLeaveTheShellDead) {
+    settings.ssh_timeouts.command_ms = 1000;
+    Teaching_data teaching(settings, dir.path(), kNoSettle);
+    ASSERT_EQ(teaching.pre_processor("pick"), 3001);  // the shell is open
+    sim.request({{"op", "silent"}});
+    EXPECT_THROW((void)teaching.pre_processor("pick"), std::exception);
+    sim.request({{"op", "silent"}, {"on", false}});
+    EXPECT_EQ(teaching.pre_processor("pick"), 3001);
+    sim.clear_faults();
+}
+
 TEST_F(TeachingSim, PreprocessorTakesAHostileNameAsOneArgumentAndKeepsItsWait) {
     Teaching_data teaching(settings, dir.path());
     const std::string name = "x'; touch injected; echo '$(touch injected)\nrm -f pick";

@@ -7,6 +7,7 @@
 #include "common/python_float.h"
 #include "common/app_log.h"
 #include "device/device.h"
+#include "motion/command_requests.h"
 #include "motion/motion_link.h"
 #include "motion/motion_values.h"
 
@@ -127,6 +128,7 @@ jog::jog(QWidget* form, QLabel* statusLbl, std::function<void()> rollbackTeachTa
       reference_(robot_, state_, status, *this, arming_),
       move_to_(robot_, state_, status, *this, reference_),
       path_(robot_, state_, status, *this, arming_),
+      hold_to_run_(link.service(), this, robot_, status),
       status_(status) {
     // The reference buttons' position check at an idle press: on the command lane, answered here.
     reference_.set_check_lane([this](const std::string& name, std::function<bool()> check,
@@ -179,112 +181,31 @@ void jog::set_robot_model(const QString& model_name) {
 }
 
 void jog::submit(const QString& what, bool motion, std::function<void()> work) {
-    ControllerService::Ticket ticket;
-    ticket.name = what.toStdString();
-    ticket.motion = motion;
-    ticket.owner = this;
-    link_.service().submit<bool>(
-        this, std::move(ticket),
-        [work = std::move(work)] {
-            work();
-            return true;
-        },
-        [what](const RequestReply<bool>& reply) {
-            if (reply.outcome == RequestOutcome::Failed) LOG_WARNING("{} failed: {}", what.toStdString(), reply.error);
-        });
+    submit_command_work(link_.service(), this, what.toStdString(), motion, std::move(work));
 }
 
 void jog::forget_move_back_history() {
     submit(QStringLiteral("Forget the way back"), false, [this] { move_to_.forget_history(); });
 }
 
-std::shared_future<bool> jog::send_stop(const QString& what, const HoldWiring& wiring) {
-    if (wiring.halt) wiring.halt();
-    auto answered = std::make_shared<std::promise<bool>>();
-    std::shared_future<bool> result = answered->get_future().share();
-    link_.service().stop(
-        this, robot_, (what + QStringLiteral(" stop")).toStdString(),
-        [stop = wiring.stop, answered](Robot& robot) {
-            bool ok = false;
-            try {
-                ok = stop(robot);
-            } catch (...) {
-                answered->set_value(false);
-                throw;
-            }
-            answered->set_value(ok);
-            return ok;
-        },
-        [this, what](const RequestReply<bool>& reply) {
-            const bool confirmed = reply.done() && *reply.value;
-            if (!confirmed) {
-                LOG_WARNING("{}: the stop is not confirmed{}{}", what.toStdString(), reply.error.empty() ? "" : ": ",
-                            reply.error);
-            }
-            tell_stop_outcome(status_, confirmed);
-        });
-    return result;
-}
-
-void jog::finish_release(const QString& what, const HoldWiring& wiring) {
-    std::shared_future<bool> stop = std::exchange(lost_hold_stop_, {});
-    bool stopped = true;
-    if (!stop.valid()) {
-        if (!wiring.release_stops || wiring.release_stops()) {
-            stop = send_stop(what, wiring);
-        } else {
-            stopped = false;
-            std::promise<bool> none;
-            none.set_value(true);
-            stop = none.get_future().share();
-        }
-    }
-    // After the stop, on the command lane: it waits for the stop's answer there, never here.
-    submit(what + QStringLiteral(" release"), false, [after = wiring.after_release, stop, stopped] {
-        bool answered = false;
-        try {
-            answered = stop.get();
-        } catch (const std::exception& e) {
-            LOG_WARNING("the stop before a release's follow-up failed: {}", e.what());
-        }
-        if (after) after(stopped, answered);
-    });
-}
-
-void jog::wire_hold(QAbstractButton* button, HoldWiring wiring) {
-    auto shared = std::make_shared<const HoldWiring>(std::move(wiring));
-    const QString name = operation_name(button);
-    connect(button, &QAbstractButton::pressed, this, [this, button, shared, name] {
-        // The panels are disabled while motion is refused; a press that came before the
-        // interlock's next check is refused here.
-        if (const std::string refusal = status_.health.motion_refusal(); !refusal.empty()) {
-            show_status(refusal);
-            button->setDown(false);
-            LOG_WARNING("{} pressed: refused: {}", name.toStdString(), refusal);
-            return;
-        }
-        bool hold = false;
-        run_guarded(qPrintable(name + QStringLiteral(" pressed")), [&] { hold = shared->begin(); });
-        if (!hold) {
-            // No hold (a question, an arrival box, nothing to do): its release event went to
-            // the box, so the button must not stay down.
+void jog::wire_hold(QAbstractButton* button, HoldMotion hold) {
+    hold.name = operation_name(button).toStdString();
+    auto shared = std::make_shared<const HoldMotion>(std::move(hold));
+    connect(button, &QAbstractButton::pressed, this, [this, button, shared] {
+        if (!hold_to_run_.press(*shared)) {
+            // Refused, or no hold (a question, an arrival box, nothing to do): its release
+            // event went to the box, so the button must not stay down.
             button->setDown(false);
             return;
         }
-        lost_hold_stop_ = {};
-        const auto lost_stop = [this, shared, name] { lost_hold_stop_ = send_stop(name, *shared); };
-        const auto lost_release = [this, shared, name] { finish_release(name, *shared); };
-        guard_.begin(button, lost_stop, lost_release);
-        run_guarded(qPrintable(name + QStringLiteral(" pressed")), [&] { submit(name, true, shared->move); });
+        guard_.begin(
+            button, [this, shared] { hold_to_run_.lose(*shared); }, [this, shared] { hold_to_run_.release(*shared); });
     });
-    connect(button, &QAbstractButton::released, this, [this, button, shared, name] {
+    connect(button, &QAbstractButton::released, this, [this, button, shared] {
         if (guard_.end(button)) {
-            run_guarded(qPrintable(name + QStringLiteral(" released")), [&] { finish_release(name, *shared); });
+            hold_to_run_.release(*shared);
         } else {
-            // Released after the guard already did, or a press that did not start a hold:
-            // stop all the same, so no release ever leaves the robot moving.
-            run_guarded(qPrintable(name + QStringLiteral(" released (stop only)")),
-                        [&] { (void)send_stop(name, *shared); });
+            hold_to_run_.stray_release(*shared);
         }
     });
 }
@@ -296,7 +217,7 @@ void jog::JOG_init() {
     for (std::size_t i = 0; i < jog_buttons().size(); ++i) {
         auto* button = widget<QPushButton>(jog_buttons()[i].object_name);
         button->setProperty("operation", QStringLiteral("Jog ") + QString::fromLatin1(jog_buttons()[i].direction));
-        HoldWiring wiring;
+        HoldMotion wiring;
         wiring.begin = [this, i] {
             // The claim at once: the loop belongs to this press from here.
             state_.activity.claim(Activity::Jog);
@@ -338,7 +259,7 @@ void jog::JOG_init() {
     Teach_spdradiobutton_clicked();
 
     {
-        HoldWiring wiring;
+        HoldMotion wiring;
         wiring.begin = always;
         wiring.stop = plain_stop;
         // The target fields as they are at the press; the arrival test compares with the same.
@@ -354,7 +275,7 @@ void jog::JOG_init() {
         wire_hold(widget<QPushButton>("tchMoveToBtn"), std::move(wiring));
     }
     {
-        HoldWiring wiring;
+        HoldMotion wiring;
         auto use_cc = std::make_shared<std::atomic<bool>>(false);
         wiring.begin = [this, use_cc] {
             *use_cc = widget<QCheckBox>("Tch_UseCC")->isChecked();
@@ -388,7 +309,7 @@ void jog::JOG_init() {
         });
     }
     for (const HoldButton b : {HoldButton::Cycle, HoldButton::Step}) {
-        HoldWiring wiring;
+        HoldMotion wiring;
         auto row = std::make_shared<std::optional<int>>();
         wiring.begin = [this, b, row] {
             if (!path_.begin_press(b)) return false;
@@ -404,7 +325,7 @@ void jog::JOG_init() {
         wire_hold(widget<QPushButton>(hold_look_of(b).object_name), std::move(wiring));
     }
     for (const HoldButton b : {HoldButton::Home, HoldButton::EncReset, HoldButton::HandAlign}) {
-        HoldWiring wiring;
+        HoldMotion wiring;
         wiring.begin = [this, b] { return reference_.begin_press(b); };
         wiring.move = [this, b] { reference_.move(b); };
         wiring.stop = plain_stop;

@@ -11,6 +11,7 @@
 #include "device/history.h"
 #include "link/rblib3.h"
 #include "motion/hold_arming.h"
+#include "motion/hold_to_run.h"
 #include "ui/jog/hold_release_guard.h"
 #include "motion/jog_dialogs.h"
 #include "motion/jog_motion.h"
@@ -41,7 +42,6 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -159,30 +159,9 @@ private:
     void set_record_row(int row, const std::array<QString, RECORD_COLUMNS>& cells);
     [[nodiscard]] std::array<QString, RECORD_COLUMNS> record_row(int row) const;
     void sync_record_rows();
-    // How a hold-to-run button drives its motion through the controller service.
-    struct HoldWiring {
-        // GUI thread: whether the press starts a hold (it may ask or show a box).
-        std::function<bool()> begin;
-        // Command lane, as a motion request: the motion of the hold.
-        std::function<void()> move;
-        // GUI thread, at once: the loops send nothing more (may be empty).
-        std::function<void()> halt;
-        // Stop lane: stops the robot; true when the controller answered.
-        std::function<bool(Robot&)> stop;
-        // GUI thread: false when this release needs no stop (a completed pitch step).
-        std::function<bool()> release_stops;
-        // Command lane, after the stop: the rest of the release (stopped: a stop was sent).
-        std::function<void(bool stopped, bool stop_answered)> after_release;
-    };
-    // Wires press and release of a hold-to-run button with the release guard: `begin` decides
-    // whether the press starts a hold; only then the guard starts and `move` is submitted. A
-    // release, or a hold lost before it, sends the stop first, ahead of everything queued.
-    void wire_hold(QAbstractButton* button, HoldWiring wiring);
-    // The stop of a hold: halted at once, the stop sent on the stop lane. The future tells
-    // whether the controller answered it.
-    std::shared_future<bool> send_stop(const QString& what, const HoldWiring& wiring);
-    // The release of a hold: its stop (unless a lost hold's stop went already), then the rest.
-    void finish_release(const QString& what, const HoldWiring& wiring);
+    // Connects press and release of a hold-to-run button to its hold, with the release guard:
+    // the guard starts only when the press began a hold, and a hold it sees lost is lost.
+    void wire_hold(QAbstractButton* button, HoldMotion hold);
     // Submits `work` to the command lane; `motion` work is dropped by a later stop.
     void submit(const QString& what, bool motion, std::function<void()> work);
     // The row of the record table's current cell, if it has one.
@@ -205,10 +184,9 @@ private:
     MoveToMotion move_to_;
     PathCheckMotion path_;
     HoldReleaseGuard guard_;
+    HoldToRun hold_to_run_;
     std::unique_ptr<MotionThreads> threads_;
     MotionStatus& status_;
-    // The stop a lost hold has sent; its release waits for it instead of stopping again.
-    std::shared_future<bool> lost_hold_stop_;
     // The slider's value, for work on the command lane; GUI thread writes.
     std::atomic<int> slider_value_{0};
     // Ends the start-up's wait for the motion permission when the engine goes.
