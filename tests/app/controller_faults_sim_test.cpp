@@ -219,7 +219,8 @@ std::string describe(const Screen& s) {
     return "status line \"" + s.status_line.toStdString() + "\", controller status \"" +
            s.controller_status.toStdString() + "\", X \"" + s.position_x.toStdString() + "\", jog panel " +
            (s.jog_panel_enabled ? "enabled" : "disabled") +
-           (s.notice.isEmpty() ? std::string() : ", notice \"" + s.notice.toStdString() + "\"");
+           (s.notice.isEmpty() ? std::string() : ", notice \"" + s.notice.toStdString() + "\"") +
+           (s.pending.isEmpty() ? std::string() : ", pending \"" + s.pending.toStdString() + "\"");
 }
 
 bool live(const Screen& s) {
@@ -913,7 +914,8 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
                 return s.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText)) &&
                        s.pending.contains(row.pending);
             });
-            EXPECT_TRUE(shown.has_value()) << "the pending " << row.pending.toStdString() << " was never shown";
+            EXPECT_TRUE(shown.has_value())
+                << "the pending " << row.pending.toStdString() << " was never shown: " << describe(pendant.last_seen());
         }
         const auto told = pendant.wait_for(row.told, 40s);
         EXPECT_TRUE(told.has_value()) << "no time-out or result shown: " << describe(pendant.last_seen());
