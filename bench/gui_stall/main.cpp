@@ -5,14 +5,16 @@
 // GUI timer of this program measure every row; the longest over all rows is the figure.
 #include "app/gui_stall_watchdog.h"
 #include "app/startup.h"
-#include "app/startup_terminate.h"
 #include "app/varo_display.h"
 #include "app/window_jog.h"
 #include "common/app_log.h"
 #include "common/password_hash.h"
-#include "ui/jog/jog.h"
+#include "bench/support/own_simulator.h"
+#include "tests/support/gui_call.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
+#include "tests/support/scenario_run.h"
+#include "ui/jog/jog.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/pending_indicator.h"
 
@@ -22,20 +24,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -51,39 +49,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kLoginPassword = "bench-login-pw";
 
-// A simulator started through its CTest fixture script on free ports, stopped at the end.
-class OwnSimulator {
-public:
-    OwnSimulator() {
-        if (!run(QStringLiteral("start"))) throw std::runtime_error("could not start the simulator");
-    }
-    ~OwnSimulator() { run(QStringLiteral("stop")); }
-    OwnSimulator(const OwnSimulator&) = delete;
-    OwnSimulator& operator=(const OwnSimulator&) = delete;
-    [[nodiscard]] QString folder() const { return dir_.path(); }
-
-private:
-    bool run(const QString& action) {
-        QProcess fixture;
-        fixture.setProcessChannelMode(QProcess::ForwardedChannels);
-        fixture.start(QStringLiteral(PENDANT_PYTHON), {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"),
-                                                       action, QStringLiteral("--dir"), dir_.path()});
-        return fixture.waitForFinished(120000) && fixture.exitStatus() == QProcess::NormalExit &&
-               fixture.exitCode() == 0;
-    }
-    QTemporaryDir dir_;
-};
-
 // Runs `work` in the GUI thread and waits for it; empty when the GUI thread did not run it
 // within 15 s.
 template <class T>
 std::optional<T> gui(std::function<T()> work) {
-    auto promise = std::make_shared<std::promise<T>>();
-    std::future<T> done = promise->get_future();
-    QMetaObject::invokeMethod(
-        qApp, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
-    if (done.wait_for(15s) != std::future_status::ready) return std::nullopt;
-    return done.get();
+    return test::call_in_gui<T>(std::move(work));
 }
 
 struct RowFigure {
@@ -184,57 +154,28 @@ public:
     // Presses or releases a hold-to-run button as the operator's finger does.
     void hold(const char* name, bool down) {
         with_window([object = QString::fromLatin1(name), down](MainWindow& w) {
-            auto* button = w.widget<QPushButton>(object);
-            button->setDown(down);
-            if (down) {
-                emit button->pressed();
-            } else {
-                emit button->released();
-            }
+            test::hold_button(*w.widget<QPushButton>(object), down);
         });
     }
 
     // The Move To target 150 mm along X at the slowest speed.
     void prepare_move_to() {
         const QJsonObject state = sim_.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
-        const QJsonArray position = state.value(QStringLiteral("position")).toArray();
-        const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
-        const int posture = state.value(QStringLiteral("posture")).toInt();
         with_window([&](MainWindow& w) {
             w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
             w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(1);
             w.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->click();
-            const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
-                                       "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
-            for (int i = 0; i < 6; ++i) {
-                w.widget<QLineEdit>(QString::fromLatin1(cartesian[i]))
-                    ->setText(QString::number(position[i].toDouble() + (i == 0 ? 150.0 : 0.0), 'f', 3));
-                w.widget<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
-                    ->setText(QString::number(joints[i].toDouble(), 'f', 3));
-            }
-            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(posture));
-            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
+            test::set_move_to_target(w, state, 150.0);
         });
         std::this_thread::sleep_for(500ms);  // the speed exchange is over
     }
 
     void log_in() {
-        with_window([](MainWindow& w) {
-            w.widget<QAction>(QStringLiteral("actionLogin"))->trigger();
-            qobject_cast<QRadioButton*>(test::find_widget(QStringLiteral("User_check")))->click();
-            qobject_cast<QLineEdit*>(test::find_widget(QStringLiteral("ID_QLine")))->setText(QStringLiteral("admin"));
-            qobject_cast<QLineEdit*>(test::find_widget(QStringLiteral("PW_QLine")))
-                ->setText(QLatin1String(kLoginPassword));
-            qobject_cast<QPushButton*>(test::find_widget(QStringLiteral("Login_Button")))->click();
-        });
+        with_window([](MainWindow& w) { test::log_in_as_admin(w, QLatin1String(kLoginPassword)); });
     }
 
     void choose_no_tool() {
-        with_window([](MainWindow&) {
-            test::when_modal_opens(
-                [](QWidget& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
-            QTimer::singleShot(0, qApp, [] { test::press(QStringLiteral("Tch_Select_Tool")); });
-        });
+        with_window([](MainWindow&) { test::choose_no_tool(); });
     }
 
     [[nodiscard]] const std::vector<RowFigure>& figures() const { return figures_; }
@@ -309,13 +250,11 @@ int bench(std::chrono::milliseconds silence) {
     test::RunTree tree;
     StartupOptions options = test::test_startup_options(settings, tree);
 
-    std::atomic<bool> scenario_done{false};
     std::vector<RowFigure> figures;
-    std::thread thread;
     std::chrono::milliseconds start_up_stall{-1};
-    Startup* running = nullptr;
-    options.on_main_window = [&](MainWindow& window) {
-        thread = std::thread([&, shown = &window] {
+    test::ScenarioHooks hooks;
+    hooks.start = [&](Startup& running, MainWindow& window) -> std::function<void()> {
+        return [&, running = &running, shown = &window] {
             try {
                 Scenario scenario(*running, *shown, simulator.folder(), silence);
                 scenario.start_ticker();
@@ -328,24 +267,10 @@ int bench(std::chrono::milliseconds silence) {
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "gui_stall_bench: scenario: %s\n", e.what());
             }
-            scenario_done = true;
-            QMetaObject::invokeMethod(
-                qApp, [running] { running->request_end(); }, Qt::QueuedConnection);
-        });
+            test::request_end(*running);
+        };
     };
-    options.on_terminate_screen = [&](TerminateScreen& screen) {
-        auto* poll = new QTimer(&screen);
-        QObject::connect(poll, &QTimer::timeout, &screen, [&screen, &scenario_done, poll] {
-            if (!scenario_done) return;
-            poll->stop();
-            screen.close_button()->click();
-        });
-        poll->start(20);
-    };
-    Startup startup(std::move(options));
-    running = &startup;
-    startup.run();
-    if (thread.joinable()) thread.join();
+    test::run_with_scenario(std::move(options), hooks);
     if (figures.empty()) {
         std::fprintf(stderr, "gui_stall_bench: no row ran\n");
         return 1;

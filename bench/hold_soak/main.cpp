@@ -67,7 +67,8 @@ public:
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         });
         box_closer_.start();
-        start_ = rig_.robot().jmark();
+        // The soak's own readings go off the GUI thread, as the program's exchanges do.
+        start_ = pendant::test::off_gui_thread([this] { return rig_.robot().jmark(); });
     }
 
     void cycle() {
@@ -124,14 +125,14 @@ private:
     void prepare(Kind kind) {
         // Back to a known pose now and then, so the robot stays inside its work space.
         if (pick(6) == 0) {
-            rig_.robot().abortm();
+            pendant::test::off_gui_thread([this] { return rig_.robot().abortm(); });
             pump_until([&] { return rig_.queue_depth() == 0; }, 5s);
             rig_.sim.request({{"op", "set"}, {"model_name", "HXK0605P"}});
         }
         if (kind == Kind::MoveTo) fill_target_fields();
         if (kind == Kind::Back && rig_.engine().move_to().history_depth() == 0 && pick(2) == 0) {
             try {
-                rig_.engine().move_to().record();
+                pendant::test::off_gui_thread([this] { rig_.engine().move_to().record(); });
             } catch (const std::exception&) {
                 // A reading refused by a fault of the last hold: Back then has nothing to do.
             }
@@ -146,7 +147,8 @@ private:
     }
 
     void fill_target_fields() {
-        const pendant::PositionReading here = pendant::read_position(rig_.robot());
+        const pendant::PositionReading here =
+            pendant::test::off_gui_thread([this] { return pendant::read_position(rig_.robot()); });
         if (!here.curpos || !here.curjnt) return;
         rig_.engine().state().moveto_mode = pick(2) == 0 ? pendant::MOVETO_LIN : pendant::MOVETO_PTP;
         static const char* const cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",

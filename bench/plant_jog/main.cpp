@@ -7,40 +7,20 @@
 // and maximum, and the ratios against the run without a plant link.
 // Run: build-dir/bench/plant_jog/plant_jog_bench [--presses N] [--hold-ms MS]
 #include "bench/support/own_broker.h"
-#include "bench/support/teaching_rig.h"
-#include "common/app_log.h"
-#include "link/rblib3_ids.h"
+#include "bench/support/jog_presses.h"
 #include "plant/plant_node.h"
 
-#include <QApplication>
-#include <QPushButton>
 #include <QSlider>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <thread>
-#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-using pendant::bench::now_seconds;
 using pendant::bench::pump_until;
-
-struct Figures {
-    double press_median = 0, press_p99 = 0, press_max = 0;
-    double release_median = 0, release_p99 = 0, release_max = 0;
-};
-
-void summarise(std::vector<double> samples, double& median, double& p99, double& max) {
-    std::sort(samples.begin(), samples.end());
-    median = samples[samples.size() / 2];
-    p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    max = samples.back();
-}
 
 // A plant link fed as supervision feeds it, for as long as it lives.
 class FedPlantLink {
@@ -80,41 +60,21 @@ private:
 };
 
 bool jog(pendant::bench::TeachingRig& rig, int presses, std::chrono::milliseconds hold, FedPlantLink* plant,
-         Figures& out) {
-    const auto idle = [&] { return rig.engine().state().loop.STOP.load() && rig.queue_depth() == 0; };
-    std::vector<double> press_ms, release_ms;
-    for (int n = 0; n < presses + 3; ++n) {  // the first three warm up caches and the channel
-        auto* button = rig.get<QPushButton>(n % 2 == 0 ? QStringLiteral("tchXHighBtn") : QStringLiteral("tchXLowBtn"));
-        if (!pump_until(idle, 5s)) return false;
-        pump_until([] { return false; }, 30ms);
-        rig.sim.clear_log();
-        if (plant != nullptr) plant->event(n);
-        const double pressed = now_seconds();
-        Q_EMIT button->pressed();
-        pump_until([] { return false; }, hold);
-        const double released = now_seconds();
-        Q_EMIT button->released();
-        pump_until(idle, 5s);
-        const QJsonArray log = rig.sim.log(QStringLiteral("command"));
-        const auto first_motion = pendant::bench::first_at(log, pendant::_CPMOVE, pressed);
-        const auto abort = pendant::bench::first_at(log, pendant::_ABORTM, released);
-        if (!first_motion || !abort) return false;
-        if (n < 3) continue;
-        press_ms.push_back((*first_motion - pressed) * 1000.0);
-        release_ms.push_back((*abort - released) * 1000.0);
-    }
-    summarise(press_ms, out.press_median, out.press_p99, out.press_max);
-    summarise(release_ms, out.release_median, out.release_p99, out.release_max);
-    return true;
+         pendant::bench::JogTimes& out) {
+    std::function<void(int)> before_press;
+    if (plant != nullptr) before_press = [plant](int n) { plant->event(n); };
+    const auto times = pendant::bench::time_jog_presses(rig, presses, hold, before_press);
+    if (times) out = *times;
+    return times.has_value();
 }
 
-void print(const char* label, const Figures& f, const Figures& base) {
+void print(const char* label, const pendant::bench::JogTimes& f, const pendant::bench::JogTimes& base) {
     std::printf(
         "%-34s press to motion median %6.2f p99 %6.2f max %6.2f ms | release to abortm median %6.2f "
         "p99 %6.2f max %6.2f ms | ratio median %4.2f / %4.2f\n",
-        label, f.press_median, f.press_p99, f.press_max, f.release_median, f.release_p99, f.release_max,
-        base.press_median > 0 ? f.press_median / base.press_median : 0.0,
-        base.release_median > 0 ? f.release_median / base.release_median : 0.0);
+        label, f.press.median_ms, f.press.p99_ms, f.press.max_ms, f.release.median_ms, f.release.p99_ms,
+        f.release.max_ms, base.press.median_ms > 0 ? f.press.median_ms / base.press.median_ms : 0.0,
+        base.release.median_ms > 0 ? f.release.median_ms / base.release.median_ms : 0.0);
 }
 
 int bench(int presses, std::chrono::milliseconds hold) {
@@ -122,7 +82,7 @@ int bench(int presses, std::chrono::milliseconds hold) {
     rig.get<QSlider>(QStringLiteral("tchPosSpd"))->setValue(100);
     pendant::bench::OwnBroker broker;
     QTemporaryDir store;
-    Figures without, live, frozen;
+    pendant::bench::JogTimes without, live, frozen;
     if (!jog(rig, presses, hold, nullptr, without)) return 1;
     {
         FedPlantLink plant(broker.port(), store.path());
@@ -145,23 +105,5 @@ int bench(int presses, std::chrono::milliseconds hold) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pendant::app_log().set_level(spdlog::level::err);
-    int presses = 40;
-    int hold_ms = 120;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--presses")) presses = std::max(5, args[i + 1].toInt());
-        if (args[i] == QLatin1String("--hold-ms")) hold_ms = std::max(20, args[i + 1].toInt());
-    }
-    // The form's pictures are found as "../image/..." from a folder beside them.
-    QDir::setCurrent(QStringLiteral(PENDANT_SOURCE_DIR "/bench"));
-    try {
-        pendant::bench::OwnSimulator simulator;
-        return bench(presses, std::chrono::milliseconds(hold_ms));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "plant_jog_bench: %s\n", e.what());
-        return 1;
-    }
+    return pendant::bench::jog_bench_main(argc, argv, "plant_jog_bench", spdlog::level::err, bench);
 }

@@ -5,10 +5,12 @@
 // Thread rules: GUI thread only.
 #pragma once
 
+#include "bench/support/own_simulator.h"
 #include "link/controller_link.h"
 #include "link/rblib3.h"
 #include "ui/jog/jog.h"
 #include "motion/motion_status.h"
+#include "tests/support/off_gui_thread.h"
 #include "tests/support/sim_control.h"
 #include "ui/widgets/form_loader.h"
 #include "ui/jog/posture_dialogs.h"
@@ -19,8 +21,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -57,29 +57,6 @@ inline std::optional<double> first_at(const QJsonArray& log, int cmd, double fro
     }
     return std::nullopt;
 }
-
-// A simulator started through its CTest fixture script on free ports, stopped at the end.
-class OwnSimulator {
-public:
-    OwnSimulator() {
-        if (!run(QStringLiteral("start"))) throw std::runtime_error("could not start the simulator");
-        qputenv("PENDANT_SIM_FIXTURE_DIR", dir_.path().toLocal8Bit());
-    }
-    ~OwnSimulator() { run(QStringLiteral("stop")); }
-    OwnSimulator(const OwnSimulator&) = delete;
-    OwnSimulator& operator=(const OwnSimulator&) = delete;
-
-private:
-    bool run(const QString& action) {
-        QProcess fixture;
-        fixture.setProcessChannelMode(QProcess::ForwardedChannels);
-        fixture.start(QStringLiteral(PENDANT_PYTHON), {QStringLiteral(PENDANT_SOURCE_DIR "/sim/ctest_fixture.py"),
-                                                       action, QStringLiteral("--dir"), dir_.path()});
-        return fixture.waitForFinished(120000) && fixture.exitStatus() == QProcess::NormalExit &&
-               fixture.exitCode() == 0;
-    }
-    QTemporaryDir dir_;
-};
 
 // The page, its jog engine and the simulator's control port.
 class TeachingRig {
@@ -120,9 +97,12 @@ public:
     test::SimControl sim;
 
 private:
+    // Opened off the GUI thread, as the program's start-up opens it: the GUI thread never
+    // waits for the controller.
     static std::shared_ptr<Robot> open_robot(const PendantSettings& settings) {
         auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-        if (!robot->open()) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
+        const bool opened = test::off_gui_thread([&robot] { return robot->open(); });
+        if (!opened) throw std::runtime_error("cannot open the command channel: " + robot->last_connect_error());
         return robot;
     }
 

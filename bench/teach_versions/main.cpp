@@ -56,7 +56,9 @@ int run() {
     const PendantSettings settings = sim.settings();
     test::SharedObjects shared;
     auto robot = std::make_shared<Robot>(settings.controller_host.toStdString(), settings.command_port);
-    if (!robot->open()) throw std::runtime_error("no command channel to the simulator");
+    // Opened off the GUI thread, as the program's start-up opens it.
+    if (!test::off_gui_thread([&robot] { return robot->open(); }))
+        throw std::runtime_error("no command channel to the simulator");
     shared.link.rb.store(robot);
     shared.link.rb_opened.store(true);
     MainWindow window(MainWindowSetup{shared.state(), settings, working.path(), {}, {}});

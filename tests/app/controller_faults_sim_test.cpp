@@ -19,7 +19,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <algorithm>
 #include <optional>
 #include <thread>
@@ -38,9 +37,11 @@
 #include "motion/jog_constants.h"
 #include "motion/motion_link.h"
 #include "common/password_hash.h"
+#include "tests/support/gui_call.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/gui_ticker.h"
 #include "tests/support/private_sim.h"
+#include "tests/support/scenario_run.h"
 #include "ui/encoder/encoder_resetter.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/teaching/teaching_page.h"
@@ -98,12 +99,7 @@ public:
     // program has ended or is stuck).
     template <class T>
     std::optional<T> gui(std::function<T()> work) {
-        auto promise = std::make_shared<std::promise<T>>();
-        std::future<T> done = promise->get_future();
-        QMetaObject::invokeMethod(
-            qApp, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
-        if (done.wait_for(15s) != std::future_status::ready) return std::nullopt;
-        return done.get();
+        return call_in_gui<T>(std::move(work));
     }
 
     // What the screen shows; empty once the main window is gone.
@@ -160,14 +156,7 @@ public:
         const QString object = QString::fromLatin1(name);
         gui<bool>([w, object, down] {
             if (w.isNull()) return false;
-            auto* button = w->widget<QPushButton>(object);
-            if (down) {
-                button->setDown(true);
-                emit button->pressed();
-            } else {
-                button->setDown(false);
-                emit button->released();
-            }
+            hold_button(*w->widget<QPushButton>(object), down);
             return true;
         });
     }
@@ -222,9 +211,7 @@ public:
     // Asks for the end as SIGTERM does; returns when the request is posted.
     void request_end() {
         ended_asked_ = Clock::now();
-        Startup* s = &startup_;
-        QMetaObject::invokeMethod(
-            qApp, [s] { s->request_end(); }, Qt::QueuedConnection);
+        test::request_end(startup_);
     }
     [[nodiscard]] std::optional<Clock::time_point> end_asked_at() const { return ended_asked_; }
 
@@ -245,7 +232,8 @@ std::string describe(const Screen& s) {
     return "status line \"" + s.status_line.toStdString() + "\", controller status \"" +
            s.controller_status.toStdString() + "\", X \"" + s.position_x.toStdString() + "\", jog panel " +
            (s.jog_panel_enabled ? "enabled" : "disabled") +
-           (s.notice.isEmpty() ? std::string() : ", notice \"" + s.notice.toStdString() + "\"");
+           (s.notice.isEmpty() ? std::string() : ", notice \"" + s.notice.toStdString() + "\"") +
+           (s.pending.isEmpty() ? std::string() : ", pending \"" + s.pending.toStdString() + "\"");
 }
 
 bool live(const Screen& s) {
@@ -307,15 +295,12 @@ protected:
         PendantSettings settings = SimControl(sim_dir).settings();
         if (adjust_settings_) adjust_settings_(settings);
         RunEnd end;
-        std::atomic<bool> scenario_done{false};
         std::atomic<bool> terminated{false};
         std::unique_ptr<Pendant> pendant;
-        std::thread thread;
-        StartupOptions o = test_startup_options(settings, *tree_);
-        Startup* running = nullptr;
-        o.on_main_window = [&](MainWindow& window) {
-            pendant = std::make_unique<Pendant>(*running, window, terminated);
-            thread = std::thread([&] {
+        ScenarioHooks hooks;
+        hooks.start = [&](Startup& startup, MainWindow& window) -> std::function<void()> {
+            pendant = std::make_unique<Pendant>(startup, window, terminated);
+            return [&] {
                 try {
                     SimControl control(sim_dir);
                     // The first live record before any fault.
@@ -331,29 +316,18 @@ protected:
                 }
                 // A scenario that left the pendant running ends it.
                 if (!pendant->end_asked_at() && !terminated.load()) pendant->request_end();
-                scenario_done = true;
-            });
+            };
         };
-        o.on_terminate_screen = [&](TerminateScreen& screen) {
+        hooks.on_terminate_screen = [&](TerminateScreen& screen) {
             end.terminate_at = Clock::now();
             // The screen gets its text when it runs, just after this call.
             QTimer::singleShot(0, &screen, [&end, &screen, &terminated] {
                 end.terminate_text = screen.message_label()->text();
                 terminated = true;
             });
-            auto* poll = new QTimer(&screen);
-            QObject::connect(poll, &QTimer::timeout, &screen, [&screen, &scenario_done, poll] {
-                if (!scenario_done) return;
-                poll->stop();
-                screen.close_button()->click();
-            });
-            poll->start(20);
         };
-        Startup startup(std::move(o));
-        running = &startup;
-        end.result = startup.run();
-        end.returned_at = Clock::now();
-        if (thread.joinable()) thread.join();
+        hooks.on_returned = [&end] { end.returned_at = Clock::now(); };
+        end.result = run_with_scenario(test_startup_options(settings, *tree_), hooks);
         if (pendant && pendant->end_asked_at()) asked_end_at_ = *pendant->end_asked_at();
         return end;
     }
@@ -570,24 +544,13 @@ QJsonArray sim_joints(SimControl& sim) {
 // degrees further on J1 (armed), or the jog, at 10 %.
 void prepare_hold(Pendant& pendant, SimControl& sim, HeldMotion motion) {
     const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
-    const QJsonArray position = state.value(QStringLiteral("position")).toArray();
     const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
-    const int posture = state.value(QStringLiteral("posture")).toInt();
     ASSERT_TRUE(pendant.with_engine([&](MainWindow& w, jog& engine) {
         w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
         w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(motion == HeldMotion::MoveTo ? 1 : 10);
         if (motion == HeldMotion::MoveTo) {
             w.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->click();
-            const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
-                                       "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
-            for (int i = 0; i < 6; ++i) {
-                w.widget<QLineEdit>(QString::fromLatin1(cartesian[i]))
-                    ->setText(QString::number(position[i].toDouble() + (i == 0 ? 150.0 : 0.0), 'f', 3));
-                w.widget<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
-                    ->setText(QString::number(joints[i].toDouble(), 'f', 3));
-            }
-            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(posture));
-            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
+            set_move_to_target(w, state, 150.0);
         }
         if (motion == HeldMotion::Cycle) {
             auto* table = w.widget<QTableWidget>(QStringLiteral("tchRecordTable"));
@@ -931,22 +894,11 @@ qint64 output_word(SimControl& sim) {
 constexpr int kDo5Bit = 20;
 
 void log_in(Pendant& pendant) {
-    pendant.with_window([](MainWindow& w) {
-        w.widget<QAction>(QStringLiteral("actionLogin"))->trigger();
-        qobject_cast<QRadioButton*>(find_widget(QStringLiteral("User_check")))->click();
-        qobject_cast<QLineEdit*>(find_widget(QStringLiteral("ID_QLine")))->setText(QStringLiteral("admin"));
-        qobject_cast<QLineEdit*>(find_widget(QStringLiteral("PW_QLine")))->setText(QLatin1String(kLoginPassword));
-        qobject_cast<QPushButton*>(find_widget(QStringLiteral("Login_Button")))->click();
-    });
+    pendant.with_window([](MainWindow& w) { log_in_as_admin(w, QLatin1String(kLoginPassword)); });
 }
 
 void choose_no_tool(Pendant& pendant) {
-    pendant.with_window([](MainWindow&) {
-        when_modal_opens(
-            [](QWidget& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
-        // The chooser runs its own event loop: opened after this call has returned.
-        QTimer::singleShot(0, qApp, [] { press(QStringLiteral("Tch_Select_Tool")); });
-    });
+    pendant.with_window([](MainWindow&) { test::choose_no_tool(); });
 }
 
 // The operator taps the error notice and every box open on top away.
@@ -1163,7 +1115,8 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
                 return s.pending.startsWith(QLatin1String(ui::PendingIndicator::kWaitingText)) &&
                        s.pending.contains(row.pending);
             });
-            EXPECT_TRUE(shown.has_value()) << "the pending " << row.pending.toStdString() << " was never shown";
+            EXPECT_TRUE(shown.has_value())
+                << "the pending " << row.pending.toStdString() << " was never shown: " << describe(pendant.last_seen());
         }
         const auto told = pendant.wait_for(row.told, 40s);
         EXPECT_TRUE(told.has_value()) << "no time-out or result shown: " << describe(pendant.last_seen());

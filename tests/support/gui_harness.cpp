@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -131,6 +134,15 @@ void release(const QString& name) {
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
+void hold_button(QAbstractButton& button, bool down) {
+    button.setDown(down);
+    if (down) {
+        emit button.pressed();
+    } else {
+        emit button.released();
+    }
+}
+
 void click(const QString& name) {
     press(name);
     release(name);
@@ -157,6 +169,36 @@ void when_modal_opens(const std::function<void(QWidget&)>& act) {
         act(*modal);
     });
     poll->start();
+}
+
+void log_in_as_admin(MainWindow& window, const QString& password) {
+    window.widget<QAction>(QStringLiteral("actionLogin"))->trigger();
+    qobject_cast<QRadioButton*>(find_widget(QStringLiteral("User_check")))->click();
+    qobject_cast<QLineEdit*>(find_widget(QStringLiteral("ID_QLine")))->setText(QStringLiteral("admin"));
+    qobject_cast<QLineEdit*>(find_widget(QStringLiteral("PW_QLine")))->setText(password);
+    qobject_cast<QPushButton*>(find_widget(QStringLiteral("Login_Button")))->click();
+}
+
+void choose_no_tool() {
+    when_modal_opens([](QWidget& chooser) { chooser.findChild<QPushButton*>(QStringLiteral("Sel_Tool_0"))->click(); });
+    // The chooser runs its own event loop: opened after this call has returned.
+    QTimer::singleShot(0, qApp, [] { press(QStringLiteral("Tch_Select_Tool")); });
+}
+
+void set_move_to_target(MainWindow& window, const QJsonObject& state, double dx_mm) {
+    const QJsonArray position = state.value(QStringLiteral("position")).toArray();
+    const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
+    const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                               "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
+    for (int i = 0; i < 6; ++i) {
+        window.widget<QLineEdit>(QString::fromLatin1(cartesian[i]))
+            ->setText(QString::number(position[i].toDouble() + (i == 0 ? dx_mm : 0.0), 'f', 3));
+        window.widget<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
+            ->setText(QString::number(joints[i].toDouble(), 'f', 3));
+    }
+    window.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))
+        ->setText(QString::number(state.value(QStringLiteral("posture")).toInt()));
+    window.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
 }
 
 QList<int> received_command_ids(SimControl& sim) {

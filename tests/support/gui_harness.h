@@ -5,6 +5,8 @@
 // GUI thread only.
 #pragma once
 
+#include <QAbstractButton>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +75,9 @@ public:
 [[nodiscard]] QWidget* find_widget(const QString& name);
 void press(const QString& name);
 void release(const QString& name);
+// Presses (down) or releases a hold-to-run button as the operator's finger does: it shows down
+// or up and its pressed or released signal fires, as a touch gives them.
+void hold_button(QAbstractButton& button, bool down);
 void click(const QString& name);
 // Triggers the menu or toolbar entry (QAction) called `name`.
 void trigger(const QString& name);
@@ -80,6 +85,16 @@ void trigger(const QString& name);
 // Once a modal widget is open (polled from the event loop, so also inside its own loop),
 // hands it to `act` once. `act` must close it.
 void when_modal_opens(const std::function<void(QWidget&)>& act);
+
+// The operator's steps on the main window, as the screens' scenarios use them:
+// Logs in as the user "admin" with `password` through the login dialog.
+void log_in_as_admin(MainWindow& window, const QString& password);
+// Opens the tool chooser and chooses no tool (the chooser is modal: it opens after this call
+// has returned).
+void choose_no_tool();
+// Fills the teaching page's Move To target with the simulator's `state` (its "state" object)
+// moved `dx_mm` along X: the position, the joints and the posture, multi-turn 0.
+void set_move_to_target(MainWindow& window, const QJsonObject& state, double dx_mm);
 
 // Ids of the commands the simulator received since its log was last cleared, in order.
 [[nodiscard]] QList<int> received_command_ids(SimControl& sim);

@@ -1,37 +1,28 @@
 #include "tests/support/whole_pendant.h"
 
-#include "app/startup.h"
-#include "app/startup_terminate.h"
 #include "app/varo_display.h"
+#include "tests/support/scenario_run.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
-#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
-#include <atomic>
 #include <thread>
 
 namespace pendant::test {
 
 using namespace std::chrono_literals;
 
-void post_gui(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
-
 WholePendant::WholePendant(MainWindow& window) : window_(&window) {}
 
 int WholePendant::run(const QString& sim_dir, const RunTree& tree,
                       const std::function<void(WholePendant&, SimControl&)>& scenario) {
     const PendantSettings settings = SimControl(sim_dir).settings();
-    std::atomic<bool> scenario_done{false};
     std::unique_ptr<WholePendant> pendant;
-    std::thread thread;
-    Startup* running = nullptr;
-    StartupOptions options = test_startup_options(settings, tree);
-    options.on_main_window = [&](MainWindow& window) {
+    ScenarioHooks hooks;
+    hooks.start = [&](Startup& startup, MainWindow& window) -> std::function<void()> {
         pendant.reset(new WholePendant(window));
         // Every change of the status line's text, seen from the GUI thread's own loop.
         auto* camera = new QTimer(&window);
@@ -39,7 +30,7 @@ int WholePendant::run(const QString& sim_dir, const RunTree& tree,
             if (window.statusLbl != nullptr) p->record(window.statusLbl->text());
         });
         camera->start(5);
-        thread = std::thread([&] {
+        return [&, running = &startup] {
             try {
                 SimControl control(sim_dir);
                 // A live status first: a record shown and motion allowed.
@@ -59,25 +50,10 @@ int WholePendant::run(const QString& sim_dir, const RunTree& tree,
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "scenario: " << e.what();
             }
-            scenario_done = true;
-            Startup* startup = running;
-            post_gui([startup] { startup->request_end(); });
-        });
+            request_end(*running);
+        };
     };
-    options.on_terminate_screen = [&](TerminateScreen& screen) {
-        auto* poll = new QTimer(&screen);
-        QObject::connect(poll, &QTimer::timeout, &screen, [&screen, &scenario_done, poll] {
-            if (!scenario_done) return;
-            poll->stop();
-            screen.close_button()->click();
-        });
-        poll->start(20);
-    };
-    Startup startup(std::move(options));
-    running = &startup;
-    const int result = startup.run();
-    if (thread.joinable()) thread.join();
-    return result;
+    return run_with_scenario(test_startup_options(settings, tree), hooks);
 }
 
 QString WholePendant::status_line() {
@@ -95,13 +71,7 @@ bool WholePendant::wait_for_status(const std::function<bool(const QString&)>& ho
 
 void WholePendant::press(const QString& name, bool down) {
     gui<bool>([name, down](MainWindow& w) {
-        auto* button = w.widget<QAbstractButton>(name);
-        button->setDown(down);
-        if (down) {
-            emit button->pressed();
-        } else {
-            emit button->released();
-        }
+        hold_button(*w.widget<QAbstractButton>(name), down);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 // filmed: every change of its text, as the GUI thread shows it, with its time.
 #pragma once
 
+#include "tests/support/gui_call.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/sim_control.h"
 
@@ -12,16 +13,12 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace pendant::test {
-
-// Queues `work` for the GUI thread (from the scenario thread).
-void post_gui(std::function<void()> work);
 
 class WholePendant {
 public:
@@ -75,22 +72,12 @@ private:
 
 template <class T>
 std::optional<T> WholePendant::gui(std::function<T(MainWindow&)> work) {
-    auto promise = std::make_shared<std::promise<std::optional<T>>>();
-    std::future<std::optional<T>> done = promise->get_future();
     QPointer<MainWindow> window(window_);
-    post_gui([promise, work, window] {
-        if (window.isNull()) {
-            promise->set_value(std::nullopt);
-            return;
-        }
-        try {
-            promise->set_value(work(*window));
-        } catch (...) {
-            promise->set_value(std::nullopt);
-        }
+    const std::optional<std::optional<T>> done = call_in_gui<std::optional<T>>([work, window]() -> std::optional<T> {
+        if (window.isNull()) return std::nullopt;
+        return work(*window);
     });
-    if (done.wait_for(std::chrono::seconds(15)) != std::future_status::ready) return std::nullopt;
-    return done.get();
+    return done.value_or(std::nullopt);
 }
 
 }  // namespace pendant::test
