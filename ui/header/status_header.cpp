@@ -18,7 +18,7 @@ constexpr int kRoom = 2 * (kPadding + 1);          // what a cell's width holds 
 constexpr int kTopCell = (kWidth - 3 * kGap) / 4;  // servo, key switch, emergency stop, age
 constexpr int kAlarmWidth = 150;
 constexpr int kLeftWidth = kWidth - kAlarmWidth - kGap;  // status; speed, tool, program
-constexpr int kSpeedWidth = 112, kToolWidth = 70;
+constexpr int kSpeedWidth = 116, kToolWidth = 70;
 constexpr int kProgramWidth = kLeftWidth - kSpeedWidth - kToolWidth - 2 * kGap;
 
 int row_y(int row) { return row * (kRowHeight + kGap); }
