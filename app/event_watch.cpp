@@ -68,12 +68,21 @@ void EventWatch::record(const StatusRecord& r) {
 }
 
 void EventWatch::status_live(bool live) {
-    if (!live && !status_lost_) {
-        log_.begin(EventKind::Link, QString::fromLatin1(code::kStatusLost), QStringLiteral("Controller status lost"));
-    } else if (live && status_lost_) {
+    const bool lost = status_lost_.load();
+    if (!live && !lost) {
+        log_.begin(EventKind::Link, QString::fromLatin1(code::kStatusLost), QString::fromLatin1(kStatusLostText));
+    } else if (live && lost) {
         log_.end(EventKind::Link, QString::fromLatin1(code::kStatusLost));
     }
-    status_lost_ = !live;
+    status_lost_.store(!live);
+}
+
+std::shared_ptr<const ActiveConditions> EventWatch::active() const {
+    std::shared_ptr<const ActiveConditions> from_records = active_.load();
+    if (!status_lost_.load()) return from_records;
+    auto all = std::make_shared<ActiveConditions>(*from_records);
+    all->push_back({QString::fromLatin1(code::kStatusLost), QString::fromLatin1(kStatusLostText)});
+    return all;
 }
 
 void EventWatch::link_lost(const QString& why) {

@@ -47,8 +47,9 @@ public:
     void motion_refused(std::string_view method, const std::string& request, const CommandResult& result);
     // A login, a failed login or a logout, with its history text.
     void login(const QString& code, const QString& text);
-    // The record's conditions open now, oldest first, as of the last record (any thread).
-    [[nodiscard]] std::shared_ptr<const ActiveConditions> active() const { return active_.load(); }
+    // The conditions open now, oldest first: the record's as of the last record, then the lost
+    // status while it lasts (any thread).
+    [[nodiscard]] std::shared_ptr<const ActiveConditions> active() const;
 
 private:
     void follow(bool now, bool& was, events::EventKind kind, const char* code, const char* text);
@@ -64,8 +65,8 @@ private:
     bool singular_ = false, speed_limit_ = false, angle_limit_ = false;
     ActiveConditions open_;  // what active_ publishes
     std::atomic<std::shared_ptr<const ActiveConditions>> active_{std::make_shared<const ActiveConditions>()};
-    // status_live()'s thread.
-    bool status_lost_ = false;
+    // status_live()'s thread writes; any thread reads.
+    std::atomic<bool> status_lost_{false};
 };
 
 }  // namespace pendant

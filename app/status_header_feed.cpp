@@ -3,6 +3,7 @@
 #include "app/plant_screen.h"
 #include "app/varo_display.h"
 #include "common/guarded.h"
+#include "device/event_record.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QMetaObject>
@@ -66,7 +67,12 @@ void StatusHeaderFeed::refresh() {
     if (events_ != nullptr) {
         const std::shared_ptr<const ActiveConditions> open = events_->active();
         state.alarm_count = int(open->size());
-        if (!open->empty()) state.newest_alarm = open->back().text;
+        if (!open->empty()) {
+            // The header's cell has room for a short line; the Events page tells the whole.
+            state.newest_alarm = open->back().code == QLatin1String(events::code::kStatusLost)
+                                     ? QStringLiteral("Status lost")
+                                     : open->back().text;
+        }
     }
     window->status_header()->show_state(state);
 }

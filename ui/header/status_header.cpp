@@ -114,26 +114,32 @@ StatusHeader::StatusHeader(QWidget* parent) : QFrame(parent) {
     show_state(HeaderState{});
 }
 
-void StatusHeader::set_cell(QLabel* cell, const QString& text, HeaderTone tone) {
-    // Restyling is not free: a cell changes only when its word or tone does.
-    if (cell->toolTip() == text && cell->property("tone").toInt() == int(tone) && !cell->text().isEmpty()) return;
-    cell->setText(fitted(cell->width(), text));
-    cell->setToolTip(text);
-    cell->setProperty("tone", int(tone));
-    cell->setStyleSheet(cell_style("QLabel", tone));
+namespace {
+
+// Restyling is not free (the age changes five times a second): the style sheet changes only
+// with the tone, the text only with the words.
+template <class Cell>
+void show_in(Cell* cell, const char* kind, const QString& text, HeaderTone tone, const QString& extra_style = {}) {
+    const bool styled = cell->property("styled").toBool();
+    if (!styled || cell->property("tone").toInt() != int(tone)) {
+        cell->setStyleSheet(cell_style(kind, tone) + extra_style);
+        cell->setProperty("tone", int(tone));
+        cell->setProperty("styled", true);
+    }
+    if (!styled || cell->toolTip() != text) {
+        cell->setText(fitted(cell->width(), text));
+        cell->setToolTip(text);
+    }
 }
+
+}  // namespace
+
+void StatusHeader::set_cell(QLabel* cell, const QString& text, HeaderTone tone) { show_in(cell, "QLabel", text, tone); }
 
 void StatusHeader::set_alarm_cell(const HeaderState& state) {
     const HeaderTone tone = state.alarm_count > 0 ? HeaderTone::Danger : HeaderTone::Quiet;
-    const QString text = header_alarm_text(state.alarm_count, state.newest_alarm);
-    if (alarms_->toolTip() == text && alarms_->property("tone").toInt() == int(tone) && !alarms_->text().isEmpty()) {
-        return;
-    }
-    alarms_->setText(fitted(alarms_->width(), text));
-    alarms_->setToolTip(text);
-    alarms_->setProperty("tone", int(tone));
-    alarms_->setStyleSheet(cell_style("QPushButton", tone) +
-                           QStringLiteral(" QPushButton:pressed { background: #78C3FF; color: #000000; }"));
+    show_in(alarms_, "QPushButton", header_alarm_text(state.alarm_count, state.newest_alarm), tone,
+            QStringLiteral(" QPushButton:pressed { background: #78C3FF; color: #000000; }"));
 }
 
 void StatusHeader::show_state(const HeaderState& state) {

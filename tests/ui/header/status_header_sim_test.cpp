@@ -204,11 +204,14 @@ TEST_F(StatusHeaderSim, ASilentControllerShowsNoDataAndTheHeaderRecovers) {
         expect_part(pendant, StatusHeader::kServo, words::kServoUnknown, Tone::Quiet);
         expect_part(pendant, StatusHeader::kKeyMode, words::kKeyBetween, Tone::Quiet);
         expect_part(pendant, StatusHeader::kEmergency, words::kEmergencyUnknown, Tone::Quiet);
+        // The lost status is an open condition, as the Events page lists it.
+        expect_part(pendant, StatusHeader::kAlarms, "1 ALARM\nStatus lost", Tone::Danger);
         EXPECT_EQ(wait_status_box(pendant, QStringLiteral("NO DATA")), QStringLiteral("NO DATA"));
         keep_screen(pendant, "header_no_data");
         sim.request({{"op", "silent"}, {"on", false}});
         expect_part(pendant, StatusHeader::kServo, words::kServoOn, Tone::Good);
         expect_part(pendant, StatusHeader::kStatus, "TCH", Tone::Quiet);
+        expect_part(pendant, StatusHeader::kAlarms, words::kNoAlarm, Tone::Quiet);
     });
     EXPECT_EQ(result, 0);
 }
