@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QToolBar>
 
@@ -179,6 +180,12 @@ TEST_F(StatusHeaderSim, AnAlarmShowsItsCountAndNewestAndATapOpensTheEventsPage) 
             return true;
         });
         keep_screen(pendant, "header_alarms");
+        // The teach panel's speed, as the operator sets it with the slider.
+        pendant.gui<bool>([](MainWindow& w) {
+            w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(70);
+            return true;
+        });
+        expect_part(pendant, StatusHeader::kSpeed, "Speed 70 %", Tone::Quiet);
         pendant.click(QLatin1String(StatusHeader::kAlarms));
         EXPECT_EQ(pendant.gui<QString>([](MainWindow& w) {
             return w.widget<QStackedWidget>(QStringLiteral("pageList"))->currentWidget()->objectName();
