@@ -10,6 +10,7 @@ pendant_add_library(pendant_startup AUTOMOC
         ${CMAKE_CURRENT_LIST_DIR}/startup_screenshots.cpp
         ${CMAKE_CURRENT_LIST_DIR}/init_window.cpp
         ${CMAKE_CURRENT_LIST_DIR}/plant_screen.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/status_header_feed.cpp
     PUBLIC_LIBS
         pendant_supervision_start pendant_mainwindow pendant_window_jog pendant_maintenance pendant_ui pendant_device rblib3 pendant_motion_shared pendant_common pendant_applog
         Qt5::Widgets)

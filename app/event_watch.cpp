@@ -10,9 +10,25 @@ using events::EventKind;
 namespace code = events::code;
 
 void EventWatch::follow(bool now, bool& was, EventKind kind, const char* event_code, const char* text) {
-    if (now && !was) log_.begin(kind, QString::fromLatin1(event_code), QString::fromLatin1(text));
-    if (!now && was) log_.end(kind, QString::fromLatin1(event_code));
+    if (now && !was) {
+        log_.begin(kind, QString::fromLatin1(event_code), QString::fromLatin1(text));
+        opened(QString::fromLatin1(event_code), QString::fromLatin1(text));
+    }
+    if (!now && was) {
+        log_.end(kind, QString::fromLatin1(event_code));
+        closed(QString::fromLatin1(event_code));
+    }
     was = now;
+}
+
+void EventWatch::opened(const QString& event_code, const QString& text) {
+    open_.push_back({event_code, text});
+    active_.store(std::make_shared<const ActiveConditions>(open_));
+}
+
+void EventWatch::closed(const QString& event_code) {
+    std::erase_if(open_, [&](const ActiveCondition& c) { return c.code == event_code; });
+    active_.store(std::make_shared<const ActiveConditions>(open_));
 }
 
 void EventWatch::record(const StatusRecord& r) {
@@ -33,10 +49,14 @@ void EventWatch::record(const StatusRecord& r) {
         error = events::system_error_code(r.system_status, r.error_code);
     }
     if (system_error_ != error) {
-        if (system_error_) log_.end(EventKind::Alarm, *system_error_);
+        if (system_error_) {
+            log_.end(EventKind::Alarm, *system_error_);
+            closed(*system_error_);
+        }
         if (error) {
-            log_.begin(EventKind::Alarm, *error,
-                       QString::fromStdString(system_error_text(r.system_status, r.error_code)));
+            const QString text = QString::fromStdString(system_error_text(r.system_status, r.error_code));
+            log_.begin(EventKind::Alarm, *error, text);
+            opened(*error, text);
         }
         system_error_ = error;
     }
@@ -48,12 +68,21 @@ void EventWatch::record(const StatusRecord& r) {
 }
 
 void EventWatch::status_live(bool live) {
-    if (!live && !status_lost_) {
-        log_.begin(EventKind::Link, QString::fromLatin1(code::kStatusLost), QStringLiteral("Controller status lost"));
-    } else if (live && status_lost_) {
+    const bool lost = status_lost_.load();
+    if (!live && !lost) {
+        log_.begin(EventKind::Link, QString::fromLatin1(code::kStatusLost), QString::fromLatin1(kStatusLostText));
+    } else if (live && lost) {
         log_.end(EventKind::Link, QString::fromLatin1(code::kStatusLost));
     }
-    status_lost_ = !live;
+    status_lost_.store(!live);
+}
+
+std::shared_ptr<const ActiveConditions> EventWatch::active() const {
+    std::shared_ptr<const ActiveConditions> from_records = active_.load();
+    if (!status_lost_.load()) return from_records;
+    auto all = std::make_shared<ActiveConditions>(*from_records);
+    all->push_back({QString::fromLatin1(code::kStatusLost), QString::fromLatin1(kStatusLostText)});
+    return all;
 }
 
 void EventWatch::link_lost(const QString& why) {

@@ -13,11 +13,22 @@
 
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pendant {
+
+// A condition of the status record that is open now (an emergency stop, a system error, an alarm).
+struct ActiveCondition {
+    QString code;
+    QString text;
+    bool operator==(const ActiveCondition&) const = default;
+};
+using ActiveConditions = std::vector<ActiveCondition>;
 
 class EventWatch {
 public:
@@ -36,9 +47,14 @@ public:
     void motion_refused(std::string_view method, const std::string& request, const CommandResult& result);
     // A login, a failed login or a logout, with its history text.
     void login(const QString& code, const QString& text);
+    // The conditions open now, oldest first: the record's as of the last record, then the lost
+    // status while it lasts (any thread).
+    [[nodiscard]] std::shared_ptr<const ActiveConditions> active() const;
 
 private:
     void follow(bool now, bool& was, events::EventKind kind, const char* code, const char* text);
+    void opened(const QString& code, const QString& text);
+    void closed(const QString& code);
 
     events::EventLog& log_;
     // Poller thread.
@@ -47,8 +63,10 @@ private:
     int servo_ = -1;
     std::optional<QString> system_error_;  // the open system error's code
     bool singular_ = false, speed_limit_ = false, angle_limit_ = false;
-    // status_live()'s thread.
-    bool status_lost_ = false;
+    ActiveConditions open_;  // what active_ publishes
+    std::atomic<std::shared_ptr<const ActiveConditions>> active_{std::make_shared<const ActiveConditions>()};
+    // status_live()'s thread writes; any thread reads.
+    std::atomic<bool> status_lost_{false};
 };
 
 }  // namespace pendant

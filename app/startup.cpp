@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/status_header_feed.h"
 
 #include "app/init_window.h"
 #include "app/plant_feed.h"
@@ -156,11 +157,11 @@ void Startup::start() {
     };
     hooks.link_probe = options_.link_probe;
     hooks.events = event_watch_.get();
-    if (plant::PlantNode* plant = plant_.get()) {
-        hooks.on_record = [plant](const StatusRecord& record) {
-            plant->status(plant_state(record, QDateTime::currentMSecsSinceEpoch()));
-        };
-    }
+    header_feed_ = std::make_unique<StatusHeaderFeed>(*window, motion_status_.health, event_watch_.get());
+    hooks.on_record = [plant = plant_.get(), header = header_feed_.get()](const StatusRecord& record) {
+        header->record(record);
+        if (plant != nullptr) plant->status(plant_state(record, QDateTime::currentMSecsSinceEpoch()));
+    };
     hooks.link_lost = [this, host = settings.controller_host](const QString& why) { end_on_lost_link(host, why); };
     hooks.start_failed = [this](const QString& why) { end_on_failed_start(why); };
     supervision_ = start_supervision(*window, settings, timings.poller_to_alarm, std::move(hooks));
@@ -300,6 +301,7 @@ void Startup::stop_everything() {
     device().stop();
     plant_problem_timer_.reset();
     supervision_.reset();
+    header_feed_.reset();
     io_refresh_.reset();
     window_.reset();
     init_.reset();

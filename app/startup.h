@@ -30,6 +30,7 @@ namespace pendant {
 class GuiStallWatchdog;
 class MainWindow;
 class IoRefresh;
+class StatusHeaderFeed;
 class Supervision;
 class TerminateScreen;
 class initWindow;
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<initWindow> init_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<IoRefresh> io_refresh_;  // the I/O watcher's view of the window's IOSet
+    // Told by the poller: declared before supervision_, so it outlives it.
+    std::unique_ptr<StatusHeaderFeed> header_feed_;
     std::unique_ptr<Supervision> supervision_;
     QPointer<QEventLoop> loop_;
     std::unique_ptr<GuiStallWatchdog> watchdog_;

@@ -152,7 +152,7 @@ class ControlPort:
             ctl.set_servo(bool(request["servo"]))
         if "key_mode" in request:
             mode = _int(request, "key_mode", 0, 3)
-            ctl.key_mode = mode
+            ctl.turn_key(mode)
         if "system_status" in request:
             ctl.system_status = _int(request, "system_status", 0, 15)
         if "error_code" in request:

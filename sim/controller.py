@@ -122,6 +122,13 @@ class Controller:
     def _update_servo_word(self):
         self.io[SERVO_WORD] = (self.io[SERVO_WORD] & ~1 & WORD_MASK) | (1 if self.servo else 0)
 
+    def turn_key(self, mode):
+        """The key switch. A controller at rest in teach or automatic changes its system status
+        with it (TCH and AUTO); an error, an encoder reset or a running program keeps its own."""
+        self.key_mode = mode
+        if self.system_status in (STATUS_TEACH, STATUS_AUTO) and mode in (KEY_TEACH, KEY_AUTO):
+            self.system_status = STATUS_TEACH if mode == KEY_TEACH else STATUS_AUTO
+
     def reset_error(self):
         """What the reset tool does: clears a program error; a critical error needs a restart."""
         if self.system_status == STATUS_CRITICAL:

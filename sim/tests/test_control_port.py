@@ -178,3 +178,21 @@ def test_drop_ssh_closes_open_connections_and_accepts_new_ones(sim, ssh_run):
                 await asyncio.wait_for(conn.run("true"), 5)
     asyncio.run(dropped())
     assert ssh_run("true").exit_status == 0
+
+
+@pytest.mark.parametrize("start,key,expected", [
+    (4, 0, 2),     # teach status, key to automatic: the controller is ready in automatic
+    (2, 3, 4),     # and back to teach
+    (10, 0, 10),   # an error stays until it is reset
+    (11, 0, 11),
+    (3, 0, 3),     # an encoder reset still needed stays too
+])
+def test_the_system_status_follows_the_key_switch_between_teach_and_automatic(sim, start, key, expected):
+    sim.control("set", system_status=start)
+    sim.control("set", key_mode=key)
+    assert sim.control.state()["system_status"] == expected
+
+
+def test_a_status_set_with_the_key_switch_is_kept(sim):
+    sim.control("set", key_mode=0, system_status=4)
+    assert (sim.control.state()["key_mode"], sim.control.state()["system_status"]) == (0, 4)

@@ -30,6 +30,7 @@
 #include <cstdio>
 
 #include "common/atomic_file.h"
+#include "ui/header/status_header.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/form_loader.h"
 #include "ui/widgets/resource_paths.h"
@@ -77,9 +78,22 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     if (!checked_menu.isEmpty()) window.findChild<QAction*>(checked_menu)->setChecked(true);
 
     auto* menu = window.findChild<QToolBar*>(QStringLiteral("menu"));
-    auto* blank = new QLabel(menu);
-    blank->setFixedWidth(205);
-    menu->addWidget(blank);
+    // The status header as a live run in teach mode shows it.
+    auto* header = new pendant::ui::StatusHeader(menu);
+    pendant::ui::HeaderState state;
+    state.live = true;
+    state.servo_on = true;
+    state.emergency_stop = false;
+    state.key_mode = 3;
+    state.controller_status = pendant::ui::HeaderControllerStatus{QStringLiteral("TCH"), {}, {}};
+    state.record_age_s = 0.1;
+    state.speed_percent = 40;
+    state.tool = QStringLiteral("No Tool");
+    header->show_state(state);
+    menu->addWidget(header);
+    auto* header_gap = new QWidget(menu);
+    header_gap->setFixedWidth(4);
+    menu->addWidget(header_gap);
     auto* status = new QLabel(menu);
     status->setFixedSize(350, 70);
     status->setAlignment(Qt::AlignCenter);
@@ -96,7 +110,7 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     caption->setFixedSize(150, 14);
     caption->setStyleSheet(
         QStringLiteral("font-family: \"esamanru\"; font-weight: bold; font-size: 8pt; color: #2E5599;"));
-    auto* controller = new QLabel(QStringLiteral("TEACH"), box);
+    auto* controller = new QLabel(QStringLiteral("TCH"), box);
     controller->setFixedSize(150, 60);
     controller->setAlignment(Qt::AlignCenter);
     controller->setStyleSheet(
@@ -113,13 +127,6 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
         " font-family: \"esamanru\"; font-weight: bold; font-size: 12pt; }"
         "QPushButton:disabled { background: #D6D6D6; border-color: #B3B3B3; color: #8C8C8C; }"));
     menu->addWidget(reset);
-    auto* gap = new QLabel(menu);
-    gap->setFixedWidth(20);
-    menu->addWidget(gap);
-    auto* logo = new QLabel(menu);
-    logo->setFixedSize(200, 54);
-    logo->setPixmap(QPixmap(image_path(QStringLiteral("Main/logo.png"))));
-    menu->addWidget(logo);
 
     if (toolbar == QLatin1String("none")) return;
     auto* side = new QToolBar(&window);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/app_log.h"
+#include "common/guarded.h"
 #include "device/device.h"
 #include "device/history.h"
 #include "device/history_view.h"
@@ -23,6 +24,7 @@
 #include "teach/teach_versions.h"
 #include "teach/temp_teach_data.h"
 #include "ui/widgets/form_loader.h"
+#include "ui/header/status_header.h"
 #include "ui/help/help.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/keypad.h"
@@ -283,20 +285,28 @@ void MainWindow::build_menu_right_end() {
     controllerResetBtn->setEnabled(false);
     connect(controllerResetBtn, &QPushButton::clicked, this, &MainWindow::controllerResetBtn_clicked);
 
-    auto* gap = new QLabel(menu_);
-    gap->setFixedWidth(20);
-    auto* logo = new QLabel(menu_);
-    logo->setObjectName(QStringLiteral("menuLogoLbl"));
-    logo->setFixedSize(200, 54);
-    logo->setScaledContents(true);
-    logo->setPixmap(QPixmap(ui::image_path(QStringLiteral("Main/logo.png"))));
+    // The status header takes the room of the blank label and the logo: the robot's state
+    // matters more to the operator than the maker's name. The blank label stays, hidden, for
+    // the login's width setting.
+    blank_label_->hide();
+    status_header_ = new ui::StatusHeader(menu_);
+    connect(status_header_, &ui::StatusHeader::alarms_tapped, this, [this] {
+        run_guarded("header alarms tapped", [this] {
+            // As the operator would go: Home, then Events; never while the menu is locked
+            // (a critical error, a software update, a page being built).
+            if (eventsPage_ == nullptr || !menu_->isEnabled()) return;
+            if (TOOLBAR_INDEX != 0) Action_home();
+            Action_eventsPage();
+        });
+    });
+    auto* gap = new QWidget(menu_);
+    gap->setFixedWidth(4);
 
-    menu_->addWidget(blank_label_);
+    menu_->addWidget(status_header_);
+    menu_->addWidget(gap);
     menu_->addWidget(statusLbl);
     menu_->addWidget(status_box);
     menu_->addWidget(controllerResetBtn);
-    menu_->addWidget(gap);
-    menu_->addWidget(logo);
 }
 
 void MainWindow::Main_init() {

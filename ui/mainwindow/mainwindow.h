@@ -46,6 +46,7 @@ class Keyboard;
 class Keyboard_qline;
 class Memo_Keyboard;
 class MsgBox;
+class StatusHeader;
 }  // namespace ui
 
 class ControllerReset;
@@ -121,6 +122,8 @@ public:
     [[nodiscard]] const QString& construction_error() const { return construction_error_; }
 
     [[nodiscard]] QToolBar* home_toolbar() const { return home_toolbar_; }
+    // The robot's state at a glance, in the top menu on every page.
+    [[nodiscard]] ui::StatusHeader* status_header() const { return status_header_; }
     [[nodiscard]] QToolBar* teaching_toolbar() const { return teaching_toolbar_; }
     [[nodiscard]] QWidget* current_page() const;
 
@@ -220,6 +223,7 @@ private:
     QToolBar* home_toolbar_ = nullptr;
     QToolBar* teaching_toolbar_ = nullptr;
     QLabel* blank_label_ = nullptr;
+    ui::StatusHeader* status_header_ = nullptr;
     ui::PendingIndicator* pending_ = nullptr;
     QPointer<QWidget> last_page_;
 
