@@ -25,10 +25,16 @@ public:
 
     // Sleeps for `duration`, or less when woken or stopped; false when stopped.
     bool sleep_for(std::stop_token stop, std::chrono::milliseconds duration) {
-        std::unique_lock lock(mutex_);
-        woken_.wait_for(lock, stop, duration, [this] { return wakes_ != seen_; });
-        seen_ = wakes_;
+        (void)sleep_until_woken(stop, duration);
         return !stop.stop_requested();
+    }
+
+    // Sleeps as sleep_for does; true when a wake ended the sleep (not the time, not the stop).
+    [[nodiscard]] bool sleep_until_woken(std::stop_token stop, std::chrono::milliseconds duration) {
+        std::unique_lock lock(mutex_);
+        const bool woken = woken_.wait_for(lock, stop, duration, [this] { return wakes_ != seen_; });
+        seen_ = wakes_;
+        return woken;
     }
 
 private:

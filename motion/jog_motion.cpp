@@ -246,15 +246,15 @@ std::string JogMotion::after_release(int slider_value, bool stopped, bool stop_a
     return label;
 }
 
-void JogMotion::rbmotion(std::stop_token stop) {
+JogMotion::PassEnd JogMotion::rbmotion(std::stop_token stop) {
     if (state_.loop.STOP) {
         if (state_.loop.permission_flag == 0) {
             abort_exchange(*robot_);
             state_.loop.permission_flag = 1;
             state_.note_change();
         }
-        state_.loop.pause.sleep_for(stop, 10ms);
-        return;
+        // A press wakes this sleep: the loop then goes straight to its next pass.
+        return state_.loop.pause.sleep_until_woken(stop, 10ms) ? PassEnd::Woken : PassEnd::Done;
     }
     if (state_.loop.permission_flag == 1) {
         robot_->acq_permission();
@@ -271,12 +271,13 @@ void JogMotion::rbmotion(std::stop_token stop) {
         robot_->abortm();
         state_.note_change();
         view_.show_status("Jog stopped:\nthe motion queue depth could not be read");
-        return;
+        return PassEnd::Done;
     }
-    if (*depth >= JOG_QUEUE_DEPTH || *depth < 0) return;
+    if (*depth >= JOG_QUEUE_DEPTH || *depth < 0) return PassEnd::Done;
     const std::shared_ptr<const JogRequest> request = state_.loop.jog_request.load();
-    if (!request) return;
+    if (!request) return PassEnd::Done;
     send_loop_step(*request);
+    return PassEnd::Done;
 }
 
 void JogMotion::send_loop_step(const JogRequest& request) {

@@ -62,8 +62,11 @@ public:
     bool stop_exchange(Robot& robot);
     std::string after_release(int slider_value, bool stopped, bool stop_answered);
 
+    // How a pass of the jog loop ended: Woken when a press ended its stopped pause, so the loop
+    // runs its next pass at once instead of pausing again.
+    enum class PassEnd { Done, Woken };
     // One pass of the jog loop (while the activity is Jog).
-    void rbmotion(std::stop_token stop);
+    PassEnd rbmotion(std::stop_token stop);
     // The loop ends: a permission it still holds is given back after one more abort.
     void end_loop();
     // The loop's reaction to an error inside a pass: stop the jog and the robot.

@@ -31,9 +31,10 @@ void MotionThreads::stop() {
 
 void MotionThreads::run_jog(std::stop_token stop) {
     while (!stop.stop_requested()) {
+        JogMotion::PassEnd end = JogMotion::PassEnd::Done;
         if (state_.activity.is(Activity::Jog)) {
             try {
-                jog_.rbmotion(stop);
+                end = jog_.rbmotion(stop);
             } catch (const std::exception& e) {
                 LOG_WARNING("thread_jog: jog loop pass failed, jog stopped: {}", e.what());
                 jog_.stop_after_error();
@@ -42,7 +43,7 @@ void MotionThreads::run_jog(std::stop_token stop) {
                 jog_.stop_after_error();
             }
         }
-        state_.loop.pause.sleep_for(stop, 3ms);
+        if (end != JogMotion::PassEnd::Woken) state_.loop.pause.sleep_for(stop, 3ms);
     }
     try {
         jog_.end_loop();
