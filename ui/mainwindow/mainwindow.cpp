@@ -78,7 +78,9 @@ MainWindow::~MainWindow() {
 void MainWindow::build() {
     take_main_form();
     create_status_label();
-    pending_ = new ui::PendingIndicator(link().service(), this);
+    // Below the top bar: the status header and the status line stay in sight while the pendant
+    // waits, since they tell whether the robot stopped.
+    pending_ = new ui::PendingIndicator(link().service(), this, mainwindow_style::kTopBarHeight + 4);
     reset_menuStyle();
     require_command_channel();
     create_owned_objects();

@@ -24,11 +24,13 @@ QIcon viewer_icon() {
 
 QString menu_bar_style() {
     return QStringLiteral(
-        "QToolBar#menu { background: #FFFFFF; border: none; spacing: 0; min-height: 89px; max-height: 89px; }"
-        "QToolBar#menu QToolButton { min-width: 86px; max-width: 86px; font-family: \"esamanru\";"
-        " font-weight: bold; font-size: 14px; color: #000000; background: #FFFFFF; border: none; padding: 2px 0; }"
-        "QToolBar#menu QToolButton:checked { background: #3672D9; color: #FFFFFF; }"
-        "QToolBar#menu QToolButton:disabled { color: #B3B3B3; }");
+               "QToolBar#menu { background: #FFFFFF; border: none; spacing: 0; min-height: %1px; max-height: %1px; }"
+               "QToolBar#menu QToolButton { min-width: 86px; max-width: 86px; font-family: \"esamanru\";"
+               " font-weight: bold; font-size: 14px; color: #000000; background: #FFFFFF; border: none; padding: 2px "
+               "0; }"
+               "QToolBar#menu QToolButton:checked { background: #3672D9; color: #FFFFFF; }"
+               "QToolBar#menu QToolButton:disabled { color: #B3B3B3; }")
+        .arg(kTopBarHeight);
 }
 
 QString side_toolbar_style() {

@@ -12,6 +12,9 @@ namespace pendant::mainwindow_style {
 // The Viewer entry's icon: normal, selected (checked) and disabled images in one icon.
 [[nodiscard]] QIcon viewer_icon();
 
+// The top bar's height: the menu entries, the status header, the status line and the status box.
+inline constexpr int kTopBarHeight = 89;
+
 [[nodiscard]] QString menu_bar_style();
 [[nodiscard]] QString side_toolbar_style();
 // White box, black bold text, 2-pixel black border, radius 10, at `point_size`.

@@ -4,7 +4,8 @@
 
 namespace pendant::ui {
 
-PendingIndicator::PendingIndicator(ControllerService& service, QWidget* parent) : QLabel(parent), service_(service) {
+PendingIndicator::PendingIndicator(ControllerService& service, QWidget* parent, int top)
+    : QLabel(parent), service_(service), top_(top) {
     setObjectName(QStringLiteral("pendingLbl"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
@@ -30,7 +31,7 @@ void PendingIndicator::refresh() {
     if (!isVisible()) {
         if (parentWidget() != nullptr) {
             const int width = 420;
-            setGeometry((parentWidget()->width() - width) / 2, 6, width, 54);
+            setGeometry((parentWidget()->width() - width) / 2, top_, width, 54);
         }
         show();
         raise();

@@ -20,13 +20,15 @@ public:
     static constexpr std::chrono::milliseconds kShownAfter{300};
     static constexpr const char* kWaitingText = "Waiting for the controller...";
 
-    PendingIndicator(ControllerService& service, QWidget* parent);
+    // Shown centred across `parent`, its top edge `top` pixels below the parent's.
+    PendingIndicator(ControllerService& service, QWidget* parent, int top = 6);
 
     // Reads the pending list now (the timer does it every 100 ms).
     void refresh();
 
 private:
     ControllerService& service_;
+    int top_;
     QTimer timer_;
 };
 
