@@ -15,16 +15,20 @@ namespace pendant::ui {
 namespace {
 
 // The editor's own use-multi-turn box: bold, with the pendant's check box pictures.
+// A box a gloved finger hits: 44 px instead of the 25 px of the other check boxes, with a text
+// readable at arm's length.
 void style_use_cc_box(QCheckBox& use_cc) {
     QFont font = use_cc.font();
     font.setBold(true);
-    font.setPointSize(10);
+    font.setPointSize(14);
     use_cc.setFont(font);
-    use_cc.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 25px; height: 25px; }"
-                                        "QCheckBox::indicator:unchecked { image: url(%1); }"
-                                        "QCheckBox::indicator:checked { image: url(%2); }")
-                             .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
-                                  image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
+    use_cc.setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 10px; }"
+                       "QCheckBox::indicator { width: 44px; height: 44px; }"
+                       "QCheckBox::indicator:unchecked { border-image: url(%1) 0 0 0 0 stretch stretch; }"
+                       "QCheckBox::indicator:checked { border-image: url(%2) 0 0 0 0 stretch stretch; }")
+            .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
+                 image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
 }
 
 }  // namespace
@@ -71,7 +75,8 @@ std::optional<MultiturnSetting> edit_target_multiturn(QWidget* parent, const Mul
 
     style_use_cc_box(*use_cc);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    dialog->setGeometry(380, 214, 521, 373);
+    // The form's height: its keys are tall enough for a gloved finger.
+    dialog->setGeometry(QRect(QPoint(380, 214), dialog->size()));
     use_cc->setChecked(current.use_cc);
     show_multiturn_buttons(form, QString::fromStdString(current.text));
     dialog->setModal(true);
