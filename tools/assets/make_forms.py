@@ -617,6 +617,7 @@ def teaching_style():
         rules.append("QRadioButton#%s::indicator:checked { image: url(%s_on.png); }" % (name, img))
         rules.append("QRadioButton#%s::indicator:unchecked { image: url(%s_off.png); }" % (name, img))
     rules += [
+        "QPushButton#tchSpdMinusBtn, QPushButton#tchSpdPlusBtn { font-size: 24pt; padding: 0; }",
         "QSlider#tchPosSpd { min-height: 75px; max-height: 150px; background: #FFFFFF; }",
         "QSlider#tchPosSpd::groove:horizontal { height: 35px; background: #D6D6D6;"
         " border-radius: 6px; }",
