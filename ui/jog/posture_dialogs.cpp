@@ -31,12 +31,21 @@ void style_use_cc_box(QCheckBox& use_cc) {
                  image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
 }
 
+// Where a chooser of the target field `field_name` opens: at `preferred` unless that covers
+// the field, else beside it, so the operator sees the field the choice goes into.
+QPoint beside_field(const QWidget* parent, const char* field_name, QSize size, QPoint preferred) {
+    const QWidget* field = parent != nullptr ? parent->findChild<QWidget*>(QLatin1String(field_name)) : nullptr;
+    const QRect on_screen =
+        field != nullptr && field->isVisible() ? QRect(field->mapToGlobal(QPoint(0, 0)), field->size()) : QRect();
+    return place_clear_of(size, preferred, on_screen);
+}
+
 }  // namespace
 
 std::optional<int> choose_target_posture(QWidget* parent) {
     Form form = Form::load(QStringLiteral("setPosture.ui"), parent, forms_dir());
     auto* dialog = qobject_cast<QDialog*>(form.root());
-    make_pendant_dialog(*dialog, QPoint(515, 314));
+    make_pendant_dialog(*dialog, beside_field(parent, "Tch_Target_Posture_1", dialog->size(), QPoint(515, 314)));
     std::optional<int> chosen;
     for (int n = 0; n <= 7; ++n) {
         QObject::connect(form.get<QPushButton>(QStringLiteral("Sel_Posture_%1").arg(n)), &QPushButton::clicked, dialog,
@@ -75,8 +84,9 @@ std::optional<MultiturnSetting> edit_target_multiturn(QWidget* parent, const Mul
 
     style_use_cc_box(*use_cc);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // The form's height: its keys are tall enough for a gloved finger.
-    dialog->setGeometry(QRect(QPoint(380, 214), dialog->size()));
+    // The form's height (its keys are tall enough for a gloved finger), beside the field.
+    dialog->setGeometry(
+        QRect(beside_field(parent, "Tch_Target_Mt_1", dialog->size(), QPoint(380, 214)), dialog->size()));
     use_cc->setChecked(current.use_cc);
     show_multiturn_buttons(form, QString::fromStdString(current.text));
     dialog->setModal(true);

@@ -160,6 +160,32 @@ TEST_F(WindowLayoutTest, KeypadNamesTheFieldItFillsAndLeavesItInSight) {
     }
 }
 
+// The posture chooser and the multi-turn editor say what they set and open beside their field.
+TEST_F(WindowLayoutTest, ChoosersOfTheTargetFieldsLeaveTheFieldInSight) {
+    window().Action_teaching();
+    ASSERT_TRUE(wait_until([] { return !window().page_switch().pending(); }));
+    find<QStackedWidget>(QStringLiteral("tchPosBox"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("tchReplacePage")));
+    find<QStackedWidget>(QStringLiteral("tchTargetPosBox"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("tchTargetXYPage")));
+    for (const char* name : {"Tch_Target_Mt_1", "Tch_Target_Posture_1"}) {
+        auto* field = find<QLineEdit>(QString::fromLatin1(name));
+        ASSERT_TRUE(field->isVisible()) << name;
+        bool seen = false;
+        when_modal_opens([&](QWidget& chooser) {
+            seen = true;
+            EXPECT_FALSE(chooser.frameGeometry().intersects(on_screen(*field))) << name << " is under its chooser";
+            EXPECT_TRUE(kScreen.contains(chooser.frameGeometry())) << name;
+            LayoutChecks checks(name);
+            checks.check_tree(chooser);
+            EXPECT_TRUE(checks.findings().isEmpty()) << checks.report().toStdString();
+            chooser.close();
+        });
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_TRUE(wait_until([&] { return seen; })) << name << " opened no chooser";
+    }
+}
+
 TEST_F(WindowLayoutTest, LoginKeyboardLeavesLoginAndCancelInSight) {
     QDialog* login = style_->login_dialog();
     login->show();
