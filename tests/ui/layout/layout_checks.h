@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -75,7 +76,10 @@ public:
     [[nodiscard]] QString report() const { return findings_.join(QLatin1Char('\n')); }
 
 private:
-    static bool internal(const QWidget& widget) { return widget.objectName().startsWith(QLatin1String("qt_")); }
+    // Qt's own parts of a widget (a tab widget's bar is checked as tabs, not as a part).
+    static bool internal(const QWidget& widget) {
+        return widget.objectName().startsWith(QLatin1String("qt_")) && qobject_cast<const QTabBar*>(&widget) == nullptr;
+    }
     static QString name_of(const QWidget& widget) {
         return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
                                              : widget.objectName();
@@ -153,6 +157,20 @@ private:
         if (internal(widget)) return;
         if (auto* button = qobject_cast<QAbstractButton*>(&widget)) check_button(*button);
         if (auto* label = qobject_cast<QLabel*>(&widget)) check_label(*label);
+        if (auto* tabs = qobject_cast<QTabBar*>(&widget)) check_tabs(*tabs);
+    }
+
+    // A tab is a touch target too.
+    void check_tabs(const QTabBar& tabs) {
+        for (int i = 0; i < tabs.count(); ++i) {
+            const QRect tab = tabs.tabRect(i);
+            if (tab.width() < kMinTouch || tab.height() < kMinTouch) {
+                add(QStringLiteral("tab \"%1\" of %2 is %3 x %4")
+                        .arg(tabs.tabText(i), name_of(*tabs.parentWidget()))
+                        .arg(tab.width())
+                        .arg(tab.height()));
+            }
+        }
     }
 
     void check_button(const QAbstractButton& button) {
