@@ -122,6 +122,17 @@ def write(out_dir, file_name, top, actions=()):
         f.write(form(top, actions))
 
 
+# A check box a gloved finger hits: a big box beside a readable text.
+TOUCH_CHECK = (
+    'QCheckBox[touch="true"] { font-size: 14pt; spacing: 10px; }\n'
+    'QCheckBox[touch="true"]::indicator { width: 44px; height: 44px; }\n'
+    'QCheckBox[touch="true"]::indicator:unchecked { image: none;'
+    ' border-image: url(%s/Button_general/button_checkBox_off.png) 0 0 0 0 stretch stretch; }\n'
+    'QCheckBox[touch="true"]::indicator:checked { image: none;'
+    ' border-image: url(%s/Button_general/button_checkBox_on.png) 0 0 0 0 stretch stretch; }\n'
+    % (IMG, IMG))
+
+
 def dialog(name, w, h, title_text, children, style=""):
     return W("QDialog", name, (0, 0, w, h), children=children, props={
         "windowTitle": title_text, "minimumSize": Size((w, h)), "maximumSize": Size((w, h)),
@@ -218,7 +229,7 @@ def cart_jog_tab():
         kids.append(picture(pic, (276, y, 280, 92), "%s/XYZ/%sBackgrnd.png" % (IMG, axis)))
         kids.append(button(low, (276, y, 92, 92)))
         kids.append(button(high, (464, y, 92, 92)))
-    kids.append(W("QLabel", "tchXYdisableLbl", (4, 4, 560, 318),
+    kids.append(W("QLabel", "tchXYdisableLbl", (4, 4, 560, 312),
                   text="Servo OFF\nJog is not available", props={"alignment": CENTER},
                   dyn={"overlay": True}))
     return kids
@@ -227,11 +238,11 @@ def cart_jog_tab():
 def joint_jog_tab():
     kids = [picture("tchJntPicture", (10, 10, 190, 306), "%s/Joint/Joint_6AXIS.png" % IMG)]
     for j in range(1, 7):
-        y = 10 + (j - 1) * 52
-        kids.append(button("tchJ%dLowBtn" % j, (214, y, 136, 46), "J%d -" % j))
-        kids.append(button("tchJ%dHighBtn" % j, (414, y, 136, 46), "J%d +" % j))
-        kids.append(label("tchJntLbl%d" % j, (350, y, 64, 46), "J%d" % j, align=CENTER))
-    kids.append(W("QLabel", "tchJntdisableLbl", (4, 4, 560, 318),
+        y = 6 + (j - 1) * 52
+        kids.append(button("tchJ%dLowBtn" % j, (214, y, 136, 50), "J%d -" % j))
+        kids.append(button("tchJ%dHighBtn" % j, (414, y, 136, 50), "J%d +" % j))
+        kids.append(label("tchJntLbl%d" % j, (350, y, 64, 50), "J%d" % j, align=CENTER))
+    kids.append(W("QLabel", "tchJntdisableLbl", (4, 4, 560, 312),
                   text="Servo OFF\nJog is not available", props={"alignment": CENTER},
                   dyn={"overlay": True}))
     return kids
@@ -301,9 +312,9 @@ def replace_page():
     record = [
         title("tchRecordTitle", (10, 0, 130, 36), "Target list"),
         label("label_29", (140, 2, 170, 34), "", role="caption", align=LEFT),
-        radio("tchPTPBtn_2", (330, 2, 100, 34), "PTP", checked=True),
-        radio("tchLnrBtn_2", (440, 2, 140, 34), "Linear", enabled=False),
-        table("tchRecordTable", (10, 40, 570, 176), columns=RECORD_COLUMNS, row_height=50,
+        radio("tchPTPBtn_2", (330, 0, 100, 48), "PTP", checked=True),
+        radio("tchLnrBtn_2", (440, 0, 140, 48), "Linear", enabled=False),
+        table("tchRecordTable", (10, 50, 570, 166), columns=RECORD_COLUMNS, row_height=50,
               selectionBehavior=Enum("QAbstractItemView::SelectRows")),
         button("tchUpTarget", (10, 224, 64, 56), dyn={"arrow": "up"}),
         button("tchDownTarget", (80, 224, 64, 56), dyn={"arrow": "down"}),
@@ -319,8 +330,8 @@ def replace_page():
     return page("tchReplacePage", [
         edit("tchFilePosName", (10, 6, 340, 42), "Position Data Name*", display=True,
              read_only=True),
-        radio("tchReplaceCurrentCoord_3", (360, 10, 110, 34), "Position"),
-        radio("tchReplaceCurrentCoord_4", (476, 10, 100, 34), "Joint", checked=True),
+        radio("tchReplaceCurrentCoord_3", (360, 4, 110, 48), "Position"),
+        radio("tchReplaceCurrentCoord_4", (476, 4, 100, 48), "Joint", checked=True),
         target_fields(),
         caption("Tch_Select_ToolCaption", (10, 284, 70, 48), "Tool", align=LEFT),
         edit("Tch_Select_Tool", (80, 284, 200, 48), "No Tool", read_only=True),
@@ -347,14 +358,14 @@ def teaching_page():
               dragEnabled=False),
     ])
     program_page = page("page", [
-        title("tchProgramTitle", (10, 0, 300, 48), "Robot programs"),
-        radio("tchAdvanceModeBtn", (300, 8, 140, 34), "Advanced", checked=True),
-        radio("tchNormalModeBtn", (450, 8, 130, 34), "Normal"),
+        title("tchProgramTitle", (10, 0, 280, 48), "Robot programs"),
+        radio("tchAdvanceModeBtn", (300, 4, 140, 48), "Advanced", checked=True),
+        radio("tchNormalModeBtn", (450, 4, 130, 48), "Normal"),
         W("QTreeWidget", "treeWidget", (10, 58, 570, 500), columns=["No", "File_Name"]),
         button("tchNameEditBtn", (10, 566, 570, 60), "Open Teach File", enabled=False),
     ])
     default_page = page("tchPosPage", [
-        title("tchDefaultTitle", (10, 0, 560, 48), "Default teach data"),
+        title("tchDefaultTitle", (10, 0, 280, 48), "Default teach data"),
         W("QTreeWidget", "treeWidget_2", (10, 58, 570, 500), columns=["No", "File_Name"]),
         button("tchNameEditBtn_2", (10, 566, 570, 60), "Open Teach File", enabled=False),
     ])
@@ -375,14 +386,14 @@ def teaching_page():
         x, y = ((j - 1) % 3) * 190, ((j - 1) // 3) * 38
         cur_jnt.append(caption("Tch_Cur_J%dCaption" % j, (x, y, 40, 34), "J%d" % j))
         cur_jnt.append(value("Tch_Cur_J%d" % j, (x + 44, y, 140, 34), "0.000"))
-    current = panel("tchCurPanel", (600, 4, 584, 118), [
-        title("tchCurTitle", (12, 4, 260, 32), "Current position"),
-        radio("tchReplaceCurrentCoord_1", (300, 4, 130, 32), "Position"),
-        radio("tchReplaceCurrentCoord_2", (440, 4, 130, 32), "Joint", checked=True),
-        stack("tchCurPosBox", (8, 38, 568, 76), [page("tchCurXYPage", cur_xy),
+    current = panel("tchCurPanel", (600, 4, 584, 124), [
+        title("tchCurTitle", (12, 4, 260, 40), "Current position"),
+        radio("tchReplaceCurrentCoord_1", (300, 1, 130, 48), "Position"),
+        radio("tchReplaceCurrentCoord_2", (440, 1, 130, 48), "Joint", checked=True),
+        stack("tchCurPosBox", (8, 50, 568, 72), [page("tchCurXYPage", cur_xy),
                                                  page("tchCurJntPage", cur_jnt)], current=1),
     ])
-    jog = tabs("tabWidget_3", (600, 128, 584, 384), [
+    jog = tabs("tabWidget_3", (600, 132, 584, 380), [
         ("tchXYTab", "XYZ", cart_jog_tab()),
         ("tchJntTab", "Joint", joint_jog_tab()),
         ("tchReferenceTab", "Reference", reference_tab()),
@@ -391,9 +402,13 @@ def teaching_page():
     speed = panel("tchSpeedPanel", (600, 516, 584, 84), [
         radio("tchSpdBtn", (8, 18, 112, 48), "", checked=True),
         radio("tchPchBtn", (122, 18, 112, 48), ""),
-        W("QSlider", "tchPosSpd", (242, 3, 250, 78), props={
+        # One step down and up beside the slider, so a gloved finger sets the exact value.
+        button("tchSpdMinusBtn", (238, 18, 48, 48), "-"),
+        W("QSlider", "tchPosSpd", (290, 3, 186, 78), props={
             "orientation": Enum("Qt::Horizontal"), "minimum": 1, "maximum": 100, "value": 10}),
-        value("tchPchValue", (498, 18, 78, 48), "10"),
+        button("tchSpdPlusBtn", (480, 18, 48, 48), "+"),
+        value("tchPchValue", (532, 4, 48, 40), "10"),
+        label("tchSpdUnitLbl", (532, 46, 48, 32), "%", role="caption", align=CENTER),
     ])
     motion = page("tchRbMotionPage", [
         label("label_27", (10, 0, 326, 26), "", role="caption", align=LEFT),
@@ -402,9 +417,9 @@ def teaching_page():
                iconSize=Size((32, 32))),
         button("tchMoveBackToBtn", (186, 28, 150, 68), "Back",
                icon=Icon("%s/Button_icon/button_icon_small_back.png" % IMG), iconSize=Size((32, 32))),
-        radio("tchPTPBtn", (346, 6, 100, 34), "PTP", checked=True),
-        radio("tchLnrBtn", (454, 6, 120, 34), "Linear", enabled=False),
-        check("Tch_UseCC", (346, 52, 230, 34), "Use multi-turn"),
+        radio("tchPTPBtn", (346, 0, 100, 48), "PTP", checked=True),
+        radio("tchLnrBtn", (454, 0, 120, 48), "Linear", enabled=False),
+        check("Tch_UseCC", (346, 50, 230, 48), "Use multi-turn", dyn={"touch": True}),
         W("QLabel", "tchMoveTodisableLbl", (4, 0, 336, 96), text="Servo OFF",
           props={"alignment": CENTER}, dyn={"overlay": True}),
     ])
@@ -449,8 +464,8 @@ def io_page():
         for child in p.children:
             child.geom = (child.geom[0], child.geom[1] - 50, child.geom[2], child.geom[3])
     do = panel("DOPanel", (12, 314, 604, 300), [
-        title("DOTitle", (20, 8, 300, 36), "Digital Output"),
-        button("DOExtendOutputPushBtn", (314, 6, 276, 44), "Extended Output 1~16",
+        title("DOTitle", (20, 8, 290, 36), "Digital Output"),
+        button("DOExtendOutputPushBtn", (314, 4, 276, 50), "Extended Output 1~16",
                enabled=False),
         stack("DOStackedWidget", (0, 56, 604, 240), do_pages),
     ], kind="io")
@@ -473,7 +488,7 @@ def io_page():
 
 def viewer_page():
     return page("viewerPage", [
-        title("viewerTitle", (16, 10, 160, 48), "Viewer"),
+        title("viewerTitle", (16, 10, 150, 48), "Viewer"),
         caption("viewerFileCaption", (170, 10, 60, 48), "File", align=LEFT),
         edit("viewerFileNameEdit", (230, 10, 600, 48), "", display=True, read_only=True),
         button("viewerEditBtn", (1018, 6, 160, 56), "Edit", enabled=False),
@@ -486,7 +501,7 @@ def viewer_page():
 
 def setting_page():
     devices = panel("devicePanel", (16, 16, 600, 170), [
-        title("deviceTitle", (20, 8, 300, 36), "Device Test"),
+        title("deviceTitle", (20, 8, 270, 36), "Device Test"),
         label("deviceHint", (300, 12, 280, 30), "Press and hold to test", role="hint",
               align=RIGHT),
     ])
@@ -602,6 +617,7 @@ def teaching_style():
         rules.append("QRadioButton#%s::indicator:checked { image: url(%s_on.png); }" % (name, img))
         rules.append("QRadioButton#%s::indicator:unchecked { image: url(%s_off.png); }" % (name, img))
     rules += [
+        "QPushButton#tchSpdMinusBtn, QPushButton#tchSpdPlusBtn { font-size: 24pt; padding: 0; }",
         "QSlider#tchPosSpd { min-height: 75px; max-height: 150px; background: #FFFFFF; }",
         "QSlider#tchPosSpd::groove:horizontal { height: 35px; background: #D6D6D6;"
         " border-radius: 6px; }",
@@ -610,8 +626,8 @@ def teaching_style():
         " width: 100px; height: 40px; margin: -3px 0; }" % IMG,
         "QSlider#tchPosSpd::handle:horizontal:pressed {"
         " border-image: url(%s/Button_general/button_slider_click.png); }" % IMG,
-        "#tabWidget_3 QTabBar::tab { min-width: 116px; height: 40px; font-size: 14pt; }",
-        "#IOTabWidget QTabBar::tab { width: 276px; height: 40px; font-size: 18pt; }",
+        "#tabWidget_3 QTabBar::tab { min-width: 116px; height: 48px; font-size: 14pt; }",
+        "#IOTabWidget QTabBar::tab { width: 276px; height: 50px; font-size: 18pt; }",
         "QTreeWidget#treeWidget, QTreeWidget#treeWidget_2 { font-size: 15pt; border-radius: 5px; }",
         "QTreeWidget#treeWidget::item, QTreeWidget#treeWidget_2::item { height: 48px; }",
         "QTreeWidget#treeWidget QHeaderView::section, QTreeWidget#treeWidget_2 QHeaderView::section"
@@ -620,7 +636,7 @@ def teaching_style():
         "QLineEdit#tchFileNameEdit, QLineEdit#tchFilePosName { font-size: 15pt; }",
         "QPlainTextEdit#historyLine { background: #000000; color: #FFFFFF; font-size: 14pt; }",
     ]
-    return "\n".join(rules) + "\n"
+    return "\n".join(rules) + "\n" + TOUCH_CHECK
 
 
 MENU_STYLE = """
@@ -691,17 +707,18 @@ def terminate_form(out_dir):
 
 
 def login_form(out_dir):
-    top = dialog("Login", 446, 400, "Login", [
-        picture("label", (123, 16, 200, 54), "%s/Main/logo.png" % IMG),
-        radio("User_check", (24, 86, 130, 40), "User", checked=True),
-        radio("Engineer_check", (154, 86, 150, 40), "Engineer"),
-        radio("Expert_check", (312, 86, 120, 40), "Expert"),
-        caption("IDCaption", (16, 144, 70, 50), "ID"),
-        edit("ID_QLine", (96, 144, 330, 50)),
-        caption("PWCaption", (16, 206, 70, 50), "PW"),
-        edit("PW_QLine", (96, 206, 330, 50), echoMode=Enum("QLineEdit::Password")),
-        button("Login_Button", (30, 300, 180, 64), "Login"),
-        button("Login_Cancel", (236, 300, 180, 64), "Cancel"),
+    # Low enough to end above the keyboard that types into its fields, Login and Cancel included.
+    top = dialog("Login", 446, 294, "Login", [
+        picture("label", (133, 8, 180, 48), "%s/Main/logo.png" % IMG),
+        radio("User_check", (24, 62, 130, 48), "User", checked=True),
+        radio("Engineer_check", (154, 62, 150, 48), "Engineer"),
+        radio("Expert_check", (312, 62, 120, 48), "Expert"),
+        caption("IDCaption", (16, 118, 70, 50), "ID"),
+        edit("ID_QLine", (96, 118, 330, 50)),
+        caption("PWCaption", (16, 176, 70, 50), "PW"),
+        edit("PW_QLine", (96, 176, 330, 50), echoMode=Enum("QLineEdit::Password")),
+        button("Login_Button", (30, 234, 180, 54), "Login"),
+        button("Login_Cancel", (236, 234, 180, 54), "Cancel"),
     ])
     write(out_dir, "Login.ui", top)
 
@@ -709,16 +726,16 @@ def login_form(out_dir):
 # ---- teaching dialogs -------------------------------------------------------------------------
 
 def tool_setting_form(out_dir):
-    kids = [label("TchToolNoLbl", (10, 8, 240, 34), "Tool 1 Offset", role="title",
+    kids = [label("TchToolNoLbl", (10, 6, 240, 34), "Tool 1 Offset", role="title",
                   align=CENTER)]
     for k, (cap, name) in enumerate([("X", "TchToolX"), ("Y", "TchToolY"), ("Z", "TchToolZ"),
                                      ("Rz", "TchToolRz"), ("Ry", "TchToolRy"),
                                      ("Rx", "TchToolRx")]):
-        y = 48 + k * 40
-        kids.append(caption(name + "Caption", (10, y, 50, 36), cap))
-        kids.append(edit(name, (68, y, 180, 36), "0.0"))
-    kids += [button("TchToolSetOK", (10, 294 - 24, 114, 44), "OK"),
-             button("TchToolSetCancel", (136, 294 - 24, 114, 44), "Cancel")]
+        y = 42 + k * 37
+        kids.append(caption(name + "Caption", (10, y, 50, 35), cap))
+        kids.append(edit(name, (68, y, 180, 35), "0.0"))
+    kids += [button("TchToolSetOK", (10, 264, 114, 50), "OK"),
+             button("TchToolSetCancel", (136, 264, 114, 50), "Cancel")]
     top = dialog("Tool_Setting_Box", 260, 320, "Tool Offset", kids,
                  style="QLineEdit { font-size: 13pt; }")
     write(out_dir, "Tool_Setting_Box.ui", top)
@@ -729,7 +746,7 @@ def set_tool_form(out_dir):
     for n in range(9):
         x, y = 8 + (n % 3) * 80, 38 + (n // 3) * 62
         kids.append(button("Sel_Tool_%d" % n, (x, y, 76, 56), "None" if n == 0 else str(n)))
-    kids.append(button("CancelBtn", (8, 226, 236, 46), "Cancel"))
+    kids.append(button("CancelBtn", (8, 224, 236, 50), "Cancel"))
     write(out_dir, "setTool.ui", dialog("setTool", 252, 278, "Tool", kids))
 
 
@@ -747,20 +764,19 @@ def crossover_form(out_dir, file_name, with_use_cc):
     kids = [label("ccTitle", (16, 8, 489, 34), "Multi-turn (crossover counter)", role="title",
                   align=CENTER)]
     for j in range(1, 7):
-        y = 48 + (j - 1) * 44
-        kids.append(label("ccJointLbl%d" % j, (16, 48 + (j - 1) * 44, 70, 40), "J%d" % j,
-                          align=CENTER))
+        y = 46 + (j - 1) * 52
+        kids.append(label("ccJointLbl%d" % j, (16, y, 70, 48), "J%d" % j, align=CENTER))
         for k, digit in enumerate(["F", "0", "1"]):
-            kids.append(button("J%d_%s" % (j, digit), (96 + k * 110, y, 100, 40), digit,
+            kids.append(button("J%d_%s" % (j, digit), (96 + k * 110, y, 100, 48), digit,
                                checkable=True))
     side = []
     if with_use_cc:
-        side.append(check("Tch_UseCC", (16, 318, 250, 40), "Use multi-turn"))
-    kids += side + [button("OKBtn", (276, 316, 110, 48), "OK"),
-                    button("CancelBtn", (396, 316, 110, 48), "Cancel")]
+        side.append(check("Tch_UseCC", (16, 364, 250, 56), "Use multi-turn", dyn={"touch": True}))
+    kids += side + [button("OKBtn", (276, 364, 110, 56), "OK"),
+                    button("CancelBtn", (396, 364, 110, 56), "Cancel")]
     name = os.path.splitext(file_name)[0]
-    write(out_dir, file_name, dialog(name, 521, 373, "Multi-turn", kids,
-                                     style="QPushButton { font-size: 16pt; }"))
+    write(out_dir, file_name, dialog(name, 521, 430, "Multi-turn", kids,
+                                     style="QPushButton { font-size: 16pt; }\n" + TOUCH_CHECK))
 
 
 def add_target_form(out_dir):
@@ -778,12 +794,12 @@ def add_target_form(out_dir):
         kids.append(value("AT_Target_J%d" % j, (256, y, 140, 34), "0.000"))
     type_box = frame("AT_TypeBox", (16, 336, 382, 96), [
         caption("AT_TypeCaption", (0, 0, 382, 30), "Target type", align=LEFT),
-        radio("AT_Radiobtn_Pos", (0, 40, 180, 40), "Position", checked=True),
-        radio("AT_Radiobtn_Jnt", (190, 40, 180, 40), "Joint")])
+        radio("AT_Radiobtn_Pos", (0, 36, 180, 48), "Position", checked=True),
+        radio("AT_Radiobtn_Jnt", (190, 36, 180, 48), "Joint")])
     path_box = frame("AT_PathBox", (16, 436, 382, 96), [
         caption("AT_PathCaption", (0, 0, 382, 30), "Path", align=LEFT),
-        radio("AT_Radiobtn_Linear", (0, 40, 180, 40), "Linear"),
-        radio("AT_Radiobtn_PTP", (190, 40, 180, 40), "PTP", checked=True)])
+        radio("AT_Radiobtn_Linear", (0, 36, 180, 48), "Linear"),
+        radio("AT_Radiobtn_PTP", (190, 36, 180, 48), "PTP", checked=True)])
     kids += [type_box, path_box,
              button("AT_Btn_OK", (16, 548, 182, 56), "OK"),
              button("AT_Btn_Cancel", (216, 548, 182, 56), "Cancel")]
@@ -791,7 +807,7 @@ def add_target_form(out_dir):
              " color: #FFFFFF; font-size: 20pt; border-radius: 5px; }\n"
              "QPushButton#AT_Btn_OK:pressed, QPushButton#AT_Btn_Cancel:pressed {"
              " background: #4472C4; }\n"
-             "QRadioButton { min-height: 40px; }\n"
+             "QRadioButton { min-height: 48px; }\n"
              "QRadioButton::indicator { width: 25px; height: 25px; }\n"
              "QRadioButton:hover { background: #4472C4; color: #FFFFFF; }\n"
              "QLabel[role=\"value\"] { font-size: 12pt; }\n")
@@ -801,7 +817,9 @@ def add_target_form(out_dir):
 # ---- input pads -------------------------------------------------------------------------------
 
 def keypad_form(out_dir):
-    kids = [edit("q_lineEdit", (16, 14, 448, 64), "", alignment=RIGHT, readOnly=True)]
+    # The caption names the field the keys type into (the keypad never covers that field).
+    kids = [label("inputFieldCaption", (16, 4, 448, 32), "", role="caption", align=LEFT),
+            edit("q_lineEdit", (16, 36, 448, 48), "", alignment=RIGHT, readOnly=True)]
     grid = [["7", "8", "9"], ["4", "5", "6"], ["1", "2", "3"], ["pm", "0", "dot"]]
     for r, row in enumerate(grid):
         for c, key in enumerate(row):
@@ -824,31 +842,31 @@ def keypad_form(out_dir):
 ROWS = ["1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"]
 
 
-def keyboard_keys(top, left=15, key=90, gap=8, enter=True, esc=True, ok_cancel=False):
+def keyboard_keys(top, left=15, key=90, gap=8, enter=True, esc=True, ok_cancel=False, high=68):
     """The common keys of the three keyboards, their rows starting at y = top."""
     pitch = key + gap
     kids = []
     for r, row in enumerate(ROWS):
         indent = left + [0, 0, pitch // 2, pitch][r]
-        y = top + r * (68 + gap)
+        y = top + r * (high + gap)
         for c, ch in enumerate(row):
-            kids.append(button("keyboard_pushButton_" + ch, (indent + c * pitch, y, key, 68), ch))
+            kids.append(button("keyboard_pushButton_" + ch, (indent + c * pitch, y, key, high), ch))
     y_bs = top
-    kids.append(button("keyboard_pushButton_bs", (left + 10 * pitch, y_bs, key + 10, 68),
+    kids.append(button("keyboard_pushButton_bs", (left + 10 * pitch, y_bs, key + 10, high),
                        "Back"))
-    y3 = top + 3 * (68 + gap)
-    kids.append(button("keyboard_pushButton_dot", (left + 8 * pitch, y3, key, 68), "."))
-    kids.append(button("keyboard_pushButton_comma", (left + 9 * pitch, y3, key, 68), ","))
-    y4 = top + 4 * (68 + gap)
-    kids.append(button("keyboard_pushButton_caps", (left, y4, 150, 68), "Caps",
+    y3 = top + 3 * (high + gap)
+    kids.append(button("keyboard_pushButton_dot", (left + 8 * pitch, y3, key, high), "."))
+    kids.append(button("keyboard_pushButton_comma", (left + 9 * pitch, y3, key, high), ","))
+    y4 = top + 4 * (high + gap)
+    kids.append(button("keyboard_pushButton_caps", (left, y4, 150, high), "Caps",
                        checkable=True))
-    kids.append(button("keyboard_pushButton_symbols", (left + 158, y4, 150, 68), "!?@#$",
+    kids.append(button("keyboard_pushButton_symbols", (left + 158, y4, 150, high), "!?@#$",
                        checkable=True))
-    kids.append(button("keyboard_pushButton_space", (left + 316, y4, 390, 68), "Space"))
+    kids.append(button("keyboard_pushButton_space", (left + 316, y4, 390, high), "Space"))
     if enter:
-        kids.append(button("keyboard_pushButton_enter", (left + 714, y4, 180, 68), "Enter"))
+        kids.append(button("keyboard_pushButton_enter", (left + 714, y4, 180, high), "Enter"))
     if esc:
-        kids.append(button("keyboard_pushButton_ESC", (left + 902, y4, 178, 68), "ESC"))
+        kids.append(button("keyboard_pushButton_ESC", (left + 902, y4, 178, high), "ESC"))
     return kids
 
 
@@ -863,12 +881,14 @@ KEYBOARD_STYLE = ("QPushButton { font-size: 20pt; }\n"
 
 def keyboard_forms(out_dir):
     # The main window places this keyboard at (35, 390); 410 pixels high it ends at the
-    # screen's bottom edge.
-    kids = keyboard_keys(16)
+    # screen's bottom edge. Both keyboards name the field they type into above their keys.
+    kids = [label("inputFieldCaption", (15, 6, 1080, 32), "", role="caption", align=LEFT)]
+    kids += keyboard_keys(42, high=64)
     write(out_dir, "keyboard.ui", dialog("Keyboard", 1110, 410, "Keyboard", kids,
                                          KEYBOARD_STYLE))
-    kids = [edit("keyboard_qline", (20, 12, 1080, 56), "", readOnly=True)] + keyboard_keys(
-        80, left=20)
+    kids = [label("inputFieldCaption", (20, 4, 1080, 30), "", role="caption", align=LEFT),
+            edit("keyboard_qline", (20, 36, 1080, 50), "", readOnly=True)]
+    kids += keyboard_keys(94, left=20, high=64)
     write(out_dir, "keyboard_qline.ui", dialog("Keyboard_qline", 1120, 450, "Keyboard",
                                                kids, KEYBOARD_STYLE))
     kids = [title("memoKeyboardTitle", (20, 6, 400, 36), "Memo"),

@@ -333,15 +333,16 @@ void small_icons() {
         p.drawRect(QRectF(12, 14, 8, 15));
         p.drawRect(QRectF(21, 6, 8, 23));
     });
-    const std::pair<const char*, const char*> tabs[] = {{"speed", "Speed"}, {"pitch", "Step"}};
+    // "Pitch", not "Step": "Step" is the path check's button. The tab not chosen is white with
+    // a blue frame and text, a choice to make, never the grey of a disabled control.
+    const std::pair<const char*, const char*> tabs[] = {{"speed", "Speed"}, {"pitch", "Pitch"}};
     for (const auto& [name, label] : tabs) {
         for (bool on : {true, false}) {
             draw(
                 QStringLiteral("Button_icon/button_tab_vertical_%1_%2.png").arg(QLatin1String(name), on ? "on" : "off"),
                 112, 48, [&](QPainter& p) {
-                    rounded(p, QRectF(1.5, 1.5, 109, 45), 8, on ? kButtonBlue : kGrey, on ? kFrameBlue : kGreyBorder,
-                            3);
-                    text(p, QRectF(0, 0, 112, 48), QString::fromLatin1(label), 20, on ? kWhite : QColor("#6E6E6E"));
+                    rounded(p, QRectF(1.5, 1.5, 109, 45), 8, on ? kButtonBlue : kWhite, kFrameBlue, 3);
+                    text(p, QRectF(0, 0, 112, 48), QString::fromLatin1(label), 20, on ? kWhite : kFrameBlue);
                 });
         }
     }

@@ -129,8 +129,9 @@ void Add_Target_Dialog::apply_looks() {
             ui::image_path(QStringLiteral("QRadioButton/%1.png").arg(QLatin1String(name))));
     };
     const QString radio = QStringLiteral(
-                              "QRadioButton { font: bold 14pt \"esamanru\"; min-height: 40px; max-height: 40px;"
-                              " min-width: 75px; max-width: 75px; }"
+                              // As tall as a gloved finger needs and as wide as the form makes them, so that
+                              // "Position" and "Linear" are read whole.
+                              "QRadioButton { font: bold 14pt \"esamanru\"; min-height: 48px; max-height: 48px; }"
                               "QRadioButton:hover { background-color: #4472C4; }"
                               "QRadioButton::indicator { width: 25px; height: 25px; }"
                               "QRadioButton::indicator:unchecked { image: %1; }"

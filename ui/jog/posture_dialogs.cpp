@@ -15,16 +15,29 @@ namespace pendant::ui {
 namespace {
 
 // The editor's own use-multi-turn box: bold, with the pendant's check box pictures.
+// A box a gloved finger hits: 44 px instead of the 25 px of the other check boxes, with a text
+// readable at arm's length.
 void style_use_cc_box(QCheckBox& use_cc) {
     QFont font = use_cc.font();
     font.setBold(true);
-    font.setPointSize(10);
+    font.setPointSize(14);
     use_cc.setFont(font);
-    use_cc.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 25px; height: 25px; }"
-                                        "QCheckBox::indicator:unchecked { image: url(%1); }"
-                                        "QCheckBox::indicator:checked { image: url(%2); }")
-                             .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
-                                  image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
+    use_cc.setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 10px; }"
+                       "QCheckBox::indicator { width: 44px; height: 44px; }"
+                       "QCheckBox::indicator:unchecked { border-image: url(%1) 0 0 0 0 stretch stretch; }"
+                       "QCheckBox::indicator:checked { border-image: url(%2) 0 0 0 0 stretch stretch; }")
+            .arg(image_path(QStringLiteral("Button_general/button_checkBox_off.png")),
+                 image_path(QStringLiteral("Button_general/button_checkBox_on.png"))));
+}
+
+// Where a chooser of the target field `field_name` opens: at `preferred` unless that covers
+// the field, else beside it, so the operator sees the field the choice goes into.
+QPoint beside_field(const QWidget* parent, const char* field_name, QSize size, QPoint preferred) {
+    const QWidget* field = parent != nullptr ? parent->findChild<QWidget*>(QLatin1String(field_name)) : nullptr;
+    const QRect on_screen =
+        field != nullptr && field->isVisible() ? QRect(field->mapToGlobal(QPoint(0, 0)), field->size()) : QRect();
+    return place_clear_of(size, preferred, on_screen);
 }
 
 }  // namespace
@@ -32,7 +45,7 @@ void style_use_cc_box(QCheckBox& use_cc) {
 std::optional<int> choose_target_posture(QWidget* parent) {
     Form form = Form::load(QStringLiteral("setPosture.ui"), parent, forms_dir());
     auto* dialog = qobject_cast<QDialog*>(form.root());
-    make_pendant_dialog(*dialog, QPoint(515, 314));
+    make_pendant_dialog(*dialog, beside_field(parent, "Tch_Target_Posture_1", dialog->size(), QPoint(515, 314)));
     std::optional<int> chosen;
     for (int n = 0; n <= 7; ++n) {
         QObject::connect(form.get<QPushButton>(QStringLiteral("Sel_Posture_%1").arg(n)), &QPushButton::clicked, dialog,
@@ -71,7 +84,9 @@ std::optional<MultiturnSetting> edit_target_multiturn(QWidget* parent, const Mul
 
     style_use_cc_box(*use_cc);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    dialog->setGeometry(380, 214, 521, 373);
+    // The form's height (its keys are tall enough for a gloved finger), beside the field.
+    dialog->setGeometry(
+        QRect(beside_field(parent, "Tch_Target_Mt_1", dialog->size(), QPoint(380, 214)), dialog->size()));
     use_cc->setChecked(current.use_cc);
     show_multiturn_buttons(form, QString::fromStdString(current.text));
     dialog->setModal(true);

@@ -70,7 +70,9 @@ Style_sheet::Style_sheet(ui::Session& session, StyleSheetSetup setup) : session_
     login_dialog_ = qobject_cast<QDialog*>(login.root());
     login_dialog_->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     login_dialog_->setWindowModality(Qt::ApplicationModal);
-    login_dialog_->setGeometry(89, 95, 446, 400);
+    // The form's own height, which ends above the keyboard that types into its fields, so that
+    // Login and Cancel stay in sight while typing.
+    login_dialog_->setGeometry(QRect(QPoint(89, 95), login_dialog_->size()));
     login_button_ = login.get<QPushButton>(QStringLiteral("Login_Button"));
     QObject::connect(login_button_, &QPushButton::clicked, login_dialog_,
                      [this] { run_guarded("Login_Check", [this] { Login_Check(); }); });

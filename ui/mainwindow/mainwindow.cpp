@@ -281,7 +281,7 @@ void MainWindow::build_menu_right_end() {
 
     controllerResetBtn = new QPushButton(QStringLiteral("R\nS\nT"), menu_);
     controllerResetBtn->setObjectName(QStringLiteral("controllerResetBtn"));
-    controllerResetBtn->setFixedSize(30, 70);
+    controllerResetBtn->setFixedSize(56, 70);  // wide enough for a gloved finger
     controllerResetBtn->setStyleSheet(style::reset_button_style());
     // Usable only while the controller reports an error; the status poller enables it.
     controllerResetBtn->setEnabled(false);

@@ -8,6 +8,7 @@ if(TARGET pendant_mainwindow)
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_choice.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_target.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_texts.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/speed_steps.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teaching_page_store.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_changes_dialog.cpp
         ${CMAKE_CURRENT_LIST_DIR}/teach_restore.cpp

@@ -9,6 +9,7 @@
 #include "ui/teaching/teach_panel.h"
 #include "ui/widgets/message_box.h"
 #include "ui/teaching/teach_panel_link.h"
+#include "ui/teaching/speed_steps.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -124,6 +125,10 @@ void TeachingPage::setup() {
     }
 
     ui_.tchFileTblWgt->setDragEnabled(false);
+    wire_speed_steps({ui_.tchPosSpd, window_.widget<QPushButton>(QStringLiteral("tchSpdMinusBtn")),
+                      window_.widget<QPushButton>(QStringLiteral("tchSpdPlusBtn")),
+                      window_.widget<QLabel>(QStringLiteral("tchSpdUnitLbl")), ui_.tchPchBtn,
+                      ui_.tchReplaceCurrentCoord_2});
     QComboBox* show_opt = ui_.tchFileShowOpt;
     show_opt->setItemDelegate(new QStyledItemDelegate(show_opt));
     if (show_opt->count() < 4) {

@@ -173,8 +173,7 @@ void TeachingPage::DispTchFileTblWgt() {
     const auto& labels = teach::tempTeachData::get_dispLabels();
     const auto& centering = teach::tempTeachData::get_centering();
     QStringList headers;
-    for (const std::string_view label : labels)
-        headers << QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+    for (const std::string_view label : labels) headers << position_table_header(label);
     headers << QStringLiteral("i");
 
     const teach::TeachTable& data = window_.td->get_dataFrame();

@@ -103,6 +103,19 @@ std::string_view position_cell_chars(std::string_view label, const teach::TeachC
     return teach::tempTeachData::data_frame_text(label, value, room);
 }
 
+QString position_table_header(std::string_view label) {
+    static const std::pair<std::string_view, const char*> kOperatorWords[] = {
+        {"PosX", "X (mm)"},    {"PosY", "Y (mm)"},    {"PosZ", "Z (mm)"},        {"PosRz", "Rz (deg)"},
+        {"PosRy", "Ry (deg)"}, {"PosRx", "Rx (deg)"}, {"PosPosture", "Posture"}, {"PosMulti", "Multi-turn"},
+        {"Jnt1", "J1 (deg)"},  {"Jnt2", "J2 (deg)"},  {"Jnt3", "J3 (deg)"},      {"Jnt4", "J4 (deg)"},
+        {"Jnt5", "J5 (deg)"},  {"Jnt6", "J6 (deg)"},
+    };
+    for (const auto& [field, words] : kOperatorWords) {
+        if (field == label) return QString::fromLatin1(words);
+    }
+    return QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+}
+
 QString position_cell_text(std::string_view label, const teach::TeachCell& value) {
     teach::TeachCell::TextRoom room;
     const std::string_view text = position_cell_chars(label, value, room);

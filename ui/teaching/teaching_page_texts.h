@@ -30,6 +30,12 @@ inline constexpr const char* kNoLivePositionText =
 // The message of a failed opening.
 [[nodiscard]] QString opening_failure_message(const QString& reason, bool one_line);
 
+// The position table's header of display column `label` in the operator's words with its unit
+// ("X (mm)", "Rz (deg)", "Posture", "Multi-turn", "J1 (deg)"); the columns whose header the
+// page names itself ("idx", "Position Name", "DataType", "DateTime", "i") and any other keep
+// the label. The teach file keeps its field names: only the screen says it otherwise.
+[[nodiscard]] QString position_table_header(std::string_view label);
+
 // The position table's text for a cell of display column `label`: "idx" padded to 4 digits,
 // an integer "PosMulti" as 0x and six hexadecimal digits, everything else as the teach data
 // shows it.

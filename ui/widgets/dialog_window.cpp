@@ -5,11 +5,16 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace pendant::ui {
 namespace {
+
+const QRect kScreen(0, 0, 1280, 800);
 
 // Keeps an open input dialog with the window of its field. Lives while the dialog runs.
 class FollowOpener : public QObject {
@@ -90,10 +95,37 @@ void make_pendant_dialog(QDialog& dialog, QPoint position) {
     dialog.move(position);
 }
 
-int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener) {
+QPoint place_clear_of(QSize size, QPoint preferred, QRect keep_visible) {
+    const auto inside = [size](QPoint p) {
+        return QPoint(std::clamp(p.x(), 0, std::max(0, kScreen.width() - size.width())),
+                      std::clamp(p.y(), 0, std::max(0, kScreen.height() - size.height())));
+    };
+    const auto fits = [&](QPoint p) {
+        const QRect place(p, size);
+        return kScreen.contains(place) && !place.intersects(keep_visible);
+    };
+    if (keep_visible.isEmpty() || fits(preferred)) return inside(preferred);
+    constexpr int kGap = 8;
+    const QPoint candidates[] = {
+        inside({keep_visible.right() + 1 + kGap, preferred.y()}),
+        inside({keep_visible.left() - kGap - size.width(), preferred.y()}),
+        inside({preferred.x(), keep_visible.bottom() + 1 + kGap}),
+        inside({preferred.x(), keep_visible.top() - kGap - size.height()}),
+    };
+    for (const QPoint& candidate : candidates) {
+        if (fits(candidate)) return candidate;
+    }
+    return inside(preferred);
+}
+
+void show_field_caption(QDialog& dialog, const QString& caption) {
+    if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("inputFieldCaption"))) label->setText(caption);
+}
+
+int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener, QRect keep_visible) {
     QWidget* opener_window = opener != nullptr ? opener->window() : nullptr;
     const FollowOpener follow(dialog, opener_window == &dialog ? nullptr : opener_window);
-    dialog.move(position);
+    dialog.move(place_clear_of(dialog.frameGeometry().size(), position, keep_visible));
     // Showing a window again keeps its old place in the stack (X11 maps without raising), under
     // any window raised since it was last open: raise it once it shows.
     QTimer::singleShot(0, &dialog, &QWidget::raise);

@@ -14,10 +14,20 @@ namespace pendant::ui {
 // Makes `dialog` frameless, on top and modal, fixes it to the size of its form and places it.
 void make_pendant_dialog(QDialog& dialog, QPoint position);
 
-// Runs `dialog` modally at `position` for the field `opener` (may be null). While it runs it
-// stays above the opener's window: raised again whenever that window is shown or raised, and
+// Where a dialog of `size` goes: at `preferred` unless it would cover `keep_visible` (a field on
+// the screen) or leave the screen; then beside the field (right, left, below or above it),
+// inside the screen. An empty `keep_visible` keeps `preferred`, moved inside the screen.
+[[nodiscard]] QPoint place_clear_of(QSize size, QPoint preferred, QRect keep_visible);
+
+// Runs `dialog` modally for the field `opener` (may be null), at `position` or, where that
+// would cover `keep_visible` (the field on the screen), beside it. While it runs it stays
+// above the opener's window: raised again whenever that window is shown or raised, and
 // rejected when that window hides, since its field is then out of reach.
-int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener);
+int run_input_dialog(QDialog& dialog, QPoint position, QWidget* opener, QRect keep_visible = {});
+
+// Shows `caption` (the name of the field the dialog fills) in the dialog's caption label
+// "inputFieldCaption", when its form has one.
+void show_field_caption(QDialog& dialog, const QString& caption);
 
 // What a dialog does with the keys typed on a physical keyboard.
 struct PhysicalKeyHandlers {

@@ -83,7 +83,8 @@ Widgets main_window() {
     add_range(w, kLine, "Tch_Target_J%1", 1, 6);
     add(w, "QComboBox", {"tchFileShowOpt"});
     add(w, kTable, {"tchFileTblWgt", "tchRecordTable"});
-    add(w, kLabel, {"label_27", "label_29", "tchPchValue"});
+    add(w, kLabel, {"label_27", "label_29", "tchPchValue", "tchSpdUnitLbl"});
+    add(w, kButton, {"tchSpdMinusBtn", "tchSpdPlusBtn"});
     add(w, "QTabWidget", {"tabWidget_3"});
     add(w, kStack, {"tchPosBox", "tchCurPosBox", "tchTargetPosBox", "tchRightBox", "Tch_IO_Control"});
     add(w, kPage,
@@ -154,6 +155,7 @@ Widgets help() {
 Widgets keypad() {
     Widgets w;
     add(w, kLine, {"q_lineEdit"});
+    add(w, kLabel, {"inputFieldCaption"});  // names the field the keys type into
     add_range(w, kButton, "num_pushButton_%1", 0, 9);
     add(w, kButton,
         {"dot_pushButton", "del_pushButton", "clear_pushButton", "pm_pushButton", "enter_pushButton",
@@ -225,10 +227,15 @@ std::vector<FormSpec> build_catalog() {
     }
     forms.push_back({QStringLiteral("Help.ui"), "QWidget", help()});
     forms.push_back({QStringLiteral("keypad.ui"), "QDialog", keypad()});
-    forms.push_back({QStringLiteral("keyboard.ui"), "QDialog",
-                     keyboard(nullptr, nullptr, {"keyboard_pushButton_enter", "keyboard_pushButton_ESC"})});
-    forms.push_back({QStringLiteral("keyboard_qline.ui"), "QDialog",
-                     keyboard(kLine, "keyboard_qline", {"keyboard_pushButton_enter", "keyboard_pushButton_ESC"})});
+    {
+        // The two keyboards that fill a field name it above their keys.
+        Widgets typing = keyboard(nullptr, nullptr, {"keyboard_pushButton_enter", "keyboard_pushButton_ESC"});
+        add(typing, kLabel, {"inputFieldCaption"});
+        forms.push_back({QStringLiteral("keyboard.ui"), "QDialog", typing});
+        Widgets line = keyboard(kLine, "keyboard_qline", {"keyboard_pushButton_enter", "keyboard_pushButton_ESC"});
+        add(line, kLabel, {"inputFieldCaption"});
+        forms.push_back({QStringLiteral("keyboard_qline.ui"), "QDialog", line});
+    }
     forms.push_back({QStringLiteral("keyboard_memo.ui"), "QDialog",
                      keyboard("QPlainTextEdit", "memoEdit",
                               {"keyboard_pushButton_enter", "keyboard_pushButton_OK", "keyboard_pushButton_Cancel"})});

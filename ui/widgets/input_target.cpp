@@ -6,12 +6,28 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
+#include "ui/widgets/input_field_names.h"
+
 namespace pendant::ui {
+namespace {
+
+QRect widget_on_screen(const QWidget* widget) {
+    if (widget == nullptr || !widget->isVisible()) return {};
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+}  // namespace
+
+QRect InputTarget::on_screen() const {
+    if (on_screen_) return on_screen_();
+    return widget_on_screen(widget_.data());
+}
 
 InputTarget InputTarget::line_edit(QLineEdit* edit) {
     InputTarget target;
     if (edit == nullptr) return target;
     target.widget_ = edit;
+    target.caption_ = input_field_caption(*edit);
     QPointer<QLineEdit> weak(edit);
     target.get_ = [weak] { return weak ? weak->text() : QString(); };
     target.set_ = [weak](const QString& text) {
@@ -40,7 +56,16 @@ InputTarget InputTarget::table_cell(QTableWidget* table, int row, int column) {
     InputTarget target;
     if (table == nullptr) return target;
     target.widget_ = table;
+    if (const QTableWidgetItem* header = table->horizontalHeaderItem(column)) target.caption_ = header->text();
     QPointer<QTableWidget> weak(table);
+    target.on_screen_ = [weak, row, column]() -> QRect {
+        const QTableWidget* shown = weak.data();
+        if (shown == nullptr || !shown->isVisible()) return {};
+        const QTableWidgetItem* item = shown->item(row, column);
+        if (item == nullptr) return widget_on_screen(shown);
+        const QRect cell = shown->visualItemRect(item);
+        return {shown->viewport()->mapToGlobal(cell.topLeft()), cell.size()};
+    };
     target.get_ = [weak, row, column] {
         const QTableWidgetItem* item = weak ? weak->item(row, column) : nullptr;
         return item != nullptr ? item->text() : QString();
@@ -81,6 +106,7 @@ InputTarget InputTarget::widget(QWidget* widget) {
             if (weak) weak->setPlainText(text);
         };
     }
+    if (target.widget_ != nullptr) target.caption_ = input_field_caption(*widget);
     return target;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -31,6 +32,10 @@ public:
     void append(const QString& text) const;    // adds at the end
     void remove_last() const;                  // removes the last character, if any
     [[nodiscard]] QWidget* widget_ptr() const { return widget_; }
+    // The field's name as the open keypad or keyboard shows it ("" when it has none).
+    [[nodiscard]] const QString& caption() const { return caption_; }
+    // Where the field (or the cell) is on the screen; empty when it is not shown.
+    [[nodiscard]] QRect on_screen() const;
 
 private:
     QPointer<QWidget> widget_;
@@ -38,6 +43,8 @@ private:
     std::function<void(const QString&)> set_;
     std::function<void(const QString&)> append_;
     std::function<void()> remove_last_;
+    QString caption_;
+    std::function<QRect()> on_screen_;
 };
 
 }  // namespace pendant::ui

@@ -97,9 +97,14 @@ Keyboard::Keyboard(QWidget* parent) : Keyboard_init(QStringLiteral("keyboard.ui"
     connect(button("keyboard_pushButton_ESC"), &QPushButton::clicked, this, &Keyboard::ESC);
 }
 
+void Keyboard::prepare(const InputTarget& target) {
+    target_ = target;
+    show_field_caption(*dialog_, target.caption());
+}
+
 int Keyboard::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    return run_input_dialog(*dialog_, position, target.widget_ptr());
+    return run_input_dialog(*dialog_, position, target.widget_ptr(), target.on_screen());
 }
 
 void Keyboard::KeyClicked(const QString& key) { target_.append(key); }
@@ -123,11 +128,12 @@ Keyboard_qline::Keyboard_qline(QWidget* parent)
 void Keyboard_qline::prepare(const InputTarget& target) {
     target_ = target;
     line_->setText(target.text());
+    show_field_caption(*dialog_, target.caption());
 }
 
 int Keyboard_qline::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    return run_input_dialog(*dialog_, position, target.widget_ptr());
+    return run_input_dialog(*dialog_, position, target.widget_ptr(), target.on_screen());
 }
 
 void Keyboard_qline::KeyClicked(const QString& key) { line_->setText(line_->text() + key); }

@@ -73,7 +73,7 @@ class Keyboard : public Keyboard_init {
 
 public:
     explicit Keyboard(QWidget* parent = nullptr);
-    void prepare(const InputTarget& target) { target_ = target; }
+    void prepare(const InputTarget& target);
     int open(const InputTarget& target, QPoint position = kKeyboardPos);
 
 public slots:

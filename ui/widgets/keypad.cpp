@@ -68,11 +68,12 @@ KeyPad::KeyPad(QWidget* parent) : QObject(parent), form_(Form::load(QStringLiter
 void KeyPad::prepare(const InputTarget& target) {
     target_ = target;
     line_->setText(target.text());
+    show_field_caption(*dialog_, target.caption());
 }
 
 int KeyPad::open(const InputTarget& target, QPoint position) {
     prepare(target);
-    return run_input_dialog(*dialog_, position, target.widget_ptr());
+    return run_input_dialog(*dialog_, position, target.widget_ptr(), target.on_screen());
 }
 
 void KeyPad::NumClicked(const QString& key) { line_->setText(line_->text() + key); }

@@ -12,7 +12,9 @@ namespace pendant::ui {
 namespace {
 
 constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
+// Every box ends at this line, a longer text growing it upwards, so that its buttons sit at one
+// height on the screen whatever the box says: a practised gloved tap finds OK where it was.
+constexpr int kBoxBottom = 528;
 
 // The text label of QMessageBox; the icon label beside it must keep its own size.
 const QString kTextLabel = QStringLiteral("qt_msgbox_label");
@@ -42,7 +44,7 @@ QString message_box_style(BoxLook look) {
                    " color: #000000; min-width: 580px; min-height: 100px; qproperty-alignment: AlignCenter; }"
                    "QMessageBox QPushButton { background: #3672DF; color: #FFFFFF; font-family: \"esamanru\";"
                    " font-weight: bold; font-size: 24pt; border: 3px solid #2E5599; border-radius: 5px;"
-                   " min-width: 200px; max-width: 200px; min-height: 50px; }"
+                   " min-width: 200px; max-width: 200px; min-height: 54px; max-height: 54px; }"
                    "QMessageBox QPushButton:pressed { background: #78C3FF; border-color: #5B86A8; }") +
                no_button_pictures;
     case BoxLook::Login:
@@ -51,7 +53,8 @@ QString message_box_style(BoxLook look) {
                    "QMessageBox QLabel#qt_msgbox_label { font: bold 24px \"esamanru\"; min-width: 480px;"
                    " qproperty-alignment: AlignCenter; }"
                    "QMessageBox QPushButton { background-color: #3672DF; color: white; font: bold 20pt \"esamanru\";"
-                   " border: 3px solid #2E5599; border-radius: 8px; min-width: 160px; min-height: 50px; }"
+                   " border: 3px solid #2E5599; border-radius: 8px; min-width: 200px; max-width: 200px;"
+                   " min-height: 54px; max-height: 54px; }"
                    "QMessageBox QPushButton:pressed { background-color: #78C3FF; border-color: #5B86A8; }") +
                no_button_pictures;
     case BoxLook::File:
@@ -59,8 +62,10 @@ QString message_box_style(BoxLook look) {
                    "QMessageBox { background: #CCE1F1; border: 3px solid #203864; }"
                    "QMessageBox QLabel#qt_msgbox_label { font-family: \"esamanru\"; font-weight: bold; font-size: 24px;"
                    " min-width: 480px; qproperty-alignment: AlignCenter; }"
-                   "QMessageBox QPushButton { background: #203864; color: #FFFFFF; border-radius: 20px;"
-                   " min-width: 160px; min-height: 48px; font-family: \"esamanru\"; font-weight: bold; font-size: 20px; }"
+                   "QMessageBox QPushButton { background: #203864; color: #FFFFFF; border: 3px solid #203864;"
+                   " border-radius: 20px;"
+                   " min-width: 200px; max-width: 200px; min-height: 54px; max-height: 54px; font-family: \"esamanru\";"
+                   " font-weight: bold; font-size: 20px; }"
                    "QMessageBox QPushButton:pressed { background: #2E5599; }") +
                no_button_pictures;
     }
@@ -91,7 +96,7 @@ void PendantBox::keep_look() {
     const int height = std::max(min_height_, layout() != nullptr && layout()->hasHeightForWidth()
                                                  ? layout()->totalHeightForWidth(kWidth)
                                                  : sizeHint().height());
-    const QRect place((kScreenWidth - kWidth) / 2, (kScreenHeight - height) / 2, kWidth, height);
+    const QRect place((kScreenWidth - kWidth) / 2, std::max(0, kBoxBottom - height), kWidth, height);
     if (geometry() == place) return;
     setFixedSize(place.size());
     move(place.topLeft());

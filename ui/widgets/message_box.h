@@ -1,6 +1,6 @@
 // The one kind of message box every pendant box is made of: frameless and on top, 640 pixels
-// wide and centred on the screen, plain text that wraps, buttons without pictures, in one of the
-// pendant's looks.
+// wide, centred across the screen and ending at one height, plain text that wraps, buttons
+// without pictures and of one size (200 x 60) in every look.
 // Thread rules: GUI thread only.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include "teach/temp_teach_data.h"
 #include "tests/motion/forms_run_folder.h"
 #include "tests/motion/modal_driver.h"
+#include "tests/ui/layout/layout_checks.h"
 #include "ui/jog/add_target.h"
 #include "ui/widgets/form_loader.h"
 
@@ -308,6 +309,20 @@ TEST_F(AddTarget, OkWithAValueThatIsNotANumberAddsNoRow) {
     EXPECT_EQ(refusal,
               QStringLiteral("Record \"pick [0]\" cannot be a motion target: Jnt2 holds text \"x\", not a number."));
     EXPECT_EQ(records()->rowCount(), 0);
+}
+
+// With the looks the dialog gives itself: its choices read whole ("Position", "Linear") and
+// are tall enough for a gloved finger, and the dialog lies inside the screen.
+TEST_F(AddTarget, TheDialogFitsAGlovedHand) {
+    for (const int record : {0, 1}) {
+        run_dialog(record, [](Add_Target_Dialog&, QWidget& dialog) {
+            pendant::test::LayoutChecks checks(QStringLiteral("add-target dialog"));
+            checks.check_on_screen(dialog, QStringLiteral("the dialog"));
+            checks.check_tree(dialog);
+            EXPECT_TRUE(checks.findings().isEmpty()) << checks.report().toStdString();
+            tap(dialog, QStringLiteral("AT_Btn_Cancel"));
+        });
+    }
 }
 
 TEST_F(AddTarget, WithoutACurrentPositionRowTheDialogDoesNotOpen) {

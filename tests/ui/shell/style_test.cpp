@@ -112,7 +112,12 @@ TEST_F(MessageBoxes, WorkerNoticesWaitForTheGuiThreadAndShareOneBox) {
     EXPECT_EQ(text_when_seen, QStringLiteral("Turn to AUTO Mode"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("Key Switch"));
     EXPECT_EQ(shows, 1);
-    EXPECT_EQ(box.geometry(), QRect(320, 304, 640, 192));
+    // Centred across the screen, at least 192 px high, ending where the OK and question boxes
+    // end, so that its OK sits where theirs does.
+    EXPECT_EQ(box.geometry().x(), 320);
+    EXPECT_EQ(box.geometry().width(), 640);
+    EXPECT_GE(box.geometry().height(), 192);
+    EXPECT_EQ(box.geometry().bottom(), 272 + 256 - 1);
 }
 
 QMessageBox::StandardButton answer_with(MsgBox& box, const std::function<void(QMessageBox&)>& act) {

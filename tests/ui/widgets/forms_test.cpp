@@ -136,12 +136,14 @@ TEST_F(StageTest, FormsKeepTheirFixedSizesAndPlaces) {
         {"init.ui", nullptr, {0, 0, 1280, 800}},
         {"init.ui", "textEdit", {780, 100, 480, 260}},
         {"Terminate.ui", nullptr, {0, 0, 1280, 800}},
-        {"Login.ui", nullptr, {0, 0, 446, 400}},
+        // Ends above the keyboard that types into it, Login and Cancel in sight.
+        {"Login.ui", nullptr, {0, 0, 446, 294}},
         {"Tool_Setting_Box.ui", nullptr, {0, 0, 260, 320}},
         {"setTool.ui", nullptr, {0, 0, 252, 278}},
         {"setPosture.ui", nullptr, {0, 0, 249, 217}},
-        {"setCrossoverCounter.ui", nullptr, {0, 0, 521, 373}},
-        {"setCrossoverCounter_View.ui", nullptr, {0, 0, 521, 373}},
+        // Taller than 373: six rows of keys a gloved finger hits, 48 px each.
+        {"setCrossoverCounter.ui", nullptr, {0, 0, 521, 430}},
+        {"setCrossoverCounter_View.ui", nullptr, {0, 0, 521, 430}},
         {"Add_Target.ui", nullptr, {0, 0, 414, 620}},
         {"Help.ui", nullptr, {0, 0, 1280, 800}},
         {"keypad.ui", nullptr, {0, 0, 480, 440}},
