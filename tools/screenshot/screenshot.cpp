@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <cstdio>
 
 #include "common/atomic_file.h"
+#include "ui/help/page_help_button.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/form_loader.h"
 #include "ui/widgets/resource_paths.h"
@@ -79,6 +81,10 @@ void add_main_window_chrome(QMainWindow& window, const QString& toolbar, const Q
     auto* menu = window.findChild<QToolBar*>(QStringLiteral("menu"));
     auto* blank = new QLabel(menu);
     blank->setFixedWidth(205);
+    auto* help_row = new QHBoxLayout(blank);
+    help_row->setContentsMargins(0, 0, 16, 0);
+    help_row->addStretch(1);
+    help_row->addWidget(pendant::ui::make_page_help_button(blank, "pageHelpBtn", [] {}), 0, Qt::AlignVCenter);
     menu->addWidget(blank);
     auto* status = new QLabel(menu);
     status->setFixedSize(350, 70);

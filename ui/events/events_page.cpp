@@ -257,7 +257,8 @@ void EventsPage::refresh_counts(const events::EventFilter& f) {
     show_counts(counts);
     qint64 total = 0;
     for (const auto& c : counts) total += c.count;
-    total_->setText(QStringLiteral("%1 events in the range, newest first").arg(total));
+    total_->setText(total == 1 ? QStringLiteral("1 event in the range")
+                               : QStringLiteral("%1 events in the range, newest first").arg(total));
 }
 
 void EventsPage::follow_log() {

@@ -1,11 +1,13 @@
 // The Events page in the whole program follows the controller live: a singularity alarm the
 // simulator raises appears on the shown page as active, and its end turns into its duration,
-// without Refresh.
+// without Refresh; the page's "?" opens the user guide at the Events page.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include "app/startup.h"
 #include "device/event_record.h"
 #include "tests/support/gui_harness.h"
+#include "ui/help/help.h"
 
 namespace pendant::test {
 namespace {
@@ -25,6 +28,7 @@ TEST(EventsPageLive, ASimulatorAlarmAppearsAndItsEndFollowsWithoutRefresh) {
     const PendantSettings settings = sim_settings();
     RunTree tree;
     QString shown_page, while_on, after_off, strip_on, strip_off, stuck_at;
+    int help_page = 0;
 
     StartupOptions options = self_closing_startup_options(settings, tree);
     options.on_main_window = [&](MainWindow& window) {
@@ -57,6 +61,9 @@ TEST(EventsPageLive, ASimulatorAlarmAppearsAndItsEndFollowsWithoutRefresh) {
                 if (cell(table, 0, 3) != QLatin1String(events::code::kSingular)) return;
                 while_on = cell(table, 0, 1);
                 strip_on = strip->text();
+                if (const QString folder = qEnvironmentVariable("PENDANT_SCREENS_DIR"); !folder.isEmpty()) {
+                    window.grab().save(QDir(folder).filePath(QStringLiteral("events_page_live.png")));
+                }
                 sim.request({{"op", "set"}, {"alarms", QJsonObject{{"singular", 0}}}});
                 stage = 2;
                 return;
@@ -64,6 +71,10 @@ TEST(EventsPageLive, ASimulatorAlarmAppearsAndItsEndFollowsWithoutRefresh) {
                 if (cell(table, 0, 1) == QLatin1String("active")) return;
                 after_off = cell(table, 0, 1);
                 strip_off = strip->text();
+                if (auto* help_button = window.findChild<QPushButton*>(QStringLiteral("pageHelpBtn"))) {
+                    help_button->click();
+                    if (window.help() != nullptr) help_page = window.help()->NOW_PAGE();
+                }
                 return finish("");
             }
         });
@@ -79,6 +90,7 @@ TEST(EventsPageLive, ASimulatorAlarmAppearsAndItsEndFollowsWithoutRefresh) {
     EXPECT_TRUE(strip_on.startsWith(QStringLiteral("ACTIVE: SINGULAR"))) << strip_on.toStdString();
     EXPECT_TRUE(after_off.endsWith(QStringLiteral(" s"))) << after_off.toStdString();
     EXPECT_EQ(strip_off, QStringLiteral("No active alarms"));
+    EXPECT_EQ(help_page, 17);
 }
 
 }  // namespace

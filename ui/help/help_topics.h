@@ -1,0 +1,17 @@
+// Which page of the user guide tells about which screen of the pendant, so every screen can open
+// the guide at its own page. Plain functions; any thread.
+#pragma once
+
+#include <QString>
+
+namespace pendant::ui {
+
+// The guide's pages of the screens that are not pages of the main window's page list.
+inline constexpr int kToolOffsetHelpPage = 12;
+inline constexpr int kChangesHelpPage = 18;
+
+// The guide's page about the main window's page `page_name` (its object name, "teachingPage");
+// 1 (the guide's cover) for a page it has none for.
+[[nodiscard]] int help_page_for(const QString& page_name);
+
+}  // namespace pendant::ui

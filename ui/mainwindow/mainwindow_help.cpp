@@ -1,0 +1,30 @@
+// The help of every page: a "?" button in the top menu, beside Home, Teaching and Setting, that
+// opens the user guide at the page on screen.
+#include "ui/mainwindow/mainwindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+
+#include "ui/help/help.h"
+#include "ui/help/help_topics.h"
+#include "ui/help/page_help_button.h"
+
+namespace pendant {
+
+void MainWindow::install_page_help() {
+    // In the menu's blank stretch: on screen on every page, covering none of them.
+    auto* row = new QHBoxLayout(blank_label_);
+    row->setContentsMargins(0, 0, 16, 0);
+    row->addStretch(1);
+    row->addWidget(ui::make_page_help_button(blank_label_, "pageHelpBtn",
+                                             [this] {
+                                                 QWidget* shown = pageList_->currentWidget();
+                                                 if (help_ != nullptr)
+                                                     help_->open_at(ui::help_page_for(
+                                                         shown != nullptr ? shown->objectName() : QString()));
+                                             }),
+                   0, Qt::AlignVCenter);
+}
+
+}  // namespace pendant
