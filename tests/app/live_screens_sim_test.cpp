@@ -1,5 +1,5 @@
 // The whole program against the simulator, page by page as an operator walks through it: each
-// page of the main window and the help viewer comes on screen with the controller's live data.
+// page of the main window, the help viewer and its event codes come on screen with the controller's live data.
 // With PENDANT_SCREENS_DIR set it keeps a picture of each (tools/screenshot/take_screens.sh
 // runs it so: docs/screens/ and the help pictures show the current program).
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "app/startup.h"
 #include "tests/support/gui_harness.h"
+#include "ui/help/event_code_help.h"
 #include "ui/help/help.h"
 #include "ui/mainwindow/mainwindow_page_switch.h"
 
@@ -82,6 +83,12 @@ TEST(LiveScreens, EveryPageComesOnWithTheControllersData) {
             {"live_help.png", [win] { win->help()->open_at(8); },
              [win] { return win->help()->window()->isVisible() && win->help()->NOW_PAGE() == 8; },
              [win] { return win->help()->window(); }},
+            {"live_event_codes.png", [win] { win->help()->open_codes(QStringLiteral("E05")); },
+             [win] {
+                 auto* codes = win->help()->window()->findChild<ui::EventCodeHelp*>();
+                 return codes != nullptr && codes->isVisible();
+             },
+             [win] { return static_cast<QWidget*>(win->help()->window()->findChild<ui::EventCodeHelp*>()); }},
         };
         // Driven by the window's own event loop, one screen at a time, each given a moment to
         // take the controller's next record before its picture.
@@ -127,7 +134,7 @@ TEST(LiveScreens, EveryPageComesOnWithTheControllersData) {
     startup.run();
 
     EXPECT_EQ(stuck, QStringList());
-    EXPECT_EQ(shown.size(), 7) << shown.join(", ").toStdString();
+    EXPECT_EQ(shown.size(), 8) << shown.join(", ").toStdString();
 }
 
 }  // namespace
