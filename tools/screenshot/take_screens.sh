@@ -5,12 +5,14 @@
 # the Changes dialog, the teaching page, I/O, viewer and 3D view with live data), and makes the
 # help viewer's pictures in image/Help/ from both. Rerun it whenever a screen's look changes.
 # Usage: tools/screenshot/take_screens.sh [BUILD_DIR]   (default: build-assets beside the sources)
-#        PENDANT_SCREENS_LIVE=0 skips the live run (forms only).
+#        PENDANT_SCREENS_LIVE=0 skips the live run (forms only); PENDANT_SCREENS_JOBS=N builds
+#        with N jobs (default 4).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build-assets}"
 cmake -S "$root" -B "$build" -G Ninja -DPENDANT_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target pendant_screenshot pendant_stage_resources >/dev/null
+jobs="${PENDANT_SCREENS_JOBS:-4}"
+cmake --build "$build" -j "$jobs" --target pendant_screenshot pendant_stage_resources >/dev/null
 shot() { QT_QPA_PLATFORM=offscreen "$build/tools/screenshot/pendant_screenshot" --root "$build/stage" "$@"; }
 out="$root/docs/screens"
 help="$root/image/Help"
@@ -62,7 +64,7 @@ if [ "${PENDANT_SCREENS_LIVE:-1}" != 0 ]; then
     live_targets="live_screens_sim_test events_page_live_sim_test events_page_test teach_versions_sim_test
                   teaching_page_sim_test teaching_tools_viewer_sim_test view3d_sim_test"
     # shellcheck disable=SC2086
-    cmake --build "$build" --target $live_targets >/dev/null
+    cmake --build "$build" -j "$jobs" --target $live_targets >/dev/null
     PENDANT_SCREENS_DIR="$out" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
         ctest --test-dir "$build" -R '^(LiveScreens|EventsPageLive|EventsPageTest|TeachVersionsSim|TeachingPageSim|TeachToolsSim|ViewerSimTest|View3dSim)\.' \
         -j 2 --timeout 300 >/dev/null || { echo "take_screens: a live run failed (ctest --test-dir $build)" >&2; exit 1; }
