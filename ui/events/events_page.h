@@ -1,7 +1,9 @@
 // EventsPage: the event log on screen for the service engineer. An active-alarms strip on top;
 // the events newest first, filtered by kind and time range; the count per code for that range;
 // beside them the chosen event's details and help; and the export of the range to a USB stick.
-// It reads the log through its own database connection and never waits for the log's writer.
+// It reads the log through its own database connection and never waits for the log's writer;
+// while shown it reads it again every second, so new events and ended conditions show by
+// themselves.
 // Thread rules: GUI thread only; the export runs in a thread of its own and posts its outcome.
 #pragma once
 

@@ -6,8 +6,7 @@
 
 namespace pendant::ui {
 
-// The guide's pages of the screens that are not pages of the main window's page list.
-inline constexpr int kToolOffsetHelpPage = 12;
+// The guide's page of the Changes dialog, which is not a page of the main window's page list.
 inline constexpr int kChangesHelpPage = 18;
 
 // The guide's page about the main window's page `page_name` (its object name, "teachingPage");
