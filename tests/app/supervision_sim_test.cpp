@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -359,9 +360,12 @@ TEST(PendantPanel, ShowsTheBoardsFiguresOnThePendantAndSaysNotMeasuredOnTheDeskt
         const char* temperature;
         bool cpu_shown;
     };
+    // "auto" (the default) takes an ARM Linux board for the pendant and any other host for a desktop.
+    const bool arm_board = QSysInfo::currentCpuArchitecture().startsWith(QLatin1String("arm"));
+    const Case auto_here{Platform::Auto, arm_board ? "41.5℃" : kLoadNotMeasuredText, arm_board};
     for (const Case& c :
-         {Case{Platform::Desktop, kLoadNotMeasuredText, false}, Case{Platform::Pendant, "41.5℃", true}}) {
-        SCOPED_TRACE(c.platform == Platform::Desktop ? "desktop" : "pendant");
+         {Case{Platform::Desktop, kLoadNotMeasuredText, false}, Case{Platform::Pendant, "41.5℃", true}, auto_here}) {
+        SCOPED_TRACE(platform_name(c.platform).toStdString());
         test::TempDir dir;
         PendantSettings settings;
         settings.platform = c.platform;
@@ -373,8 +377,8 @@ TEST(PendantPanel, ShowsTheBoardsFiguresOnThePendantAndSaysNotMeasuredOnTheDeskt
         setup.form = form.root();
         auto screen = std::make_unique<VaroScreen>(setup);
         // What the poller hands over after its measurement: the desktop's four zeros, or a figure.
-        screen->show_pendant_load(c.platform == Platform::Desktop ? pendant_load_texts("0", "0", "0")
-                                                                  : pendant_load_texts("41.5", "3.2", "0.05"));
+        screen->show_pendant_load(c.cpu_shown ? pendant_load_texts("41.5", "3.2", "0.05")
+                                              : pendant_load_texts("0", "0", "0"));
         QCoreApplication::processEvents();
         auto* temperature = form.root()->findChild<QLabel*>("TempertureStat");
         auto* cpu = form.root()->findChild<QLabel*>("CPUStat");
