@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <map>
@@ -341,18 +342,22 @@ TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
     struct Case {
         const char* entry;  // the entry that shows the page; "" to put it on screen directly
         const char* page;
+        const char* view;  // "stack=page" or "tabs=index" shown on it first ("" for none)
         int help_page;
         const char* title;  // the guide page's title ("" for the cover)
     };
-    const Case cases[] = {{"actionHome", "mainPage", 5, "Main page"},
-                          {"actionTeaching", "teachingPage", 8, "Teaching page"},
-                          {"actionIO", "IOPage", 13, "I/O: digital"},
-                          {"", "viewerPage", 15, "Viewer"},
-                          {"actionSetting", "settingPage", 16, "Settings page"},
-                          {"", "loginPage", 7, "Login"},
-                          {"", "loadingPage", 1, ""}};
+    const Case cases[] = {{"actionHome", "mainPage", "", 5, "Main page"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=tchReplacePage", 8, "Teaching page"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=page", 10, "Teach files"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=tchFilePage", 10, "Teach files"},
+                          {"actionIO", "IOPage", "IOTabWidget=0", 13, "I/O: digital"},
+                          {"actionIO", "IOPage", "IOTabWidget=1", 14, "I/O: arm"},
+                          {"", "viewerPage", "", 15, "Viewer"},
+                          {"actionSetting", "settingPage", "", 16, "Settings page"},
+                          {"", "loginPage", "", 7, "Login"},
+                          {"", "loadingPage", "", 1, ""}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(std::string(c.page) + " " + c.view);
         if (*c.entry != '\0') {
             action_of(w, c.entry)->setEnabled(true);
             action_of(w, c.entry)->trigger();
@@ -361,6 +366,14 @@ TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
             w.widget<QStackedWidget>(QStringLiteral("pageList"))->setCurrentWidget(w.widget<QWidget>(c.page));
         }
         ASSERT_EQ(w.current_page()->objectName().toStdString(), c.page);
+        if (const QString view = QString::fromLatin1(c.view); !view.isEmpty()) {
+            const QString holder = view.section(QLatin1Char('='), 0, 0), shown = view.section(QLatin1Char('='), 1);
+            if (auto* tabs = w.findChild<QTabWidget*>(holder)) {
+                tabs->setCurrentIndex(shown.toInt());
+            } else {
+                w.widget<QStackedWidget>(holder)->setCurrentWidget(w.widget<QWidget>(shown));
+            }
+        }
         ASSERT_TRUE(help_button->isVisible());
         EXPECT_GE(help_button->width(), 48);
         EXPECT_GE(help_button->height(), 48);
