@@ -69,6 +69,10 @@ struct PendantLoadTexts {
 [[nodiscard]] PendantLoadTexts pendant_load_texts(const QString& temperature, const QString& cpu,
                                                   const QString& memory_gib);
 
+// What the Pendant panel shows where there is no pendant board to measure: zeros there would
+// read as a broken board.
+inline constexpr const char* kLoadNotMeasuredText = "not measured on the desktop";
+
 // At this board temperature (degrees Celsius) and above the status line warns.
 inline constexpr double kTemperatureWarning = 73.0;
 inline constexpr const char* kTemperatureWarningText = "Pendant Temperature Warning";

@@ -27,19 +27,34 @@ T* lookup(QWidget* form, const QString& name) {
     return found;
 }
 
+// The desktop has no board to measure: one text across the Pendant panel's three figures.
+void show_load_not_measured(QLabel& temperature, QLabel& cpu, QLabel& memory) {
+    temperature.setText(QString::fromLatin1(kLoadNotMeasuredText));
+    temperature.setToolTip(QStringLiteral("Temperature, CPU and memory are measured on the pendant's board only"));
+    const QRect first = temperature.geometry();
+    temperature.setGeometry(first.left(), first.top(), memory.geometry().right() - first.left() + 1, first.height());
+    cpu.hide();
+    memory.hide();
+}
+
 void trigger(QWidget* form, const char* action) {
     if (auto* found = form->findChild<QAction*>(QString::fromLatin1(action))) found->trigger();
 }
 
 }  // namespace
 
-VaroScreen::VaroScreen(VaroScreenSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
+VaroScreen::VaroScreen(VaroScreenSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), load_measured_(device().is_pendant()) {
     for (std::size_t i = 0; i < position_labels_.size(); ++i) {
         position_labels_[i] = lookup<QLabel>(setup_.form, QString::fromLatin1(kPositionWidgets[i]));
     }
-    temperature_ = lookup<QLabel>(setup_.form, QStringLiteral("TempertureStat"));
-    cpu_ = lookup<QLabel>(setup_.form, QStringLiteral("CPUStat"));
-    memory_ = lookup<QLabel>(setup_.form, QStringLiteral("MemoryStat"));
+    auto* temperature = lookup<QLabel>(setup_.form, QStringLiteral("TempertureStat"));
+    auto* cpu = lookup<QLabel>(setup_.form, QStringLiteral("CPUStat"));
+    auto* memory = lookup<QLabel>(setup_.form, QStringLiteral("MemoryStat"));
+    if (!load_measured_) show_load_not_measured(*temperature, *cpu, *memory);
+    temperature_ = temperature;
+    cpu_ = cpu;
+    memory_ = memory;
     live_timer_.setInterval(500);
     connect(&live_timer_, &QTimer::timeout, this, [this] { check_live(); });
 }
@@ -170,6 +185,8 @@ void VaroScreen::trigger_login() {
 std::array<QString, 4> VaroScreen::pendant_load() { return device().TP_information(); }
 
 void VaroScreen::show_pendant_load(const PendantLoadTexts& texts) {
+    // The desktop's figures are zeros that measure nothing.
+    if (!load_measured_) return;
     post([this, texts] {
         if (temperature_) temperature_->setText(texts.temperature);
         if (cpu_) cpu_->setText(texts.cpu);

@@ -85,6 +85,7 @@ private:
     void check_live();
 
     VaroScreenSetup setup_;
+    const bool load_measured_;  // false on the desktop; fixed before the poller starts
     const ControllerHealth* health_ = nullptr;
     std::array<QPointer<QLabel>, 14> position_labels_;
     QPointer<QLabel> temperature_, cpu_, memory_;

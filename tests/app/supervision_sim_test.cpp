@@ -5,6 +5,7 @@
 #include "app/varo_screen.h"
 #include "app/watchers_alarm.h"
 #include "app/watchers_link.h"
+#include "device/device.h"
 #include "link/rblib3.h"
 #include "link/ssh_login.h"
 #include "link/controller_link.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -345,6 +348,49 @@ TEST_F(SupervisionSim, MainFormShowsTheRobotAndNoDataOnceTheStatusIsNotLive) {
     EXPECT_EQ(text("Tch_Cur_X"), kNoPositionText);
     EXPECT_FALSE(reset.isEnabled());
     poller.disconnect();
+}
+
+// The Pendant panel of the settings page: the board's figures on the pendant; on the desktop,
+// which has no board to measure, it says so instead of showing zeros, and the poller's zeros do
+// not overwrite that.
+TEST(PendantPanel, ShowsTheBoardsFiguresOnThePendantAndSaysNotMeasuredOnTheDesktop) {
+    const QString forms = qEnvironmentVariable("PENDANT_SOURCE_DIR") + "/_uiFiles";
+    struct Case {
+        Platform platform;
+        const char* temperature;
+        bool cpu_shown;
+    };
+    // "auto" (the default) takes an ARM Linux board for the pendant and any other host for a desktop.
+    const bool arm_board = QSysInfo::currentCpuArchitecture().startsWith(QLatin1String("arm"));
+    const Case auto_here{Platform::Auto, arm_board ? "41.5℃" : kLoadNotMeasuredText, arm_board};
+    for (const Case& c :
+         {Case{Platform::Desktop, kLoadNotMeasuredText, false}, Case{Platform::Pendant, "41.5℃", true}, auto_here}) {
+        SCOPED_TRACE(platform_name(c.platform).toStdString());
+        test::TempDir dir;
+        PendantSettings settings;
+        settings.platform = c.platform;
+        install_device(std::make_unique<Device>(settings, DeviceParts{}, dir.path(), dir.file("temp")));
+        ui::Form form = ui::Form::load("TP_9.ui", nullptr, forms);
+        form.root()->resize(1280, 800);
+        form.root()->show();
+        VaroScreenSetup setup;
+        setup.form = form.root();
+        auto screen = std::make_unique<VaroScreen>(setup);
+        // What the poller hands over after its measurement: the desktop's four zeros, or a figure.
+        screen->show_pendant_load(c.cpu_shown ? pendant_load_texts("41.5", "3.2", "0.05")
+                                              : pendant_load_texts("0", "0", "0"));
+        QCoreApplication::processEvents();
+        auto* temperature = form.root()->findChild<QLabel*>("TempertureStat");
+        auto* cpu = form.root()->findChild<QLabel*>("CPUStat");
+        ASSERT_NE(temperature, nullptr);
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(temperature->text(), QString::fromUtf8(c.temperature));
+        EXPECT_EQ(cpu->isVisible(), c.cpu_shown);
+        // Readable whole: the label is as wide as its text needs.
+        EXPECT_GE(temperature->width(), temperature->sizeHint().width());
+        screen.reset();
+        install_device(nullptr);
+    }
 }
 
 }  // namespace

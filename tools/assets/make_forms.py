@@ -915,51 +915,162 @@ HELP_GROUPS = [
     ("Teaching", ["Teaching page", "Jog panel", "Teach files", "Jog tabs", "Tool offset",
                   "I/O: digital", "I/O: arm", "Viewer"]),
     ("Settings", ["Settings page"]),
+    ("Records", ["Events page", "Changes dialog"]),
     ("License", ["Licenses"]),
 ]
+
+# The last page: the licences.
+HELP_ALL_PAGES = 19
 
 HELP_TEXT = {
     2: ("Welcome", "This pendant moves the robot by hand, teaches positions into the teach data "
         "of robot programs, and shows the controller's state.\n\nUse the table of contents on "
         "the left, or the arrows below, to read this guide. Every page of the pendant is "
-        "described with a picture."),
+        "described with a picture.\n\nThe ? button at the top right of every page opens this "
+        "guide at that page."),
     3: ("Screen layout", "Top menu: Home, Teaching and Setting, then the status label, the "
         "controller status box and its reset button.\n\nLeft toolbar: the entries of the "
-        "current menu (Login and Help at Home; Jog, I/O and Viewer in Teaching).\n\nThe rest "
-        "of the screen shows the page you chose."),
+        "current menu (Login, Help and Events at Home; Jog, I/O and Viewer in Teaching).\n\n"
+        "The rest of the screen shows the page you chose."),
     4: ("Safety", "Keep the enabling switch released unless you intend to move the robot.\n\n"
         "Jog and move buttons act only while you hold them: releasing a button stops the "
         "robot. Motion buttons are covered while the servo is off.\n\nIn an emergency press "
         "the emergency stop button."),
 }
 
+# Pages with a picture of the pendant: (picture, title, what the picture shows, how to use it).
+HELP_PAGES = {
+    5: ("mainPage1.png", "Main page",
+        "Robot: the model the controller reports, its axes, serial number and software "
+        "versions.\n\nOperator: who is logged in and at which level.\n\nPendant: the board's "
+        "temperature, CPU and memory (not measured on a desktop).",
+        "Open it with Home. The robot panel fills in once the controller answers; an empty "
+        "panel means the pendant has no status from the controller yet: look at the "
+        "controller status box at the top.\n\nThe Logout entry on the left ends your session; "
+        "motion then needs a new login."),
+    6: ("mainPage2.png", "Memo and status",
+        "The robot panel shows a picture of the model family (here a SCARA).\n\nMemo: a note "
+        "kept on the pendant for the next shift.\n\nStatus label (top): the last message of "
+        "the pendant; the box beside it the controller's status code.",
+        "Tap the memo to write in it with the on-screen keyboard; Clear empties it.\n\nWhen "
+        "the controller status box shows an error code, read its text, remove the cause and "
+        "press RST beside it to reset the controller."),
+    7: ("login.png", "Login",
+        "The login page: the level (User, Engineer, Expert) and the password field.\n\nThe "
+        "key switch on the controller must be in TEACH to log in.",
+        "Choose your level, tap the password field, type the password on the keyboard and "
+        "press Login.\n\nTurning the key switch to AUTO logs you out: the pendant says so and "
+        "motion stops being offered until you log in again in TEACH."),
+    8: ("tchPage1.png", "Teaching page",
+        "Left: the open teach file, the chosen variable and its target (X, Y, Z in mm; Rz, "
+        "Ry, Rx in degrees; posture and multi-turn), the tool, and the target list.\n\nRight: "
+        "the current position, the jog tabs, speed and the move buttons.",
+        "Pick a variable, jog or move the robot to the place it should hold, then press "
+        "Replace: the current position goes into the variable and the file is saved to the "
+        "controller.\n\nAdd Target puts the variable into the target list for a path check."),
+    9: ("tchPage2.png", "Jog panel",
+        "XYZ tab: +/- buttons move the tool along X, Y and Z and turn it about Rz, Ry and "
+        "Rx.\n\nSpeed or Step below: continuous jog at the chosen speed in %, or one step of "
+        "the chosen pitch per press.",
+        "Hold a jog button to move; release it to stop. Start slowly: set a low speed before "
+        "you jog near parts or people.\n\nNear a singular point or a limit the robot slows "
+        "down and the pendant sounds an alert: jog away from it."),
+    10: ("tchFile.png", "Teach files",
+         "Programs lists the robot programs on the controller; Positions the variables of the "
+         "open teach file with their type, time of the last change and coordinates.",
+         "Choose a program and press Open Teach File: the pendant copies its teach file from "
+         "the controller.\n\nIn Positions, tap a variable to choose it; double tap to open it "
+         "as the target. Type in the search field to find a variable by name."),
+    11: ("tchTab.png", "Jog tabs",
+         "Joint tab: J1 to J6 one by one.\n\nReference tab: the home position, the encoder "
+         "reset position and the hand alignment pose.\n\nOutput tab: switches the outputs "
+         "while you teach.",
+         "Reference moves are held like jogs: tap a button once to arm it, then press and hold "
+         "it; the robot moves until it arrives or you release the button.\n\nUse the Joint tab "
+         "to leave a singular point or a joint limit."),
+    12: ("toolOffset.png", "Tool offset",
+         "The offset of the chosen tool from the robot's flange: X, Y, Z in mm and Rz, Ry, "
+         "Rx in degrees.",
+         "Open it from the Tool field of the teaching page. Tap a field to type its value on "
+         "the keypad, then press OK: the controller takes the new offset. Cancel keeps the old "
+         "one.\n\nPositions are taught with the tool in use: changing an offset moves every "
+         "taught target of that tool."),
+    13: ("IOPage1.png", "I/O: digital",
+         "Digital inputs DI 1 to 16 (a lit lamp is an input that is on) and outputs DO 1 to "
+         "16, with the connector's pins on the right.",
+         "Tap an output's switch to turn it on or off; the lamp follows once the controller "
+         "has switched it. Extended Output shows the outputs 17 to 32 where the controller has "
+         "them.\n\nOutputs can move grippers and tools: check the cell before you switch."),
+    14: ("IOPage2.png", "I/O: arm",
+         "The inputs and outputs at the robot arm's connector (the tool flange), as lamps and "
+         "switches.",
+         "Use them to test a gripper or a sensor on the arm. The inputs refresh every second; "
+         "an output switched here stays on until it is switched off or the program changes "
+         "it."),
+    15: ("viewerPage.png", "Viewer",
+         "Every variable of the open teach file as a table: name, description, type, time of "
+         "the last change, coordinates, posture and multi-turn.",
+         "Scroll with the finger. Edit opens the chosen variable on the teaching page. Changes "
+         "shows the kept versions of the file (see the Changes dialog page)."),
+    16: ("settingPage.png", "Settings page",
+         "Device test (buzzer, vibration, servo lamp), the pendant's date and time, the "
+         "software update, the pendant clock, the after-sales contact and the history of "
+         "operations.",
+         "Hold a device button to test it. Type the date and time and press Set to set the "
+         "pendant's and the controller's clocks.\n\nSoftware update (Expert): Select File on "
+         "the USB stick, then Update; the pendant restarts with the new version."),
+    17: ("eventsPage.png", "Events page",
+         "The active alarms on top (red while one lasts), the events newest first with their "
+         "duration, the count per code, and the chosen event's details and help.",
+         "Open it with Events on the Home toolbar. The page follows the controller while it is "
+         "shown. Filter by kind and time range; tap an event to see when, where and who, and "
+         "what to do. Details shows a refused motion's request. Export to USB writes the range "
+         "to a stick."),
+    18: ("changesDialog.png", "Changes dialog",
+         "Every kept version of a teach file, newest first: when, who, what (Replace, Restore, "
+         "changed outside), and for the chosen one each changed field as Old and New.",
+         "Open it with Changes on the teaching page or the viewer. Choose a version and press "
+         "Restore to put its Old values back (after a Yes); the file is saved to the "
+         "controller again. A copy changed behind the pendant's back is shown when the file "
+         "opens."),
+}
 
-HELP_PICTURES = {1: "help_home.png", 5: "mainPage1.png", 6: "mainPage2.png", 7: "login.png",
-                 8: "tchPage1.png", 9: "tchPage2.png", 10: "tchFile.png", 11: "tchTab.png",
-                 12: "toolOffset.png", 13: "IOPage1.png", 14: "IOPage2.png", 15: "viewerPage.png",
-                 16: "settingPage.png"}
+HELP_PICTURES = {1: "help_home.png"}
+HELP_PICTURES.update({n: v[0] for n, v in HELP_PAGES.items()})
+HELP_PICTURES[HELP_ALL_PAGES] = "license.png"
+
+HELP_TEXT_STYLE = "font-size: 13pt; font-weight: normal; color: #202020;"
+
+
+def help_picture(n, geom):
+    return W("QLabel", "helpLabel%d" % n, geom, props={
+        "scaledContents": True, "alignment": CENTER,
+        "pixmap": Pixmap("%s/Help/%s" % (IMG, HELP_PICTURES[n]))})
 
 
 def help_form(out_dir):
     pages = []
-    label_for = {1: "helpLabel1"}
-    label_for.update({n: "helpLabel%d" % n for n in range(5, 18)})
-    for n in range(1, 17):
-        kids = []
+    for n in range(1, HELP_ALL_PAGES):
         if n in HELP_TEXT:
             head, body = HELP_TEXT[n]
             kids = [label("helpPageTitle%d" % n, (40, 30, 860, 60), head, role="big", align=LEFT),
                     label("helpPageText%d" % n, (40, 110, 860, 500), body, wordWrap=True,
                           alignment=Set("Qt::AlignLeft|Qt::AlignTop"),
                           styleSheet="font-size: 16pt; font-weight: normal;")]
+        elif n in HELP_PAGES:
+            # The picture with what it shows beside it and how to use it below.
+            _, head, seen, use = HELP_PAGES[n]
+            kids = [help_picture(n, (10, 10, 560, 350)),
+                    label("helpPageTitle%d" % n, (585, 10, 325, 44), head, role="title",
+                          align=LEFT),
+                    label("helpPageText%d" % n, (585, 60, 325, 300), seen, wordWrap=True,
+                          alignment=Set("Qt::AlignLeft|Qt::AlignTop"), styleSheet=HELP_TEXT_STYLE),
+                    label("helpPageSteps%d" % n, (10, 372, 900, 228), use, wordWrap=True,
+                          alignment=Set("Qt::AlignLeft|Qt::AlignTop"), styleSheet=HELP_TEXT_STYLE)]
         else:
-            kids = [W("QLabel", label_for[n], (0, 0, 940, 640),
-                      props={"scaledContents": True, "alignment": CENTER,
-                             "pixmap": Pixmap("%s/Help/%s" % (IMG, HELP_PICTURES[n]))})]
+            kids = [help_picture(n, (0, 0, 920, 610))]
         pages.append(page("userGuidePage%d" % n, kids))
-    pages.append(page("licensePage17", [W("QLabel", "helpLabel17", (0, 0, 940, 640), props={
-        "scaledContents": True, "alignment": CENTER,
-        "pixmap": Pixmap("%s/Help/license.png" % IMG)})]))
+    pages.append(page("licensePage%d" % HELP_ALL_PAGES, [help_picture(HELP_ALL_PAGES, (0, 0, 920, 610))]))
     style = BASE + page_background("Help") + (
         "QWidget#helpPagePanel { background: #FFFFFF; border: 2px solid #2E5599; }\n"
         "QTreeWidget#userGuideTreeView { font-size: 15pt; background: #FFFFFF; }\n"
@@ -979,14 +1090,9 @@ def help_form(out_dir):
         button("helpBeforeBtn", (336, 712, 200, 68), "<  Previous"),
         label("helpNowPage", (640, 712, 80, 68), "1", align=RIGHT),
         label("helpSlash", (720, 712, 40, 68), "/", align=CENTER),
-        label("helpAllPage", (760, 712, 80, 68), "17", align=LEFT),
+        label("helpAllPage", (760, 712, 80, 68), str(HELP_ALL_PAGES), align=LEFT),
         button("helpAfterBtn", (1060, 712, 200, 68), "Next  >"),
     ])
-    # The help pictures are 940 x 640; the stack pages are a little smaller, so they scale.
-    for p in pages:
-        for child in p.children:
-            if child.name.startswith("helpLabel"):
-                child.geom = (0, 0, 920, 610)
     write(out_dir, "Help.ui", top)
 
 

@@ -1,12 +1,18 @@
 #!/bin/sh
 # Renders every form and dialog of the pendant offscreen at its real size into docs/screens/,
-# and the pictures of the help viewer's pages into image/Help/.
+# then pictures the running program against the simulator (the GUI tests that keep their
+# pictures when PENDANT_SCREENS_DIR is set: every page of the main window, the Events page,
+# the Changes dialog, the teaching page, I/O, viewer and 3D view with live data), and makes the
+# help viewer's pictures in image/Help/ from both. Rerun it whenever a screen's look changes.
 # Usage: tools/screenshot/take_screens.sh [BUILD_DIR]   (default: build-assets beside the sources)
+#        PENDANT_SCREENS_LIVE=0 skips the live run (forms only); PENDANT_SCREENS_JOBS=N builds
+#        with N jobs (default 4).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="${1:-$root/build-assets}"
 cmake -S "$root" -B "$build" -G Ninja -DPENDANT_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target pendant_screenshot pendant_stage_resources >/dev/null
+jobs="${PENDANT_SCREENS_JOBS:-4}"
+cmake --build "$build" -j "$jobs" --target pendant_screenshot pendant_stage_resources >/dev/null
 shot() { QT_QPA_PLATFORM=offscreen "$build/tools/screenshot/pendant_screenshot" --root "$build/stage" "$@"; }
 out="$root/docs/screens"
 help="$root/image/Help"
@@ -52,6 +58,18 @@ shot --message notice --title "Key Switch" --text "Turn to AUTO Mode" --out "$ou
 shot --message ok --title "ERR!" --text "Select Your Data" --out "$out/msgbox_ok.png"
 shot --message choice --title "Question" --text "Are you sure to save Current Position?" --out "$out/msgbox_choice.png"
 
+# The live run: the whole program (or its main window) against the simulator, through CTest for
+# the simulator fixture.
+if [ "${PENDANT_SCREENS_LIVE:-1}" != 0 ]; then
+    live_targets="live_screens_sim_test events_page_live_sim_test events_page_test teach_versions_sim_test
+                  teaching_page_sim_test teaching_tools_viewer_sim_test view3d_sim_test"
+    # shellcheck disable=SC2086
+    cmake --build "$build" -j "$jobs" --target $live_targets >/dev/null
+    PENDANT_SCREENS_DIR="$out" QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+        ctest --test-dir "$build" -R '^(LiveScreens|EventsPageLive|EventsPageTest|TeachVersionsSim|TeachingPageSim|TeachToolsSim|ViewerSimTest|View3dSim)\.' \
+        -j 2 --timeout 300 >/dev/null || { echo "take_screens: a live run failed (ctest --test-dir $build)" >&2; exit 1; }
+fi
+
 # Help pictures: the pendant's own pages.
 cp "$out/main_page.png" "$help/mainPage1.png"
 shot $main --toolbar home --show pageList=mainPage --show modelWidget=ScaraPage --set scaraModelName=HXM4-0500 \
@@ -68,4 +86,12 @@ cp "$out/io_page_digital.png" "$help/IOPage1.png"
 cp "$out/io_page_arm.png" "$help/IOPage2.png"
 cp "$out/viewer_page.png" "$help/viewerPage.png"
 cp "$out/setting_page.png" "$help/settingPage.png"
+# Where the live run pictured a screen, its help picture is the live one.
+live() { if [ -f "$out/$1" ]; then cp "$out/$1" "$help/$2"; fi; }
+live live_main_page.png mainPage1.png
+live live_login_page.png login.png
+live io_page_live.png IOPage1.png
+live live_setting_page.png settingPage.png
+live events_page_live.png eventsPage.png
+live teach_changes_dialog.png changesDialog.png
 echo "take_screens: wrote $out and the help pictures in $help"

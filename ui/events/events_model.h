@@ -24,6 +24,13 @@ public:
     // Shows the events of `filter` from `store` (null: none); the first page is read at once.
     void show(const events::EventStore* store, const events::EventFilter& filter);
     [[nodiscard]] const events::EventRecord* event_at(int row) const;
+    [[nodiscard]] const events::EventFilter& filter() const { return filter_; }
+    // The row of the event `id` among those read; -1 when it is not.
+    [[nodiscard]] int row_of(qint64 id) const;
+    // Reads the log again where it may have moved: new events go on top, and the rows of
+    // conditions that have ended since get their end. True when a row came or changed. Throws
+    // events::EventStoreError when the log cannot be read.
+    bool follow();
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,13 +41,16 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    // Appends a page read from the log.
+    void take_page(std::vector<events::EventRecord> page);
+
     const events::EventStore* store_ = nullptr;
     events::EventFilter filter_;
     std::vector<events::EventRecord> rows_;
     bool more_ = false;
 };
 
-// "1.5 s", "2 min 05 s", "1 h 02 min"; "active" for an event still open.
+// "1.5 s", "2 min 05 s", "1 h 02 min"; "active" for an event still open; "" for a moment's.
 [[nodiscard]] QString duration_text(const events::EventRecord& event);
 
 }  // namespace pendant

@@ -7,6 +7,7 @@
 #include "device/event_export.h"
 #include "device/event_help.h"
 #include "ui/help/event_code_help.h"
+#include "ui/events/event_details.h"
 #include "ui/events/events_model.h"
 
 #include <QButtonGroup>
@@ -175,6 +176,13 @@ void EventsPage::build() {
     help_scroll->setWidget(help_);
     QScroller::grabGesture(help_scroll->viewport(), QScroller::LeftMouseButtonGesture);
     right->addWidget(help_scroll, 3);
+    raw_button_ = new QPushButton(QStringLiteral("Details"), this);
+    raw_button_->setObjectName(QStringLiteral("eventsDetailsBtn"));
+    raw_button_->setCheckable(true);
+    raw_button_->setToolTip(QStringLiteral("The request the controller refused, as it was sent"));
+    raw_button_->hide();
+    right->addWidget(raw_button_);
+    connect(raw_button_, &QPushButton::toggled, this, [this] { show_details(); });
     if (setup_.open_code_help) {
         help_button_ = new QPushButton(QStringLiteral("All codes in Help"), this);
         help_button_->setObjectName(QStringLiteral("eventsHelpBtn"));
@@ -193,12 +201,14 @@ void EventsPage::build() {
             [this](const QModelIndex& current) { show_selected(model_->event_at(current.row())); });
     connect(counts_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0 || counts_->item(row, 0) == nullptr) return;
+        selected_.reset();
+        raw_button_->hide();
         selected_code_ = counts_->item(row, 0)->text();
         help_->setText(events::code_help_text(selected_code_));
     });
-    active_timer_ = new QTimer(this);
-    active_timer_->setInterval(kActiveRefreshMs);
-    connect(active_timer_, &QTimer::timeout, this, &EventsPage::refresh_active);
+    follow_timer_ = new QTimer(this);
+    follow_timer_->setInterval(kFollowMs);
+    connect(follow_timer_, &QTimer::timeout, this, &EventsPage::follow_log);
 }
 
 bool EventsPage::open_store() {
@@ -233,16 +243,46 @@ void EventsPage::refresh() {
         }
         const events::EventFilter f = filter();
         refresh_active();
-        const std::vector<events::CodeCount> counts = store_->counts(f);
-        show_counts(counts);
-        qint64 total = 0;
-        for (const auto& c : counts) total += c.count;
-        total_->setText(QStringLiteral("%1 events in the range, newest first").arg(total));
+        refresh_counts(f);
         model_->show(store_.get(), f);
         show_selected(nullptr);
     } catch (const std::exception& e) {
         LOG_WARNING("Events page: reading the event log failed: {}", e.what());
         total_->setText(QStringLiteral("The event log cannot be read: see the Infolog"));
+    }
+}
+
+void EventsPage::refresh_counts(const events::EventFilter& f) {
+    const std::vector<events::CodeCount> counts = store_->counts(f);
+    show_counts(counts);
+    qint64 total = 0;
+    for (const auto& c : counts) total += c.count;
+    total_->setText(total == 1 ? QStringLiteral("1 event in the range")
+                               : QStringLiteral("%1 events in the range, newest first").arg(total));
+}
+
+void EventsPage::follow_log() {
+    if (!store_) {
+        // The log's first event makes its file: the page then reads it from the start.
+        if (QFileInfo::exists(setup_.database)) refresh();
+        return;
+    }
+    refresh_active();
+    try {
+        const std::optional<qint64> chosen = selected_ ? std::optional<qint64>(selected_->id) : std::nullopt;
+        if (!model_->follow()) return;
+        // The range's counts grow with the list; a chosen row keeps its place under the finger.
+        refresh_counts(model_->filter());
+        if (!chosen) return;
+        const int row = model_->row_of(*chosen);
+        if (row < 0) {
+            show_selected(nullptr);
+            return;
+        }
+        if (table_->currentIndex().row() != row) table_->selectRow(row);
+        show_selected(model_->event_at(row));
+    } catch (const std::exception& e) {
+        LOG_WARNING("Events page: following the event log failed: {}", e.what());
     }
 }
 
@@ -292,18 +332,25 @@ void EventsPage::show_counts(const std::vector<events::CodeCount>& counts) {
 
 void EventsPage::show_selected(const events::EventRecord* e) {
     if (e == nullptr) {
+        selected_.reset();
         selected_code_.clear();
+    } else {
+        selected_ = *e;
+        selected_code_ = e->code;
+    }
+    show_details();
+}
+
+void EventsPage::show_details() {
+    const bool has_request = selected_ && !selected_->command.isEmpty();
+    raw_button_->setVisible(has_request);
+    if (!selected_) {
         help_->setText(QStringLiteral("Choose an event or a code to see what it means and what to do."));
         return;
     }
-    selected_code_ = e->code;
-    QString details = QStringLiteral("Started %1").arg(events::event_time_text(e->start_ms));
-    details += e->end_ms ? QStringLiteral(", lasted %1").arg(duration_text(*e)) : QStringLiteral(", still active");
-    if (!e->page.isEmpty()) details += QStringLiteral("\nPage: ") + e->page;
-    details +=
-        QStringLiteral("\nOperator: ") + (e->operator_name.isEmpty() ? QStringLiteral("none") : e->operator_name);
-    if (!e->command.isEmpty()) details += QStringLiteral("\nCommand: ") + e->command;
-    help_->setText(details + QStringLiteral("\n\n") + events::code_help_text(e->code));
+    QString text = event_details_text(*selected_);
+    if (has_request && raw_button_->isChecked()) text += QStringLiteral("\n\nRequest sent:\n") + selected_->command;
+    help_->setText(text + QStringLiteral("\n\n") + events::code_help_text(selected_->code));
 }
 
 void EventsPage::notify(const QString& title, const QString& text) {
@@ -352,11 +399,11 @@ void EventsPage::export_finished(const QString& title, const QString& text) {
 void EventsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
-    active_timer_->start();
+    follow_timer_->start();
 }
 
 void EventsPage::hideEvent(QHideEvent* event) {
-    active_timer_->stop();
+    follow_timer_->stop();
     QWidget::hideEvent(event);
 }
 

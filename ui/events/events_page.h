@@ -1,7 +1,9 @@
 // EventsPage: the event log on screen for the service engineer. An active-alarms strip on top;
 // the events newest first, filtered by kind and time range; the count per code for that range;
 // beside them the chosen event's details and help; and the export of the range to a USB stick.
-// It reads the log through its own database connection and never waits for the log's writer.
+// It reads the log through its own database connection and never waits for the log's writer;
+// while shown it reads it again every second, so new events and ended conditions show by
+// themselves.
 // Thread rules: GUI thread only; the export runs in a thread of its own and posts its outcome.
 #pragma once
 
@@ -46,7 +48,8 @@ class EventsPage : public QWidget {
 public:
     // The time ranges offered, in hours (0: all).
     static constexpr int kRangeHours[] = {1, 24, 24 * 7, 24 * 30, 0};
-    static constexpr int kActiveRefreshMs = 2000;
+    // How often a shown page reads the log again for new events and ended conditions.
+    static constexpr int kFollowMs = 1000;
 
     explicit EventsPage(EventsPageSetup setup, QWidget* parent = nullptr);
     ~EventsPage() override;
@@ -70,6 +73,12 @@ private:
     void build();
     QPushButton* filter_button(const QString& name, const QString& text, QButtonGroup* group, int id);
     void refresh_active();
+    // The timer's read: the active strip, and the list, counts and details when the log moved.
+    void follow_log();
+    // The counts per code and the total of the chosen range.
+    void refresh_counts(const events::EventFilter& f);
+    // The chosen event's details and help, with its raw request when Details is on.
+    void show_details();
     void show_counts(const std::vector<events::CodeCount>& counts);
     void show_selected(const events::EventRecord* event);
     [[nodiscard]] bool open_store();
@@ -87,11 +96,13 @@ private:
     QTableWidget* counts_ = nullptr;
     QLabel* help_ = nullptr;
     QPushButton* help_button_ = nullptr;
+    QPushButton* raw_button_ = nullptr;  // Details: the raw request of a refused motion
     QPushButton* export_button_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
     QButtonGroup* ranges_ = nullptr;
-    QTimer* active_timer_ = nullptr;
+    QTimer* follow_timer_ = nullptr;
     QString selected_code_;
+    std::optional<events::EventRecord> selected_;  // the event whose details are shown
     bool export_running_ = false;
     std::jthread export_thread_;  // last: joined before the page goes
 };

@@ -15,14 +15,14 @@
 namespace pendant::ui {
 namespace {
 
-constexpr std::array<int, 5> kGroupFirstPage = {2, 5, 8, 16, 17};
+constexpr std::array<int, 6> kGroupFirstPage = {2, 5, 8, 16, 17, Help::ALL_PAGE};
 
 struct PagePicture {
     int page;
     const char* file;
 };
 
-constexpr std::array<PagePicture, 14> kPictures = {{{1, "help_home.png"},
+constexpr std::array<PagePicture, 16> kPictures = {{{1, "help_home.png"},
                                                     {5, "mainPage1.png"},
                                                     {6, "mainPage2.png"},
                                                     {7, "login.png"},
@@ -35,7 +35,9 @@ constexpr std::array<PagePicture, 14> kPictures = {{{1, "help_home.png"},
                                                     {14, "IOPage2.png"},
                                                     {15, "viewerPage.png"},
                                                     {16, "settingPage.png"},
-                                                    {17, "license.png"}}};
+                                                    {17, "eventsPage.png"},
+                                                    {18, "changesDialog.png"},
+                                                    {Help::ALL_PAGE, "license.png"}}};
 
 }  // namespace
 
@@ -89,12 +91,24 @@ void Help::pageStyleSet() {
     }
 }
 
-void Help::open_help() {
-    show_page(1);
+void Help::open_help() { open_at(1); }
+
+void Help::open_at(int page, bool over_dialog) {
+    show_page(page);
     QWidget* window = form_.root();
+    // A modal dialog takes every tap but its own: the guide opened from one is modal and on
+    // top for as long as it shows, and plain again when it is opened from a page.
+    const Qt::WindowModality modality = over_dialog ? Qt::ApplicationModal : Qt::NonModal;
+    if (window->windowModality() != modality ||
+        window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != over_dialog) {
+        window->hide();
+        window->setWindowModality(modality);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, over_dialog);
+    }
     window->setGeometry(0, 0, 1280, 800);
     window->show();
     window->raise();
+    window->activateWindow();
 }
 
 void Help::go_beforePage() {
@@ -125,7 +139,8 @@ void Help::go_selectedPage(QTreeWidgetItem* item, int /*column*/) {
 
 void Help::show_page(int n) {
     if (n < 1 || n > ALL_PAGE) return;
-    const QString name = n < ALL_PAGE ? QStringLiteral("userGuidePage%1").arg(n) : QStringLiteral("licensePage17");
+    const QString name =
+        n < ALL_PAGE ? QStringLiteral("userGuidePage%1").arg(n) : QStringLiteral("licensePage%1").arg(n);
     pages_->setCurrentWidget(form_.get<QWidget>(name));
     now_label_->setText(QString::number(n));
     now_page_ = n;

@@ -1,5 +1,6 @@
-// The help viewer (Help.ui): a full-screen, non-modal user guide of 17 pages with previous/next
-// buttons and a table of contents, and beside them the help of every event code. GUI thread only.
+// The help viewer (Help.ui): a full-screen, non-modal user guide of 19 pages with previous/next
+// buttons and a table of contents, and beside them the help of every event code; every screen
+// can open it at its own page. GUI thread only.
 #pragma once
 
 #include <QObject>
@@ -20,7 +21,7 @@ class Help : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int ALL_PAGE = 17;
+    static constexpr int ALL_PAGE = 19;
 
     // `help_action` is the Help entry that close_helpGui unchecks (may be null).
     explicit Help(QAction* help_action = nullptr, QWidget* parent = nullptr);
@@ -33,6 +34,9 @@ public:
 
 public slots:
     void open_help();
+    // Shows the guide at `page` (a screen's own help); `over_dialog` when a modal dialog asks,
+    // so the guide takes the taps above it.
+    void open_at(int page, bool over_dialog = false);
     void go_beforePage();
     void go_afterPage();
     void go_selectedPage(QTreeWidgetItem* item, int column);

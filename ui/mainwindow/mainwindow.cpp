@@ -215,6 +215,7 @@ void MainWindow::ToolBar_init() {
         side->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
     build_menu_right_end();
+    install_page_help();
 
     for (QAction* action : {actionHome_, actionTeaching_, actionSetting_, actionLogin_, actionHelp_, actionTch_,
                             actionIO_, actionViewer_}) {

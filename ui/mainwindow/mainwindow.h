@@ -181,6 +181,8 @@ private:
     // The Events page and its Home toolbar entry, when an event log is configured.
     void install_events_page();
     void build_menu_right_end();
+    // The "?" button of the top menu: the user guide at the page on screen.
+    void install_page_help();
     void Main_init();
     void install_input_routing();
     void run_hook(const std::function<void()>& hook, const char* what);

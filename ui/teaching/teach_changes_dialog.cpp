@@ -1,6 +1,7 @@
 #include "ui/teaching/teach_changes_dialog.h"
 
 #include "common/app_log.h"
+#include "ui/help/page_help_button.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -101,7 +102,14 @@ TeachChangesDialog::TeachChangesDialog(QString program, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(12);
-    layout->addWidget(title);
+    auto* top = new QHBoxLayout;
+    top->addWidget(title, 1);
+    help_button_ = ui::make_page_help_button(this, "changesHelpBtn", [this] {
+        if (help_) help_();
+    });
+    help_button_->hide();
+    top->addWidget(help_button_);
+    layout->addLayout(top);
     layout->addWidget(notice_);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
@@ -128,6 +136,11 @@ QString TeachChangesDialog::entry_text(const teach::TeachVersion& version) {
              QString::fromStdString(version.operator_),
              QString::fromStdString(teach::upload_result_text(version.upload)),
              plural(version.changes.size(), "field"));
+}
+
+void TeachChangesDialog::on_help(std::function<void()> help) {
+    help_ = std::move(help);
+    help_button_->setVisible(static_cast<bool>(help_));
 }
 
 void TeachChangesDialog::set_notice(const QString& text) {

@@ -34,6 +34,8 @@ public:
     void set_notice(const QString& text);
     // Called with the chosen version's number when Restore is pressed.
     void on_restore(std::function<void(std::int64_t)> restore) { restore_ = std::move(restore); }
+    // Offers the "?" button, which calls `help` (the guide's page of this dialog).
+    void on_help(std::function<void()> help);
 
     // While a restore waits for the controller, Restore is offered no more.
     void set_restore_pending(bool pending);
@@ -56,7 +58,9 @@ private:
     QTableWidget* table_ = nullptr;
     QLabel* detail_ = nullptr;
     QPushButton* restore_button_ = nullptr;
+    QPushButton* help_button_ = nullptr;
     std::function<void(std::int64_t)> restore_;
+    std::function<void()> help_;
     bool restore_pending_ = false;
 };
 

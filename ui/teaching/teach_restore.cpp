@@ -8,6 +8,8 @@
 #include "teach/teach_versions.h"
 #include "teach/teaching.h"
 #include "teach/temp_teach_data.h"
+#include "ui/help/help.h"
+#include "ui/help/help_topics.h"
 #include "ui/shell/window_frame.h"
 #include "ui/shell/session.h"
 #include "ui/shell/style.h"
@@ -103,6 +105,7 @@ void open_teach_changes(WindowFrame& window, const std::string& file_name, const
     ui::TeachChangesDialog dialog(QString::fromStdString(file_name), &window);
     dialog.set_notice(text);
     dialog.set_versions(versions->history(file_name), selected);
+    if (ui::Help* help = window.help()) dialog.on_help([help] { help->open_at(ui::kChangesHelpPage, true); });
     const QPointer<ui::TeachChangesDialog> shown(&dialog);
     dialog.on_restore([&window, file_name, versions, shown](std::int64_t number) {
         shown->set_restore_pending(true);

@@ -143,12 +143,15 @@ Widgets main_window() {
 Widgets help() {
     Widgets w;
     add(w, kStack, {"helpPageList"});
-    add_range(w, kPage, "userGuidePage%1", 1, 16);
-    add(w, kPage, {"licensePage17"});
+    add_range(w, kPage, "userGuidePage%1", 1, 18);
+    add(w, kPage, {"licensePage19"});
     add(w, kTree, {"userGuideTreeView"});
     add(w, kButton, {"helpBeforeBtn", "helpAfterBtn", "helpCloseBtn"});
     add(w, kLabel, {"helpNowPage", "helpAllPage", "helpLogo", "helpLabel1"});
-    add_range(w, kLabel, "helpLabel%1", 5, 17);
+    add_range(w, kLabel, "helpLabel%1", 5, 19);
+    // The pictured pages' explanations beside and below their pictures.
+    add_range(w, kLabel, "helpPageText%1", 5, 18);
+    add_range(w, kLabel, "helpPageSteps%1", 5, 18);
     return w;
 }
 

@@ -133,15 +133,67 @@ TEST_F(EventsPageTest, TheCountsPerCodeAreAlsoBars) {
     }
 }
 
-TEST_F(EventsPageTest, ChosenEventShowsItsDetailsAndHelp) {
+TEST_F(EventsPageTest, ChosenEventShowsItsDetailsInWordsAndTheRawRequestBehindDetails) {
     press("eventsKind_refused_motion");
     auto* table = widget<QTableView>("eventsTable");
+    EXPECT_EQ(column(1), QStringList{""});  // a moment has no duration
+    auto* raw = widget<QPushButton>("eventsDetailsBtn");
+    EXPECT_FALSE(raw->isVisible());
     table->selectRow(0);
-    const QString help = widget<QLabel>("eventsHelpText")->text();
-    EXPECT_TRUE(help.contains("Operator: Engineer admin")) << help.toStdString();
-    EXPECT_TRUE(help.contains("Command: cpmove {\"cmd\":5}"));
-    EXPECT_TRUE(help.contains("3-12  Unreachable point error"));
-    EXPECT_TRUE(help.contains("What to do:"));
+    QString help = widget<QLabel>("eventsHelpText")->text();
+    for (const char* line :
+         {"At ", "On the Teaching page", "Logged in: Engineer admin", "Refused: Linear move to a position (cpmove)",
+          "3-12  Unreachable point error", "What to do:"}) {
+        EXPECT_TRUE(help.contains(line)) << line << " in\n" << help.toStdString();
+    }
+    for (const char* widget_or_wire : {"teachingPage", "{\"cmd\"", "0.0 s", "lasted"}) {
+        EXPECT_FALSE(help.contains(widget_or_wire)) << widget_or_wire << " in\n" << help.toStdString();
+    }
+    ASSERT_TRUE(raw->isVisible());
+    QTest::mouseClick(raw, Qt::LeftButton);
+    help = widget<QLabel>("eventsHelpText")->text();
+    EXPECT_TRUE(help.contains("Request sent:\ncpmove {\"cmd\":5}")) << help.toStdString();
+    QTest::mouseClick(raw, Qt::LeftButton);
+    EXPECT_FALSE(widget<QLabel>("eventsHelpText")->text().contains("{\"cmd\""));
+
+    // A condition tells how long it lasted; one still on says so; neither offers a request.
+    press("eventsKind_alarm");
+    table->selectRow(0);
+    EXPECT_TRUE(widget<QLabel>("eventsHelpText")->text().contains("for 2.0 s"));
+    EXPECT_FALSE(raw->isVisible());
+    press("eventsKind_emergency_stop");
+    table->selectRow(0);
+    EXPECT_TRUE(widget<QLabel>("eventsHelpText")->text().contains(", still active"));
+}
+
+// The shown page follows the log without Refresh: a new event goes on top, and a condition's
+// end turns its "active" into its duration, with the chosen row and its details kept.
+TEST_F(EventsPageTest, FollowsNewEventsAndEndedConditionsLive) {
+    auto* table = widget<QTableView>("eventsTable");
+    table->selectRow(0);  // the stop, still active
+    ASSERT_EQ(column(3).front(), "EMS");
+    // Written as the log's writer writes, beside the page's own connection.
+    EventStore writer(dir.file("events.db"), EventStore::Access::ReadWrite);
+    EventRecord singular;
+    singular.start_ms = kNow - 20 * 60 * 1000;
+    singular.kind = EventKind::Alarm;
+    singular.code = code::kSingular;
+    singular.text = "Singular position";
+    writer.insert(singular);
+    ASSERT_TRUE(test::run_until([&] { return column(3).front() == code::kSingular; }, 5000));
+    EXPECT_EQ(column(1).front(), "active");
+    EXPECT_EQ(counts().size(), 4);
+    // The stop stays chosen, one row further down.
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    EXPECT_TRUE(widget<QLabel>("eventsHelpText")->text().contains("still active"));
+
+    ASSERT_TRUE(writer.close_open(EventKind::Alarm, code::kSingular, singular.start_ms + 4500));
+    ASSERT_TRUE(writer.close_open(EventKind::EmergencyStop, code::kEmergencyStop, singular.start_ms + 5000));
+    ASSERT_TRUE(test::run_until([&] { return column(1).front() == "4.5 s"; }, 5000));
+    EXPECT_TRUE(widget<QLabel>("eventsActiveLbl")->text().startsWith("No active alarms"));
+    EXPECT_NE(column(1).at(1), "active");
+    EXPECT_TRUE(widget<QLabel>("eventsHelpText")->text().contains("From ")) << column(1).at(1).toStdString();
+    EXPECT_EQ(table->currentIndex().row(), 1);
 }
 
 TEST_F(EventsPageTest, ExportNeedsAStickAndWritesTheChosenRange) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <map>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include "tests/ui/mainwindow/mainwindow_test_fixture.h"
+#include "ui/help/help.h"
 #include "ui/mainwindow/mainwindow_page_switch.h"
 
 namespace pendant::test {
 namespace {
+
+QAction* action_of(MainWindow& w, const char* name) { return w.widget<QAction>(QString::fromLatin1(name)); }
 
 const char* const kEntries[] = {"actionHome", "actionTeaching", "actionSetting", "actionLogin",
                                 "actionHelp", "actionTch",      "actionIO",      "actionViewer"};
@@ -323,6 +327,65 @@ TEST_F(MainWindowConstructionTest, EntriesWorkThroughTheirActions) {
         ASSERT_TRUE(wait_until([&w] { return !w.page_switch().pending(); }));
         EXPECT_EQ(w.current_page()->objectName().toStdString(), page);
         EXPECT_TRUE(action(name)->isChecked());
+    }
+}
+
+// The top menu's "?" opens the user guide at the page on screen, from every page of the window.
+TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
+    MainWindow& w = window();
+    auto* help_button = w.findChild<QPushButton*>(QStringLiteral("pageHelpBtn"));
+    ASSERT_NE(help_button, nullptr);
+    ui::Help* help = w.help();
+    ASSERT_NE(help, nullptr);
+    action_of(w, "actionTeaching")->setEnabled(true);
+    action_of(w, "actionSetting")->setEnabled(true);
+    struct Case {
+        const char* entry;  // the entry that shows the page; "" to put it on screen directly
+        const char* page;
+        const char* view;  // "stack=page" or "tabs=index" shown on it first ("" for none)
+        int help_page;
+        const char* title;  // the guide page's title ("" for the cover)
+    };
+    const Case cases[] = {{"actionHome", "mainPage", "", 5, "Main page"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=tchReplacePage", 8, "Teaching page"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=page", 10, "Teach files"},
+                          {"actionTeaching", "teachingPage", "tchPosBox=tchFilePage", 10, "Teach files"},
+                          {"actionIO", "IOPage", "IOTabWidget=0", 13, "I/O: digital"},
+                          {"actionIO", "IOPage", "IOTabWidget=1", 14, "I/O: arm"},
+                          {"", "viewerPage", "", 15, "Viewer"},
+                          {"actionSetting", "settingPage", "", 16, "Settings page"},
+                          {"", "loginPage", "", 7, "Login"},
+                          {"", "loadingPage", "", 1, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.view);
+        if (*c.entry != '\0') {
+            action_of(w, c.entry)->setEnabled(true);
+            action_of(w, c.entry)->trigger();
+            ASSERT_TRUE(wait_until([&w] { return !w.page_switch().pending(); }));
+        } else {
+            w.widget<QStackedWidget>(QStringLiteral("pageList"))->setCurrentWidget(w.widget<QWidget>(c.page));
+        }
+        ASSERT_EQ(w.current_page()->objectName().toStdString(), c.page);
+        if (const QString view = QString::fromLatin1(c.view); !view.isEmpty()) {
+            const QString holder = view.section(QLatin1Char('='), 0, 0), shown = view.section(QLatin1Char('='), 1);
+            if (auto* tabs = w.findChild<QTabWidget*>(holder)) {
+                tabs->setCurrentIndex(shown.toInt());
+            } else {
+                w.widget<QStackedWidget>(holder)->setCurrentWidget(w.widget<QWidget>(shown));
+            }
+        }
+        ASSERT_TRUE(help_button->isVisible());
+        EXPECT_GE(help_button->width(), 48);
+        EXPECT_GE(help_button->height(), 48);
+        EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(QRect(help_button->mapTo(&w, QPoint()), help_button->size())));
+        help_button->click();
+        EXPECT_TRUE(help->window()->isVisible());
+        EXPECT_EQ(help->NOW_PAGE(), c.help_page);
+        if (*c.title != '\0') {
+            EXPECT_EQ(help->form().get<QLabel>(QStringLiteral("helpPageTitle%1").arg(c.help_page))->text(),
+                      QString::fromLatin1(c.title));
+        }
+        help->close_helpGui();
     }
 }
 

@@ -9,11 +9,14 @@
 #include "teach/teach_versions.h"
 #include "tests/teach/teach_test_support.h"
 #include "teach/teaching.h"
+#include "ui/help/help.h"
+#include "ui/help/help_topics.h"
 #include "ui/teaching/teach_changes_dialog.h"
 #include "ui/teaching/teach_restore.h"
 #include "ui/teaching/teaching_page_store.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -205,6 +208,41 @@ TEST_F(TeachVersionsSim, OpenReplaceAndRestoreLeaveEveryOtherRecordByteForByte) 
         with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) { restore_in(dialog, number); });
         EXPECT_EQ(test::first_difference(home_bytes(program), original), "");
     }
+}
+
+// The dialog's "?" opens the user guide at the dialog's own page, above the modal dialog so
+// the guide takes the taps; closing the guide leaves the dialog as it was.
+TEST_F(TeachVersionsSim, TheChangesDialogsHelpOpensTheGuideAtItsPage) {
+    open_program(QStringLiteral("pick"));
+    w<QStackedWidget>("tchPosBox")->setCurrentIndex(0);
+    choose_position(QStringLiteral("drop"));
+    window->td->setCurPositionList(robot_position());
+    answer_next_box(QStringLiteral("&YES"));
+    w<QPushButton>("tchPosReplaceBtn")->click();
+    ASSERT_TRUE(settled());
+    ui::Help* help = window->help();
+    ASSERT_NE(help, nullptr);
+    bool shown_over = false, dialog_still_open = false;
+    int help_page = 0;
+    with_changes_dialog("tchChangesBtn", [&](ui::TeachChangesDialog& dialog) {
+        if (const QString folder = qEnvironmentVariable("PENDANT_SCREENS_DIR"); !folder.isEmpty()) {
+            dialog.grab().save(QDir(folder).filePath(QStringLiteral("teach_changes_dialog.png")));
+        }
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("changesHelpBtn"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_GE(button->width(), 48);
+        button->click();
+        help_page = help->NOW_PAGE();
+        shown_over = help->window()->isVisible() && help->window()->isModal();
+        help->close_helpGui();
+        dialog_still_open = dialog.isVisible();
+    });
+    EXPECT_EQ(help_page, ui::kChangesHelpPage);
+    EXPECT_TRUE(shown_over);
+    EXPECT_TRUE(dialog_still_open);
+    EXPECT_EQ(help->form().get<QLabel>(QStringLiteral("helpPageTitle%1").arg(help_page))->text(),
+              QStringLiteral("Changes dialog"));
 }
 
 // A taught joint that moved by less than the three decimals shown is listed with the digits
