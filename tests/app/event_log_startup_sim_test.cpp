@@ -53,7 +53,7 @@ TEST(EventLogInTheProgram, AnEmergencyStopReachesTheEventsPageAndTheLog) {
             wait_until([&window] { return window.motion_status().health.status_live(); }, 20000);
             sim.request({{"op", "set"}, {"estop", true}});
             stop_seen = event_active_within(db, 10000);
-            home_entries = static_cast<int>(window.home_toolbar()->actions().size());
+            home_entries = static_cast<int>(entries_of(*window.home_toolbar()).size());
             trigger(QStringLiteral("actionEvents"));
             wait_until([] { return false; }, 300);
             shown_page = window.widget<QStackedWidget>(QStringLiteral("pageList"))->currentWidget()->objectName();

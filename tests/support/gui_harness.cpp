@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -208,6 +210,14 @@ QList<int> received_command_ids(SimControl& sim) {
         if (request.contains(QStringLiteral("cmd"))) ids << request.value(QStringLiteral("cmd")).toInt();
     }
     return ids;
+}
+
+QStringList entries_of(const QToolBar& toolbar) {
+    QStringList texts;
+    for (QAction* action : toolbar.actions()) {
+        if (qobject_cast<QToolButton*>(toolbar.widgetForAction(action)) != nullptr) texts << action->text();
+    }
+    return texts;
 }
 
 }  // namespace pendant::test

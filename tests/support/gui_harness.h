@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QToolBar;
+
 #include <functional>
 #include <memory>
 
@@ -95,6 +97,9 @@ void choose_no_tool();
 // Fills the teaching page's Move To target with the simulator's `state` (its "state" object)
 // moved `dx_mm` along X: the position, the joints and the posture, multi-turn 0.
 void set_move_to_target(MainWindow& window, const QJsonObject& state, double dx_mm);
+
+// The texts of a toolbar's entries, in order (not the widgets it holds, such as the page help).
+[[nodiscard]] QStringList entries_of(const QToolBar& toolbar);
 
 // Ids of the commands the simulator received since its log was last cleared, in order.
 [[nodiscard]] QList<int> received_command_ids(SimControl& sim);

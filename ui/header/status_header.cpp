@@ -10,7 +10,7 @@ namespace {
 
 // Three rows fit the 89-pixel top menu, in the width left beside the menu entries and the
 // controller's status box. Each cell is as wide as its longest usual word at 18 px.
-constexpr int kWidth = 470;
+constexpr int kWidth = 456;
 constexpr int kRowHeight = 27;
 constexpr int kGap = 2;
 constexpr int kPadding = 3;                        // each side, inside the 1-pixel border

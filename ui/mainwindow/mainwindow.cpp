@@ -215,7 +215,6 @@ void MainWindow::ToolBar_init() {
         side->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
     build_menu_right_end();
-    install_page_help();
 
     for (QAction* action : {actionHome_, actionTeaching_, actionSetting_, actionLogin_, actionHelp_, actionTch_,
                             actionIO_, actionViewer_}) {
@@ -248,6 +247,7 @@ void MainWindow::ToolBar_init() {
     teaching_toolbar_->addAction(actionIO_);
     teaching_toolbar_->addAction(actionViewer_);
     actionViewer_->setIcon(style::viewer_icon());
+    install_page_help();
     home_toolbar_->hide();
     teaching_toolbar_->hide();
     navigation_ready_ = true;

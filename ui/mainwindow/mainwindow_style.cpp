@@ -35,12 +35,11 @@ QString menu_bar_style() {
 
 QString side_toolbar_style() {
     return QStringLiteral(
-               "QToolBar { background: #2E5599; border: none; spacing: 4px; min-width: %1px; max-width: %1px; }"
-               "QToolBar QToolButton { min-width: 80px; max-width: 80px; font-family: \"esamanru\"; font-weight: bold;"
-               " font-size: 12pt; color: #FFFFFF; background: transparent; border: none; padding: 4px 0; }"
-               "QToolBar QToolButton:checked { background: transparent; }"
-               "QToolBar QToolButton:disabled { color: #3672D9; }")
-        .arg(kSideBarWidth);
+        "QToolBar { background: #2E5599; border: none; spacing: 4px; min-width: 86px; max-width: 86px; }"
+        "QToolBar QToolButton { min-width: 80px; max-width: 80px; font-family: \"esamanru\"; font-weight: bold;"
+        " font-size: 12pt; color: #FFFFFF; background: transparent; border: none; padding: 4px 0; }"
+        "QToolBar QToolButton:checked { background: transparent; }"
+        "QToolBar QToolButton:disabled { color: #3672D9; }");
 }
 
 QString status_label_style(int point_size) {

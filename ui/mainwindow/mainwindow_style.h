@@ -14,8 +14,6 @@ namespace pendant::mainwindow_style {
 
 // The top bar's height: the menu entries, the status header, the status line and the status box.
 inline constexpr int kTopBarHeight = 89;
-// The side toolbars' width.
-inline constexpr int kSideBarWidth = 86;
 
 [[nodiscard]] QString menu_bar_style();
 [[nodiscard]] QString side_toolbar_style();

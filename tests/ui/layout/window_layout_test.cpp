@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -101,6 +102,31 @@ TEST_F(WindowLayoutTest, EveryPageFitsAGlovedHand) {
     window().Action_home();
     EXPECT_TRUE(checks.findings().isEmpty()) << checks.findings().size() << " findings\n"
                                              << checks.report().toStdString();
+}
+
+// The top bar holds more than it once did (the status header beside the status line, the
+// status box and RST): a widget it cannot fit goes into the bar's overflow, out of sight. Each
+// must show, whole, on the screen.
+TEST_F(WindowLayoutTest, EveryWidgetOfTheTopBarShowsWholeOnTheScreen) {
+    window().Action_home();
+    QApplication::processEvents();
+    auto* bar = find<QToolBar>(QStringLiteral("menu"));
+    const QRect screen(0, 0, MainWindow::SCREEN_WIDTH, MainWindow::SCREEN_HEIGHT);
+    int checked = 0;
+    for (QAction* action : bar->actions()) {
+        QWidget* shown = bar->widgetForAction(action);
+        if (shown == nullptr || !action->isVisible()) continue;
+        ++checked;
+        const QString name = shown->objectName().isEmpty() ? action->text() : shown->objectName();
+        EXPECT_TRUE(shown->isVisible()) << name.toStdString() << " is in the top bar's overflow";
+        EXPECT_TRUE(screen.contains(on_screen(*shown))) << name.toStdString() << " runs off the screen";
+    }
+    for (const char* name : {"controllerResetBtn", "controllerStatusLbl", "statusLbl"}) {
+        auto* widget = find<QWidget>(QString::fromLatin1(name));
+        EXPECT_TRUE(widget->isVisible()) << name << " is out of sight";
+        EXPECT_TRUE(screen.contains(on_screen(*widget))) << name << " runs off the screen";
+    }
+    EXPECT_GT(checked, 3);
 }
 
 TEST_F(WindowLayoutTest, EveryDialogOfTheWindowFitsAndLiesInsideTheScreen) {

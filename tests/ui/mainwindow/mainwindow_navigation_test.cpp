@@ -292,9 +292,9 @@ TEST_F(MainWindowConstructionTest, StartsOnTheHomePageWithTeachingAndSettingLock
     EXPECT_EQ(w.controllerStatusLbl->size(), QSize(150, 60));
     EXPECT_EQ(w.controllerResetBtn->text(), QStringLiteral("R\nS\nT"));
     EXPECT_FALSE(w.controllerResetBtn->isEnabled());
-    // The side toolbars hold their entries; the top menu its three.
-    EXPECT_EQ(w.home_toolbar()->actions().size(), 2);
-    EXPECT_EQ(w.teaching_toolbar()->actions().size(), 3);
+    // The side toolbars hold their entries (and, below them, the page help); the top menu its three.
+    EXPECT_EQ(entries_of(*w.home_toolbar()), QStringList({QStringLiteral("Login"), QStringLiteral("Help")}));
+    EXPECT_EQ(entries_of(*w.teaching_toolbar()).size(), 3);
     EXPECT_EQ(w.home_toolbar()->iconSize(), QSize(65, 65));
 }
 
@@ -330,11 +330,16 @@ TEST_F(MainWindowConstructionTest, EntriesWorkThroughTheirActions) {
     }
 }
 
-// The top menu's "?" opens the user guide at the page on screen, from every page of the window.
+// A "?" on screen opens the user guide at the page on screen, from every page of the window.
 TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
     MainWindow& w = window();
-    auto* help_button = w.findChild<QPushButton*>(QStringLiteral("pageHelpBtn"));
-    ASSERT_NE(help_button, nullptr);
+    const auto help_button_in_sight = [&w]() -> QPushButton* {
+        for (const char* name : {"pageHelpBtn", "pageHelpBtnTeaching", "pageHelpBtnSetting"}) {
+            auto* button = w.findChild<QPushButton*>(QString::fromLatin1(name));
+            if (button != nullptr && button->isVisible()) return button;
+        }
+        return nullptr;
+    };
     ui::Help* help = w.help();
     ASSERT_NE(help, nullptr);
     action_of(w, "actionTeaching")->setEnabled(true);
@@ -346,16 +351,17 @@ TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
         int help_page;
         const char* title;  // the guide page's title ("" for the cover)
     };
+    // The login and loading pages come up over the Home page's side bar.
     const Case cases[] = {{"actionHome", "mainPage", "", 5, "Main page"},
+                          {"", "loginPage", "", 7, "Login"},
+                          {"", "loadingPage", "", 1, ""},
                           {"actionTeaching", "teachingPage", "tchPosBox=tchReplacePage", 8, "Teaching page"},
                           {"actionTeaching", "teachingPage", "tchPosBox=page", 10, "Teach files"},
                           {"actionTeaching", "teachingPage", "tchPosBox=tchFilePage", 10, "Teach files"},
                           {"actionIO", "IOPage", "IOTabWidget=0", 13, "I/O: digital"},
                           {"actionIO", "IOPage", "IOTabWidget=1", 14, "I/O: arm"},
                           {"", "viewerPage", "", 15, "Viewer"},
-                          {"actionSetting", "settingPage", "", 16, "Settings page"},
-                          {"", "loginPage", "", 7, "Login"},
-                          {"", "loadingPage", "", 1, ""}};
+                          {"actionSetting", "settingPage", "", 16, "Settings page"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.view);
         if (*c.entry != '\0') {
@@ -374,7 +380,8 @@ TEST_F(MainWindowConstructionTest, EveryPageOpensTheGuideAtItsOwnPage) {
                 w.widget<QStackedWidget>(holder)->setCurrentWidget(w.widget<QWidget>(shown));
             }
         }
-        ASSERT_TRUE(help_button->isVisible());
+        QPushButton* help_button = help_button_in_sight();
+        ASSERT_NE(help_button, nullptr);
         EXPECT_GE(help_button->width(), 48);
         EXPECT_GE(help_button->height(), 48);
         EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(QRect(help_button->mapTo(&w, QPoint()), help_button->size())));
