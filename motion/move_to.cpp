@@ -90,7 +90,7 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
             _R2J_MT, {p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5],
                       std::int64_t{p.posture}, std::int64_t{1}, p.multiturn.value_or(0), IK_OPTION_CONVERT});
         if (!result.ok() || result.size() < 7) {
-            view_.notice("ERR!", "Target Position Error1");
+            view_.notice("ERR!", with_what_to_do("Target Position Error1", result));
             view_.rollback_target_fields();
             return false;
         }
@@ -99,7 +99,7 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
     } else {
         const CommandResult result = robot_->j2r(target_jnt_, 1);
         if (!result.ok() || result.size() < 7) {
-            view_.notice("ERR!", "Target Position Error");
+            view_.notice("ERR!", with_what_to_do("Target Position Error", result));
             view_.rollback_target_fields();
             return false;
         }
@@ -134,7 +134,7 @@ bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool lin
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         robot_->abortm();
-        view_.notice("ERR!", controller_message(result));
+        view_.notice("ERR!", refusal_message(result));
         return false;
     }
     const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
@@ -144,7 +144,7 @@ bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool lin
         if (joint) status_.ret_jnt_moving = true;
     }
     if (linear && !status_.ret_singular) {
-        if (result.error_key()) view_.notice("ERR!", controller_message(result));
+        if (result.error_key()) view_.notice("ERR!", refusal_message(result));
         return false;
     }
     std::this_thread::sleep_for(10ms);

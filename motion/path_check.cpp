@@ -327,7 +327,7 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();
-        view_.show_status(controller_message(result));
+        view_.show_status(refusal_message(result));
         robot_->abortm();
         state_.path.errcheck = true;
         // No further rows: the pass would otherwise send the refused row again and again.
@@ -337,7 +337,7 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     }
     const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
     view_.show_status(text);
-    if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
+    if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", refusal_message(result));
     if (path == "Linear" || path == "PTP") status_.ret_moving = true;
     state_.path.last_path_index = index;
     state_.path.path_index = index + 1;

@@ -92,7 +92,7 @@ bool ReferenceMotion::hand_align() {
         return true;
     }
     robot_->abortm();
-    view_.notice("ERR!", controller_message(result));
+    view_.notice("ERR!", refusal_message(result));
     return false;
 }
 
@@ -216,7 +216,7 @@ void ReferenceMotion::move(HoldButton button) {
     } else {
         refused_[index_of(button)] = true;
         robot_->abortm();
-        view_.notice("ERR!", controller_message(result));
+        view_.notice("ERR!", refusal_message(result));
     }
 }
 
