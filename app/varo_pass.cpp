@@ -6,6 +6,7 @@ namespace pendant {
 
 void VaroPass::run(const StatusRecord& record) {
     motion_.health.record_arrived(record.position);
+    motion_.move_progress.position_arrived(record.position);
 
     sink_.show_position(record.position, position_texts(record.position));
 

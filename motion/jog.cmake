@@ -3,7 +3,6 @@
 # The teaching page wires its widgets to it in ui/ (pendant_jog).
 pendant_add_library(pendant_motion
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/motion_values.cpp
         ${CMAKE_CURRENT_LIST_DIR}/motion_link.cpp
         ${CMAKE_CURRENT_LIST_DIR}/jog_motion.cpp
         ${CMAKE_CURRENT_LIST_DIR}/hold_arming.cpp
