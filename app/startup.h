@@ -7,6 +7,7 @@
 
 #include "app/event_watch.h"
 #include "app/startup_options.h"
+#include "app/terminate_words.h"
 #include "common/settings.h"
 #include "device/event_log.h"
 #include "link/controller_link.h"
@@ -54,6 +55,8 @@ public:
     void request_end();
 
     [[nodiscard]] const QString& terminate_message() const { return message_; }
+    // What the terminate screen says below the message.
+    [[nodiscard]] QString terminate_advice_text() const { return terminate_advice(cause_, required_address_); }
     [[nodiscard]] const QStringList& init_lines() const { return init_lines_; }
     [[nodiscard]] MainWindow* main_window() const { return window_.get(); }
     [[nodiscard]] TerminateScreen* terminate_screen() const { return terminate_.get(); }
@@ -86,6 +89,8 @@ private:
     StartupOptions options_;
     QString working_folder_;
     QString message_;
+    TerminateCause cause_ = TerminateCause::Closed;
+    QString required_address_;
     QStringList init_lines_;
     bool end_requested_ = false;
     // The shared objects of the run, created once here and handed to every part that uses them;

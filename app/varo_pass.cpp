@@ -117,7 +117,7 @@ void VaroPass::show_system_status(int status, int code) {
 void VaroPass::follow_key_switch(int mode) {
     if (last_mode_ == 3 && mode == 0) {
         LOG_INFO("Turn to Auto mode");
-        sink_.show_notice(QStringLiteral("Key Switch"), QStringLiteral("Turn to AUTO Mode"));
+        sink_.show_notice(QStringLiteral("Key Switch"), kAutoModeNotice);
         sink_.check_logout(0);
     } else if (last_mode_ == 0 && mode == 3) {
         LOG_INFO("Turn to Teach mode");

@@ -48,6 +48,7 @@ struct RunRecord {
     bool main_window_shown = false;
     bool terminate_shown = false;
     QString terminate_text;
+    QString terminate_advice;  // what happened and what to do, below the text
     int result = -1;
     QStringList init_lines;
     bool link_emptied = false;  // no client left and not opened after the run
@@ -80,6 +81,7 @@ protected:
             QTimer::singleShot(0, &screen, [&record, &screen] {
                 record.terminate_shown = screen.screen()->isVisible();
                 record.terminate_text = screen.message_label()->text();
+                record.terminate_advice = screen.advice_label()->text();
                 screen.close_button()->click();
             });
         };
@@ -111,6 +113,8 @@ TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScree
     EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened, kSameTools, kClosing}));
     EXPECT_TRUE(record.terminate_shown);
     EXPECT_EQ(record.terminate_text, QString());
+    EXPECT_TRUE(record.terminate_advice.startsWith(QStringLiteral("What happened: the pendant program was closed.")))
+        << record.terminate_advice.toStdString();
     EXPECT_EQ(record.result, 0);
     const QList<int> commands = received_command_ids(sim_);
     ASSERT_FALSE(commands.isEmpty());
@@ -167,7 +171,12 @@ TEST_F(StartupTest, ALostLinkEndsOnTheTerminateScreenSayingSoEvenWithABoxOpen) {
         };
     });
     EXPECT_TRUE(record.terminate_shown);
-    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : the link to the controller 127.0.0.1 was lost"));
+    // In plain words, not as an exception: what happened, then what to do about it.
+    EXPECT_EQ(record.terminate_text, QStringLiteral("The pendant lost its link to the controller 127.0.0.1"));
+    const QStringList advice = record.terminate_advice.split(QLatin1Char('\n'));
+    ASSERT_EQ(advice.size(), 2) << record.terminate_advice.toStdString();
+    EXPECT_TRUE(advice[0].startsWith(QStringLiteral("What happened: the controller stopped answering")));
+    EXPECT_TRUE(advice[1].startsWith(QStringLiteral("What to do: check the pendant cable")));
     EXPECT_EQ(record.result, 1);
 }
 
@@ -176,6 +185,9 @@ TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
     const RunRecord record = run();
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Error! Unable to open rblib."));
+    EXPECT_TRUE(record.terminate_advice.startsWith(QStringLiteral("What happened: the pendant stopped on the error")))
+        << record.terminate_advice.toStdString();
+    EXPECT_TRUE(record.terminate_advice.contains(QStringLiteral("\nWhat to do: ")));
     EXPECT_EQ(record.result, 1) << "a failed start ends with a non-zero exit status";
 }
 
@@ -275,6 +287,8 @@ TEST_F(StartupTest, WrongPendantAddressEndsStartUpBeforeTheInitScreen) {
     EXPECT_EQ(asked, 181);
     EXPECT_TRUE(record.init_lines.isEmpty());
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Teaching Pendant's IP address is not correct"));
+    EXPECT_TRUE(record.terminate_advice.contains(settings_.pendant_address + QStringLiteral(" within about a minute")))
+        << record.terminate_advice.toStdString();
 }
 
 TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {

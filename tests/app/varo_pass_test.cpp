@@ -174,7 +174,7 @@ TEST_F(VaroPassTest, KeySwitchSequences) {
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {{3, 0}, {"notice Key Switch/Turn to AUTO Mode", "logout 0"}},
+        {{3, 0}, {"notice Key Switch/" + VaroPass::kAutoModeNotice, "logout 0"}},
         {{0, 3}, {"controller reset", "close notice", "login"}},
         {{3, 1, 0}, {}},
         {{0, 2, 3}, {}},
