@@ -110,7 +110,11 @@ void Startup::start() {
     if (end_requested_) init_->stop();
     init_->exec();
     init_lines_ = init_->lines();
-    if (const auto failure = init_->failure()) throw std::runtime_error(*failure);
+    init_steps_ = init_->steps();
+    if (const auto failure = init_->failure()) {
+        init_->finish();
+        throw std::runtime_error(*failure);
+    }
     if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
         EventWatch* events = event_watch_.get();
         robot->on_motion_refused(
@@ -138,6 +142,9 @@ void Startup::start() {
     }
     if (plant_) watch_plant_problem();
     window_->show();
+    // Painted before the init screen goes, so that the screen is never left empty between them.
+    window_->repaint();
+    init_->finish();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
     // The status poller, then after timings.poller_to_alarm the alarm, link and I/O watchers.

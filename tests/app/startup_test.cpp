@@ -27,6 +27,7 @@
 #include "link/controller_link.h"
 #include "tests/support/remote_renames.h"
 #include "tests/support/gui_harness.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/shell/style.h"
 
 namespace pendant::test {
@@ -51,6 +52,7 @@ struct RunRecord {
     QString terminate_advice;  // what happened and what to do, below the text
     int result = -1;
     QStringList init_lines;
+    QStringList init_steps;     // the init screen's step label, each text it showed
     bool link_emptied = false;  // no client left and not opened after the run
 };
 
@@ -95,6 +97,7 @@ protected:
         Startup startup(std::move(o));
         record.result = startup.run();
         record.init_lines = startup.init_lines();
+        record.init_steps = startup.init_steps();
         record.link_emptied = !startup.link().rb_opened.load() && startup.link().rb.load() == nullptr;
         return record;
     }
@@ -214,6 +217,51 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
     }
     EXPECT_EQ(puts, expected_puts);
     EXPECT_EQ(contents_of(sim_.sandbox(QString::fromLatin1(VersionUpdate::kControllerVersionFile))), kPendantVersion);
+
+    // The step label under the title names each step: connecting, checking, every file copied
+    // by number, and the start.
+    const QStringList& steps = record.init_steps;
+    ASSERT_GE(steps.size(), 13) << steps.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(steps.first(), QStringLiteral("Connecting to the controller 127.0.0.1..."));
+    EXPECT_EQ(steps[1], QStringLiteral("Checking the controller's tools"));
+    EXPECT_EQ(steps[2], QStringLiteral("Updating the tools: copying file 1 of 10 (libk730shm.so)"));
+    int copied = 0;
+    for (const QString& step : steps) {
+        if (step.startsWith(QStringLiteral("Updating the tools: copying file %1 of 10 (").arg(copied + 1))) ++copied;
+    }
+    EXPECT_EQ(copied, 10) << steps.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(steps.last(), QStringLiteral("Starting the pendant..."));
+}
+
+// Between the init screen and the main window the screen is never empty: the init screen goes
+// only once the main window is up.
+TEST_F(StartupTest, TheInitScreenStaysUntilTheMainWindowIsUp) {
+    struct WatchHide : QObject {
+        bool hidden = false;
+        bool main_window_up_at_hide = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && !hidden) {
+                hidden = true;
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (qobject_cast<MainWindow*>(top) != nullptr && top->isVisible()) main_window_up_at_hide = true;
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } watch;
+    bool init_up_at_main_window = false;
+    const RunRecord record = run([&](StartupOptions& o) {
+        o.on_init_window = [&watch](initWindow& init) { init.dialog()->installEventFilter(&watch); };
+        const auto shown = o.on_main_window;
+        o.on_main_window = [&, shown](MainWindow& window) {
+            init_up_at_main_window = !watch.hidden;
+            shown(window);
+        };
+    });
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_TRUE(watch.hidden);
+    EXPECT_TRUE(watch.main_window_up_at_hide) << "the init screen went before the main window was up";
+    EXPECT_TRUE(init_up_at_main_window || watch.main_window_up_at_hide);
 }
 
 TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
@@ -304,7 +352,7 @@ TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {
 }
 
 // While the init thread works, only it ends the screen: Esc and a close request change nothing;
-// an end request (as on SIGTERM) stops the thread, which then closes it.
+// an end request (as on SIGTERM) stops the thread, which then ends the screen's loop.
 TEST_F(StartupTest, TheInitScreenStaysUntilItsThreadEnds) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -323,6 +371,9 @@ TEST_F(StartupTest, TheInitScreenStaysUntilItsThreadEnds) {
     });
     init.exec();
     EXPECT_TRUE(open_after_esc_and_close);
+    // The thread's end leaves the screen up until the next one replaces it.
+    EXPECT_TRUE(init.dialog()->isVisible());
+    init.finish();
     EXPECT_FALSE(init.dialog()->isVisible());
     EXPECT_TRUE(init.failure().has_value());
 }
