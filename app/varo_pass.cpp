@@ -53,7 +53,8 @@ void VaroPass::run(const StatusRecord& record) {
     }
 
     // Clears the status line on the 6th quiet pass and then every 5th, so short messages stay readable.
-    if (!motion_.flag_stsmsg.load()) {
+    // A held move's progress is a live message: it is not blanked between its updates.
+    if (!motion_.flag_stsmsg.load() && !motion_.move_progress.following()) {
         if (message_counter_ > 4) {
             // A watcher that ended leaves its warning as the line's resting text.
             const std::string resting = motion_.health.lasting_warning();

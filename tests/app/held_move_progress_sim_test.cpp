@@ -1,0 +1,107 @@
+// The progress of a held Move To on the whole pendant against a simulator of the test's own: the
+// status line tells the distance left as the robot goes, then "Arrived: release the button";
+// the release still brings the "Target Arrived" box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "motion/move_progress.h"
+#include "tests/support/private_sim.h"
+#include "tests/support/whole_pendant.h"
+#include "ui/mainwindow/mainwindow.h"
+
+namespace pendant::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HeldMoveProgressSim : public ::testing::Test {
+protected:
+    PrivateSim controller;
+    RunTree tree;
+};
+
+TEST_F(HeldMoveProgressSim, AHeldMoveToTellsTheDistanceLeftShrinkingThenTheArrival) {
+    std::vector<WholePendant::Frame> film;
+    QString box_text;
+    const int result = WholePendant::run(controller.folder(), tree, [&](WholePendant& pendant, SimControl& sim) {
+        const QJsonObject state = sim.request({{"op", "state"}}).value(QStringLiteral("state")).toObject();
+        const QJsonArray position = state.value(QStringLiteral("position")).toArray();
+        const QJsonArray joints = state.value(QStringLiteral("joints")).toArray();
+        const int posture = state.value(QStringLiteral("posture")).toInt();
+        ASSERT_TRUE(pendant.gui<bool>([&](MainWindow& w) {
+            w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
+            w.widget<QSlider>(QStringLiteral("tchPosSpd"))->setValue(3);
+            w.widget<QRadioButton>(QStringLiteral("tchLnrBtn"))->click();
+            const char* cartesian[] = {"Tch_Target_X",  "Tch_Target_Y",  "Tch_Target_Z",
+                                       "Tch_Target_Rz", "Tch_Target_Ry", "Tch_Target_Rx"};
+            for (int i = 0; i < 6; ++i) {
+                w.widget<QLineEdit>(QString::fromLatin1(cartesian[i]))
+                    ->setText(QString::number(position[i].toDouble() + (i == 0 ? 60.0 : 0.0), 'f', 3));
+                w.widget<QLineEdit>(QStringLiteral("Tch_Target_J%1").arg(i + 1))
+                    ->setText(QString::number(joints[i].toDouble(), 'f', 3));
+            }
+            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(posture));
+            w.widget<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
+            return true;
+        }));
+        std::this_thread::sleep_for(300ms);
+        pendant.film_status_line();
+        pendant.press(QStringLiteral("tchMoveToBtn"), true);
+        const bool arrived = pendant.wait_for_status(
+            [](const QString& text) { return text == QLatin1String(kArrivedReleaseText); }, 20s);
+        film = pendant.frames();
+        EXPECT_TRUE(arrived) << pendant.status_line().toStdString();
+        pendant.press(QStringLiteral("tchMoveToBtn"), false);
+        // The specification's box at the release stays; it is answered here.
+        for (int i = 0; i < 100 && box_text.isEmpty(); ++i) {
+            box_text = pendant
+                           .gui<QString>([](MainWindow&) {
+                               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                               if (box == nullptr) return QString();
+                               const QString text = box->text();
+                               box->close();
+                               return text;
+                           })
+                           .value_or(QString());
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(box_text, QStringLiteral("Target Arrived"));
+
+    // The distances shown, in order: several, each no larger than the one before, from near the
+    // whole way down to near the target.
+    static const QRegularExpression distance(QStringLiteral("^MOVE\\nDistance left: ([0-9.]+) mm$"));
+    std::vector<double> shown;
+    std::string texts;
+    for (const WholePendant::Frame& frame : film) {
+        texts += " \"" + frame.text.toStdString() + "\"";
+        const QRegularExpressionMatch match = distance.match(frame.text);
+        if (match.hasMatch()) shown.push_back(match.captured(1).toDouble());
+    }
+    ASSERT_GE(shown.size(), 3U) << texts;
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]) << texts;
+    // Between the press and the arrival the line is never blanked.
+    const auto first = std::find_if(film.begin(), film.end(), [](const WholePendant::Frame& f) {
+        return f.text.startsWith(QLatin1String("MOVE"));
+    });
+    for (auto f = first; f != film.end(); ++f) EXPECT_FALSE(f->text.trimmed().isEmpty()) << texts;
+    EXPECT_GT(shown.front(), 40.0) << texts;
+    EXPECT_LT(shown.back(), 20.0) << texts;
+    EXPECT_EQ(film.back().text, QLatin1String(kArrivedReleaseText)) << texts;
+}
+
+}  // namespace
+}  // namespace pendant::test
