@@ -1,6 +1,8 @@
 #include "app/varo_pass.h"
 
 #include "common/app_log.h"
+#include "device/event_help.h"
+#include "device/event_record.h"
 
 namespace pendant {
 
@@ -36,8 +38,11 @@ void VaroPass::run(const StatusRecord& record) {
     if (last_emo_ == 0 && record.emo == 1) {
         motion_.flag_stsmsg.store(true);
         motion_.set_stsmsg(kEmergencyText.toStdString());
-        // Its text holds the status line for as long as the stop lasts: no other text hides it.
-        motion_.status_line.raise(StatusCondition::EmergencyStop, kEmergencyText.toStdString());
+        // Its text holds the status line for as long as the stop lasts: no other text hides it;
+        // what to do comes below it.
+        motion_.status_line.raise(
+            StatusCondition::EmergencyStop,
+            events::with_what_to_do(kEmergencyText, QString::fromLatin1(events::code::kEmergencyStop)).toStdString());
         sink_.show_status_message(kEmergencyText);
         emergency_shown_ = true;
         last_emo_ = record.emo;
