@@ -45,7 +45,9 @@ for form in init Terminate Login Tool_Setting_Box setTool setPosture setCrossove
 done
 shot --form init.ui --set textEdit="Opening Robot... 192.168.0.23" --out "$out/init.png" 2>/dev/null || true
 shot --form Terminate.ui --set exceptionMessageLbl="Exception : Teaching Pendant's IP address is not correct" \
-    --out "$out/Terminate.png"
+    --set terminateHint="$(printf "What happened: the pendant's network did not get its address 192.168.0.123 within \
+about a minute.\nWhat to do: check the pendant's network cable and its address setting, then switch the pendant off \
+and on again.")" --out "$out/Terminate.png"
 shot --form Add_Target.ui --set AT_PosName="pick [0]" --out "$out/Add_Target.png"
 shot --form keypad.ui --set q_lineEdit=125.5 --out "$out/keypad.png"
 shot --message notice --title "Key Switch" --text "Turn to AUTO Mode" --out "$out/msgbox_notice.png"
