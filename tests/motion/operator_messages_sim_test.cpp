@@ -21,6 +21,9 @@ using namespace pendant;
 using namespace std::chrono_literals;
 using pendant::test::wait_until;
 
+// Three joint rows a little apart on J1.
+const QString kRowNames[] = {QStringLiteral("P_first"), QStringLiteral("P_second"), QStringLiteral("P_third")};
+
 class OperatorMessages : public pendant::test::JogForm {
 protected:
     void TearDown() override {
@@ -42,6 +45,22 @@ protected:
         }
         get<QLineEdit>(QStringLiteral("Tch_Target_Posture_1"))->setText(QString::number(here.curpos->posture));
         get<QLineEdit>(QStringLiteral("Tch_Target_Mt_1"))->setText(QStringLiteral("0x000000"));
+    }
+
+    void fill_three_rows() {
+        jog_engine->state().set_speed_percent(100);
+        const JointReading start = sim_joints();
+        auto* table = get<QTableWidget>(QStringLiteral("tchRecordTable"));
+        table->setRowCount(3);
+        for (int row = 0; row < 3; ++row) {
+            std::array<QString, RECORD_COLUMNS> cells{kRowNames[row], QStringLiteral("Joint"), QStringLiteral("PTP")};
+            for (std::size_t i = 0; i < 6; ++i)
+                cells[RECORD_X_J1_IDX + i] = QString::number(start[i] + (i == 0 ? 2.0 * (row + 1) : 0.0), 'f', 3);
+            cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
+            cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
+            for (int col = 0; col < RECORD_COLUMNS; ++col)
+                table->setItem(row, col, new QTableWidgetItem(cells[static_cast<std::size_t>(col)]));
+        }
     }
 
     // Every text the status label showed, in order, while `work` runs and for `settle` after.
@@ -107,20 +126,8 @@ TEST_F(OperatorMessages, ARefusedMoveBoxSaysWhatToDoBelowTheControllersText) {
 // A Cycle over three rows: the status line names each row as it is sent, with the row count
 // and the target's name, in table order.
 TEST_F(OperatorMessages, ACycleTellsTheRowOfHowManyAndTheTargetsName) {
-    jog_engine->state().set_speed_percent(100);
-    const JointReading start = sim_joints();
-    auto* table = get<QTableWidget>(QStringLiteral("tchRecordTable"));
-    const QString names[] = {QStringLiteral("P_first"), QStringLiteral("P_second"), QStringLiteral("P_third")};
-    table->setRowCount(3);
-    for (int row = 0; row < 3; ++row) {
-        std::array<QString, RECORD_COLUMNS> cells{names[row], QStringLiteral("Joint"), QStringLiteral("PTP")};
-        for (std::size_t i = 0; i < 6; ++i)
-            cells[RECORD_X_J1_IDX + i] = QString::number(start[i] + (i == 0 ? 2.0 * (row + 1) : 0.0), 'f', 3);
-        cells[RECORD_POSTURE_IDX] = QStringLiteral("0");
-        cells[RECORD_CC_IDX] = QStringLiteral("0x000000");
-        for (int col = 0; col < RECORD_COLUMNS; ++col)
-            table->setItem(row, col, new QTableWidgetItem(cells[static_cast<std::size_t>(col)]));
-    }
+    fill_three_rows();
+    const auto& names = kRowNames;
     jog_engine->arming().arm(HoldButton::Cycle);
     QApplication::processEvents();
     const QStringList shown = film_status(
@@ -136,18 +143,47 @@ TEST_F(OperatorMessages, ACycleTellsTheRowOfHowManyAndTheTargetsName) {
         },
         100ms);
     // The last row's box at the release is the specification's; it is answered here.
-    pendant::test::when_modal_opens([](QWidget& modal) { modal.close(); });
+    bool answered = false;
+    pendant::test::when_modal_opens([&answered](QWidget& modal) {
+        answered = true;
+        modal.close();
+    });
     ASSERT_TRUE(wait_idle(5s));
     Q_EMIT button("tchRunTarget_Cycle")->released();
-    for (int i = 0; i < 30; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(10ms);
-    }
+    // The arrival box of the release has been answered before the test ends.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            QApplication::processEvents();
+            return answered;
+        },
+        6s));
     int next = 0;
     for (const QString& text : shown) {
         if (next < 3 && text == QStringLiteral("MOVE\nCycle: row %1 of 3, %2").arg(next + 1).arg(names[next])) ++next;
     }
     EXPECT_EQ(next, 3) << shown.join(QStringLiteral(" | ")).toStdString();
+}
+
+// A Step runs one row per hold and says which: the row of the table's current cell, of how many.
+TEST_F(OperatorMessages, AStepTellsTheRowItRunsOfHowMany) {
+    fill_three_rows();
+    get<QTableWidget>(QStringLiteral("tchRecordTable"))->setCurrentCell(1, 0);
+    jog_engine->arming().arm(HoldButton::Step);
+    QApplication::processEvents();
+    Q_EMIT button("tchRunTarget_Step")->pressed();
+    EXPECT_TRUE(wait_until(
+        [&] {
+            QApplication::processEvents();
+            return status.text() == QStringLiteral("MOVE\nStep: row 2 of 3, P_second");
+        },
+        10s))
+        << status.text().toStdString();
+    ASSERT_TRUE(wait_idle(5s));
+    Q_EMIT button("tchRunTarget_Step")->released();
+    for (int i = 0; i < 30; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 }  // namespace
