@@ -53,6 +53,11 @@ std::string held_move_progress_text(const HeldMoveTarget& target, const teach::R
     for (std::size_t i = 3; i < 6; ++i) turn = std::fmax(turn, angle_left(now[i], target.values[i]));
     // Shown only when the hand still has to turn by more than the arrival test tolerates.
     if (turn >= 0.05) text += ", " + one_decimal(turn) + "\u00B0";
+    // In place but in another arm posture: the box at the release will not come, so say why.
+    if (target.posture && *target.posture != position.pose.posture) {
+        text +=
+            ", posture " + std::to_string(position.pose.posture) + " (target " + std::to_string(*target.posture) + ")";
+    }
     return text;
 }
 
