@@ -6,6 +6,7 @@ pendant_add_library(pendant_startup AUTOMOC
         ${CMAKE_CURRENT_LIST_DIR}/startup_options.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_address.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_terminate.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/terminate_words.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_signals.cpp
         ${CMAKE_CURRENT_LIST_DIR}/startup_screenshots.cpp
         ${CMAKE_CURRENT_LIST_DIR}/init_window.cpp

@@ -8,7 +8,9 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTextEdit>
 
 #include <stdexcept>
@@ -42,6 +44,13 @@ initWindow::initWindow(ControllerLink& link, PendantSettings settings, StartupTi
     text_edit_->setStyleSheet(
         QStringLiteral("QTextEdit { font-family: \"esamanru\"; font-size: 16pt; font-weight: bold; color: #FFFFFF;"
                        " background: transparent; border: none; padding: 10px; }"));
+    // Under the title, where an operator looks: the step start-up is at, in words.
+    step_label_ = new QLabel(screen);
+    step_label_->setObjectName(QStringLiteral("initStepLbl"));
+    step_label_->setGeometry(80, 470, 1100, 44);
+    step_label_->setStyleSheet(QStringLiteral(
+        "QLabel { font-family: \"esamanru\"; font-size: 18pt; color: #BFD0EA; background: transparent; }"));
+    step_label_->setText(QStringLiteral("Connecting to the controller %1...").arg(settings_.controller_host));
     // Only the init thread ends this screen: Esc or the window manager's close would leave
     // start-up half done while the thread goes on.
     screen->installEventFilter(this);
@@ -67,8 +76,16 @@ QDialog* initWindow::dialog() const { return qobject_cast<QDialog*>(form_.root()
 
 int initWindow::exec() {
     if (closed_) return QDialog::Accepted;
-    return dialog()->exec();
+    // Not QDialog::exec(): its end hides the screen, and until the main window has been built
+    // and shown the pendant would show nothing (a black screen) instead.
+    dialog()->show();
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!closed_) loop.exec();
+    return QDialog::Accepted;
 }
+
+void initWindow::finish() { dialog()->hide(); }
 
 std::optional<std::string> initWindow::failure() const {
     std::lock_guard lock(failure_mutex_);
@@ -86,12 +103,23 @@ void initWindow::append(const QString& line) {
         Qt::QueuedConnection);
 }
 
+void initWindow::show_step(const QString& step) {
+    LOG_INFO("init step: {}", step.toStdString());
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+            steps_ << step;
+            step_label_->setText(step);
+        },
+        Qt::QueuedConnection);
+}
+
 void initWindow::close_from_thread() {
     QMetaObject::invokeMethod(
         this,
         [this] {
             closed_ = true;
-            dialog()->done(QDialog::Accepted);
+            if (loop_) loop_->exit(0);
         },
         Qt::QueuedConnection);
 }
@@ -100,13 +128,16 @@ void initWindow::check_controller_tools(std::stop_token stop) {
     VersionUpdate update(settings_, working_folder_);
     // A shutdown during the check or the copies shuts the remote shell down, which ends them.
     std::stop_callback wake(stop, [&update] { update.abort(); });
-    check_and_update_tools(update, [this](const QString& line) { append(line); });
+    check_and_update_tools(
+        update, [this](const QString& line) { append(line); }, [this](const QString& step) { show_step(step); });
 }
 
 void initWindow::thread_init(std::stop_token stop) {
     try {
         const std::string host = settings_.controller_host.toStdString();
         append(QString::fromLatin1(INIT_OPENING) + settings_.controller_host);
+        const QString connecting = QStringLiteral("Connecting to the controller %1...").arg(settings_.controller_host);
+        show_step(connecting);
         auto robot = std::make_shared<Robot>(host, settings_.command_port);
         // A silent controller must not hold a caller (the screen, a watcher, shutdown) for long.
         robot->set_reply_timeout(std::chrono::milliseconds(settings_.reply_timeout_ms));
@@ -121,6 +152,9 @@ void initWindow::thread_init(std::stop_token stop) {
             if (attempts % 10 == 1) {
                 append(QString::fromLatin1(INIT_KEEP_TRYING));
                 if (!opened)
+                    show_step(connecting +
+                              QStringLiteral(" not answering yet, trying again (attempt %1)").arg(attempts));
+                if (!opened)
                     LOG_INFO("init: controller {}:{}: {}", host, settings_.command_port, robot->last_connect_error());
             }
             if (!sleep_for(stop, timings_.open_retry)) throw std::runtime_error(kInterrupted);
@@ -130,6 +164,7 @@ void initWindow::thread_init(std::stop_token stop) {
         append(QString::fromLatin1(INIT_OPENED));
         check_controller_tools(stop);
         if (!sleep_for(stop, timings_.before_closing_line)) throw std::runtime_error(kInterrupted);
+        show_step(QStringLiteral("Starting the pendant..."));
         append(QString::fromLatin1(INIT_CLOSING));
         if (!sleep_for(stop, timings_.before_close)) throw std::runtime_error(kInterrupted);
     } catch (const std::exception& e) {

@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 
 #include <iostream>
+#include <string_view>
 #include <stdexcept>
 
 namespace pendant {
@@ -67,6 +68,8 @@ int Startup::run() {
         std::cerr << "Exception : " << e.what() << '\n';
         LOG_WARNING("start-up or run ended by an error: {}", e.what());
         message_ = QStringLiteral("Exception : ") + QString::fromStdString(e.what());
+        cause_ =
+            std::string_view(e.what()) == ADDRESS_ERROR_TEXT ? TerminateCause::AddressMissing : TerminateCause::Failed;
     }
     release_and_disconnect();
     stop_everything();
@@ -75,7 +78,7 @@ int Startup::run() {
     if (terminate_) {
         if (options_.on_terminate_screen) options_.on_terminate_screen(*terminate_);
         if (end_requested_) terminate_->close_screen(0);
-        result = terminate_->run(message_);
+        result = terminate_->run(message_, terminate_advice_text());
     }
     QApplication::setQuitOnLastWindowClosed(quit_on_last);
     // A run ended by an error (a failed start, a lost controller) says so to whoever started it.
@@ -92,6 +95,7 @@ void Startup::start() {
     const PendantSettings settings = options_.settings ? *options_.settings : load_settings(settings_file);
     const StartupTimings timings = options_.timings ? *options_.timings : load_startup_timings(settings_file.path);
 
+    required_address_ = settings.pendant_address;
     if (settings.on_pendant_hardware()) {
         wait_for_pendant_address(settings.pendant_address, options_.address_source, timings.address_retry);
     }
@@ -107,7 +111,11 @@ void Startup::start() {
     if (end_requested_) init_->stop();
     init_->exec();
     init_lines_ = init_->lines();
-    if (const auto failure = init_->failure()) throw std::runtime_error(*failure);
+    init_steps_ = init_->steps();
+    if (const auto failure = init_->failure()) {
+        init_->finish();
+        throw std::runtime_error(*failure);
+    }
     if (const std::shared_ptr<Robot> robot = link_.rb.load()) {
         EventWatch* events = event_watch_.get();
         robot->on_motion_refused(
@@ -135,6 +143,9 @@ void Startup::start() {
     }
     if (plant_) watch_plant_problem();
     window_->show();
+    // Painted before the init screen goes, so that the screen is never left empty between them.
+    window_->repaint();
+    init_->finish();
     if (options_.on_main_window) options_.on_main_window(*window_);
 
     // The status poller, then after timings.poller_to_alarm the alarm, link and I/O watchers.
@@ -266,14 +277,15 @@ void Startup::close_open_dialogs() {
 }
 
 void Startup::end_on_lost_link(const QString& host, const QString& why) {
-    message_ = QStringLiteral("Exception : the link to the controller %1 was lost").arg(host);
-    if (!why.isEmpty()) message_ += QStringLiteral(":\n") + why;
+    message_ = lost_link_message(host, why);
+    cause_ = TerminateCause::LinkLost;
     close_open_dialogs();
     if (window_) window_->close();
 }
 
 void Startup::end_on_failed_start(const QString& why) {
     message_ = QStringLiteral("Exception : ") + why;
+    cause_ = TerminateCause::Failed;
     close_open_dialogs();
     if (window_) window_->close();
 }

@@ -7,6 +7,7 @@
 
 #include "app/event_watch.h"
 #include "app/startup_options.h"
+#include "app/terminate_words.h"
 #include "common/settings.h"
 #include "device/event_log.h"
 #include "link/controller_link.h"
@@ -55,7 +56,10 @@ public:
     void request_end();
 
     [[nodiscard]] const QString& terminate_message() const { return message_; }
+    // What the terminate screen says below the message.
+    [[nodiscard]] QString terminate_advice_text() const { return terminate_advice(cause_, required_address_); }
     [[nodiscard]] const QStringList& init_lines() const { return init_lines_; }
+    [[nodiscard]] const QStringList& init_steps() const { return init_steps_; }
     [[nodiscard]] MainWindow* main_window() const { return window_.get(); }
     [[nodiscard]] TerminateScreen* terminate_screen() const { return terminate_.get(); }
     [[nodiscard]] const ControllerLink& link() const { return link_; }
@@ -87,7 +91,10 @@ private:
     StartupOptions options_;
     QString working_folder_;
     QString message_;
+    TerminateCause cause_ = TerminateCause::Closed;
+    QString required_address_;
     QStringList init_lines_;
+    QStringList init_steps_;
     bool end_requested_ = false;
     // The shared objects of the run, created once here and handed to every part that uses them;
     // declared before the parts so that they outlive them.

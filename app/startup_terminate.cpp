@@ -17,12 +17,14 @@ TerminateScreen::TerminateScreen(QObject* parent)
                         QStringLiteral("\nQWidget#%1 { border-image: url(%2); }")
                             .arg(root->objectName(), ui::image_path(QStringLiteral("Main/TP_GUI_BG.png"))));
     message_label_ = form_.get<QLabel>(QStringLiteral("exceptionMessageLbl"));
+    advice_label_ = form_.get<QLabel>(QStringLiteral("terminateHint"));
     close_button_ = form_.get<QPushButton>(QStringLiteral("terminateCloseBtn"));
     connect(close_button_, &QPushButton::clicked, this, [this] { close_screen(0); });
 }
 
-int TerminateScreen::run(const QString& message) {
+int TerminateScreen::run(const QString& message, const QString& advice) {
     message_label_->setText(message);
+    if (!advice.isEmpty()) advice_label_->setText(advice);
     form_.root()->show();
     form_.root()->raise();
     if (closed_) return result_;

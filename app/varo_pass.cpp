@@ -1,11 +1,14 @@
 #include "app/varo_pass.h"
 
 #include "common/app_log.h"
+#include "device/event_help.h"
+#include "device/event_record.h"
 
 namespace pendant {
 
 void VaroPass::run(const StatusRecord& record) {
     motion_.health.record_arrived(record.position);
+    motion_.move_progress.position_arrived(record.position);
 
     sink_.show_position(record.position, position_texts(record.position));
 
@@ -35,8 +38,11 @@ void VaroPass::run(const StatusRecord& record) {
     if (last_emo_ == 0 && record.emo == 1) {
         motion_.flag_stsmsg.store(true);
         motion_.set_stsmsg(kEmergencyText.toStdString());
-        // Its text holds the status line for as long as the stop lasts: no other text hides it.
-        motion_.status_line.raise(StatusCondition::EmergencyStop, kEmergencyText.toStdString());
+        // Its text holds the status line for as long as the stop lasts: no other text hides it;
+        // what to do comes below it.
+        motion_.status_line.raise(
+            StatusCondition::EmergencyStop,
+            events::with_what_to_do(kEmergencyText, QString::fromLatin1(events::code::kEmergencyStop)).toStdString());
         sink_.show_status_message(kEmergencyText);
         emergency_shown_ = true;
         last_emo_ = record.emo;
@@ -52,7 +58,8 @@ void VaroPass::run(const StatusRecord& record) {
     }
 
     // Clears the status line on the 6th quiet pass and then every 5th, so short messages stay readable.
-    if (!motion_.flag_stsmsg.load()) {
+    // A held move's progress is a live message: it is not blanked between its updates.
+    if (!motion_.flag_stsmsg.load() && !motion_.move_progress.following()) {
         if (message_counter_ > 4) {
             // A watcher that ended leaves its warning as the line's resting text.
             const std::string resting = motion_.health.lasting_warning();
@@ -116,7 +123,7 @@ void VaroPass::show_system_status(int status, int code) {
 void VaroPass::follow_key_switch(int mode) {
     if (last_mode_ == 3 && mode == 0) {
         LOG_INFO("Turn to Auto mode");
-        sink_.show_notice(QStringLiteral("Key Switch"), QStringLiteral("Turn to AUTO Mode"));
+        sink_.show_notice(QStringLiteral("Key Switch"), kAutoModeNotice);
         sink_.check_logout(0);
     } else if (last_mode_ == 0 && mode == 3) {
         LOG_INFO("Turn to Teach mode");

@@ -103,6 +103,10 @@ public:
     static constexpr std::chrono::milliseconds kEmergencyHold{1000};
     static constexpr std::chrono::milliseconds kCriticalHold{1000};
     inline static const QString kEmergencyText = QStringLiteral("Emergency Stop");
+    // The key switch's notice when it leaves teach mode: the words the operator knows, then
+    // what became of the login and how to go on (the first line alone reads like an order).
+    inline static const QString kAutoModeNotice = QStringLiteral(
+        "Turn to AUTO Mode\nThe pendant has logged out. To teach again, turn the key switch to TEACH and log in.");
 
     // TP_information measures over this long; a faster one (the desktop's) is padded, so the
     // poll period stays the same on every host.

@@ -352,4 +352,17 @@ QString code_help_text(const QString& code) {
         .arg(help->code, help->title.simplified(), help->meaning, help->action);
 }
 
+QString what_to_do_line(const QString& code) {
+    const std::optional<CodeHelp> help = code_help(code);
+    // A line saying there is nothing to do is no help under a message that needs none.
+    if (!help || help->action == QLatin1String(kNothing)) return {};
+    return QStringLiteral("What to do: ") + help->action;
+}
+
+QString with_what_to_do(const QString& text, const QString& code) {
+    const QString line = what_to_do_line(code);
+    if (line.isEmpty()) return text;
+    return text + QLatin1Char('\n') + line;
+}
+
 }  // namespace pendant::events

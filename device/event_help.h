@@ -24,5 +24,10 @@ struct CodeHelp {
 // The help as one plain text for a panel: title, meaning and action; for an unknown code a
 // text that says so and what to do.
 [[nodiscard]] QString code_help_text(const QString& code);
+// The code's "What to do: ..." line; empty for a code without help.
+[[nodiscard]] QString what_to_do_line(const QString& code);
+// `text` as it stands with the code's what-to-do line below it; `text` alone for a code
+// without help.
+[[nodiscard]] QString with_what_to_do(const QString& text, const QString& code);
 
 }  // namespace pendant::events

@@ -126,7 +126,7 @@ VersionCheckResult VersionUpdate::version_check() {
     return result;
 }
 
-void VersionUpdate::version_update() {
+void VersionUpdate::version_update(const std::function<void(const QString&)>& stage) {
     if (!shell_.is_open()) shell_.connect();
     const std::vector<ToolFile> files = tool_files(paths_);
     // Nothing is sent unless every file is at hand: a half-installed set of tools is worse
@@ -147,8 +147,10 @@ void VersionUpdate::version_update() {
     // The version file goes last, after every other file is copied and prepared: an update
     // that stops half way leaves the old version on the controller and is retried at the next
     // start.
-    install({files.begin(), files.end() - 1});
-    install({files.back()});
+    const int total = static_cast<int>(files.size());
+    install({files.begin(), files.end() - 1}, 1, total, stage);
+    install({files.back()}, total, total, stage);
+    if (stage) stage(QStringLiteral("Updating the tools: checking the installed version"));
     verify_installed_version();
 }
 
@@ -166,10 +168,19 @@ void VersionUpdate::verify_installed_version() {
     }
 }
 
-void VersionUpdate::install(const std::vector<ToolFile>& files) {
+void VersionUpdate::install(const std::vector<ToolFile>& files, int first, int total,
+                            const std::function<void(const QString&)>& stage) {
     std::unique_ptr<SshFileCopy> transfer;
     int transfer_step = 0;
+    int number = first;
     for (const ToolFile& file : files) {
+        if (stage) {
+            stage(QStringLiteral("Updating the tools: copying file %1 of %2 (%3)")
+                      .arg(number)
+                      .arg(total)
+                      .arg(QFileInfo(file.local_path).fileName()));
+        }
+        ++number;
         if (!transfer || transfer_step != file.step) {
             transfer.reset();
             transfer = std::make_unique<SshFileCopy>(shell_);
@@ -179,6 +190,7 @@ void VersionUpdate::install(const std::vector<ToolFile>& files) {
         LOG_INFO("VersionUpdate: copied {} to {}", file.local_path.toStdString(), file.remote_path);
     }
     transfer.reset();
+    if (stage) stage(QStringLiteral("Updating the tools: preparing the copied files"));
     for (const ToolFile& file : files) {
         const std::string remote = shell_quote(file.remote_path);
         if (file.make_executable) run_checked("chmod 755 " + remote);
@@ -207,15 +219,17 @@ bool VersionUpdate::disconnect() {
 
 void VersionUpdate::abort() { shell_.abort(); }
 
-VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress) {
+VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress,
+                                          const std::function<void(const QString&)>& stage) {
     struct CloseAtEnd {
         VersionUpdate& update;
         ~CloseAtEnd() { update.disconnect(); }
     } close_at_end{update};
+    if (stage) stage(QStringLiteral("Checking the controller's tools"));
     const VersionCheckResult check = update.version_check();
     progress(QStringLiteral("Checking Version : ") + check.controller_line);
     if (!check.same) {
-        update.version_update();
+        update.version_update(stage);
         progress(QStringLiteral("Updating Version : ") + check.pendant_version);
     }
     return check;

@@ -84,8 +84,9 @@ public:
     // copies and prepares the version file last, each command finishing before the next, and
     // reads the version file back.
     // SshError on the first failure, naming the file; the controller then keeps its old
-    // version record, so the next check runs the update again.
-    void version_update();
+    // version record, so the next check runs the update again. `stage`, when given, is told
+    // each stage in the operator's words ("Updating the tools: copying file 3 of 10 (...)").
+    void version_update(const std::function<void(const QString&)>& stage = {});
 
     // Closes the remote shell; returns true.
     bool disconnect();
@@ -97,8 +98,10 @@ public:
     [[nodiscard]] const UpdatePaths& paths() const { return paths_; }
 
 private:
-    // Copies `files` (one transfer session per step), then prepares each copied file.
-    void install(const std::vector<ToolFile>& files);
+    // Copies `files` (one transfer session per step), then prepares each copied file; the
+    // copies are told to `stage` as numbers `first` on of `total`.
+    void install(const std::vector<ToolFile>& files, int first, int total,
+                 const std::function<void(const QString&)>& stage);
     void run_checked(const std::string& command);
     // Reads the controller's version file back; SshError unless it holds the pendant version.
     void verify_installed_version();
@@ -109,8 +112,10 @@ private:
 };
 
 // The check and, when needed, the tool update, reporting "Checking Version : <line>" and
-// "Updating Version : <version>" through `progress`; the shell is closed at the end whatever
-// happens. Used at start-up and after the pendant's own package was installed.
-VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress);
+// "Updating Version : <version>" through `progress` and each stage in the operator's words
+// through `stage` (when given); the shell is closed at the end whatever happens. Used at
+// start-up and after the pendant's own package was installed.
+VersionCheckResult check_and_update_tools(VersionUpdate& update, const std::function<void(const QString&)>& progress,
+                                          const std::function<void(const QString&)>& stage = {});
 
 }  // namespace pendant

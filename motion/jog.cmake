@@ -4,7 +4,6 @@
 # The teaching page wires its widgets to it in ui/ (pendant_jog).
 pendant_add_library(pendant_motion
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/motion_values.cpp
         ${CMAKE_CURRENT_LIST_DIR}/motion_link.cpp
         ${CMAKE_CURRENT_LIST_DIR}/jog_motion.cpp
         ${CMAKE_CURRENT_LIST_DIR}/hold_arming.cpp
@@ -15,4 +14,4 @@ pendant_add_library(pendant_motion
         ${CMAKE_CURRENT_LIST_DIR}/move_to.cpp
         ${CMAKE_CURRENT_LIST_DIR}/path_check.cpp
         ${CMAKE_CURRENT_LIST_DIR}/motion_threads.cpp
-    PUBLIC_LIBS pendant_motion_shared rblib3 pendant_err pendant_common pendant_applog)
+    PUBLIC_LIBS pendant_motion_shared rblib3 pendant_err pendant_event_log pendant_common pendant_applog)

@@ -17,19 +17,20 @@ namespace pendant {
 namespace {
 
 // The controller's text for a refused jog step; for a joint range refusal of a joint jog, which
-// moves one joint only, the joint is named as well.
+// moves one joint only, the joint is named as well; what to do comes last.
 std::string held_jog_refusal_text(const CommandResult& result, const JogRequest& request) {
     std::string text = controller_message(result);
     const auto key = result.error_key();
     const bool joint_range = key && key->first == 3 && (key->second == 11 || key->second == 13);
-    if (!joint_range || request.mode != MODE_JNTMOVE) return text;
-    for (std::size_t i = 0; i < request.increments.size(); ++i) {
-        if (request.increments[i] != 0.0) {
-            text += "\n(J" + std::to_string(i + 1) + (request.increments[i] > 0 ? "+" : "-") + ")";
-            break;
+    if (joint_range && request.mode == MODE_JNTMOVE) {
+        for (std::size_t i = 0; i < request.increments.size(); ++i) {
+            if (request.increments[i] != 0.0) {
+                text += "\n(J" + std::to_string(i + 1) + (request.increments[i] > 0 ? "+" : "-") + ")";
+                break;
+            }
         }
     }
-    return text;
+    return with_what_to_do(text, result);
 }
 
 using namespace std::chrono_literals;
@@ -170,7 +171,7 @@ void JogMotion::pitch_step(const std::array<double, 6>& increments, int button_m
         view_.show_status(text);
     } else {
         robot_->abortm();
-        view_.notice("ERR!", controller_message(result));
+        view_.notice("ERR!", refusal_message(result));
     }
     robot_->rel_permission();
 }

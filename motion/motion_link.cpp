@@ -1,5 +1,7 @@
 #include "motion/motion_link.h"
 
+#include "device/event_help.h"
+#include "device/event_record.h"
 #include "link/err.h"
 
 namespace pendant {
@@ -92,6 +94,15 @@ void tell_stop_outcome(MotionStatus& status, bool answered) {
 }
 
 std::string controller_message(const CommandResult& result) { return command_error_text(result); }
+
+std::string with_what_to_do(const std::string& text, const CommandResult& result) {
+    const auto key = result.error_key();
+    if (!key) return text;
+    return events::with_what_to_do(QString::fromStdString(text), events::command_error_code(key->first, key->second))
+        .toStdString();
+}
+
+std::string refusal_message(const CommandResult& result) { return with_what_to_do(controller_message(result), result); }
 
 bool is_unreachable(const CommandResult& result) {
     const auto key = result.error_key();

@@ -45,6 +45,12 @@ void tell_stop_outcome(MotionStatus& status, bool answered);
 
 // The controller message of a refused command (the error table's text).
 [[nodiscard]] std::string controller_message(const CommandResult& result);
+// `text` as it stands and, below it, the "What to do" line of the reply's error code (nothing
+// added for a reply without a code that has help).
+[[nodiscard]] std::string with_what_to_do(const std::string& text, const CommandResult& result);
+// What a refusal box or the status line shows for a refused command: the controller message
+// with its what-to-do line.
+[[nodiscard]] std::string refusal_message(const CommandResult& result);
 
 // True when the reply carries category 3 code 12 (the target cannot be reached).
 [[nodiscard]] bool is_unreachable(const CommandResult& result);

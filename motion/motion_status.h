@@ -4,6 +4,7 @@
 #pragma once
 
 #include "motion/controller_health.h"
+#include "motion/move_progress.h"
 #include "motion/status_line.h"
 
 #include <atomic>
@@ -38,6 +39,8 @@ public:
     ControllerHealth health;
     // What the main window's status line shows: every text for it goes through here.
     StatusLine status_line;
+    // How far a held Move To, Back or reference move still has to go, on the status line.
+    HeldMoveProgress move_progress{status_line};
 
     // True while no alarm flag (singular, angle limit, speed limit) is down.
     [[nodiscard]] bool alarm_flags_clear() const { return ret_singular && ret_anglimit && ret_spdlimit; }

@@ -90,7 +90,7 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
             _R2J_MT, {p.coords[0], p.coords[1], p.coords[2], p.coords[3], p.coords[4], p.coords[5],
                       std::int64_t{p.posture}, std::int64_t{1}, p.multiturn.value_or(0), IK_OPTION_CONVERT});
         if (!result.ok() || result.size() < 7) {
-            view_.notice("ERR!", "Target Position Error1");
+            view_.notice("ERR!", with_what_to_do("Target Position Error1", result));
             view_.rollback_target_fields();
             return false;
         }
@@ -99,7 +99,7 @@ bool MoveToMotion::cal_target(const TargetFieldTexts& fields) {
     } else {
         const CommandResult result = robot_->j2r(target_jnt_, 1);
         if (!result.ok() || result.size() < 7) {
-            view_.notice("ERR!", "Target Position Error");
+            view_.notice("ERR!", with_what_to_do("Target Position Error", result));
             view_.rollback_target_fields();
             return false;
         }
@@ -128,23 +128,24 @@ void MoveToMotion::forget_history() {
     before_jnt_.clear();
 }
 
-bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear) {
+bool MoveToMotion::report_move(const CommandResult& result, bool joint, bool linear, const HeldMoveTarget& target) {
     // A release's stop overtook the press: the move was never sent, the release tells the rest.
     if (!result.ok() && ChannelTurn::overtaken()) return false;
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         robot_->abortm();
-        view_.notice("ERR!", controller_message(result));
+        view_.notice("ERR!", refusal_message(result));
         return false;
     }
     const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
     view_.show_status(text);
+    status_.move_progress.follow(text, target);
     if (text == "MOVE") {
         status_.ret_moving = true;
         if (joint) status_.ret_jnt_moving = true;
     }
     if (linear && !status_.ret_singular) {
-        if (result.error_key()) view_.notice("ERR!", controller_message(result));
+        if (result.error_key()) view_.notice("ERR!", refusal_message(result));
         return false;
     }
     std::this_thread::sleep_for(10ms);
@@ -180,7 +181,9 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
         result = robot_->jntmove(target_jnt_, speeds.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
-    if (!report_move(result, joint && kind == MOVETO_PTP, kind == MOVETO_LIN)) return;
+    const HeldMoveTarget target = joint ? HeldMoveTarget{true, target_jnt_, std::nullopt}
+                                        : HeldMoveTarget{false, target_pos_.coords, target_pos_.posture};
+    if (!report_move(result, joint && kind == MOVETO_PTP, kind == MOVETO_LIN, target)) return;
     ret_moveto_ = true;
     LOG_INFO("Finish Teach_movetobutton_pressed");
 }
@@ -188,6 +191,7 @@ void MoveToMotion::move_pressed(const TargetFieldTexts& fields) {
 void MoveToMotion::Teach_movetobutton_pressed(const TargetFieldTexts& fields) {
     LOG_INFO("Start Teach_movetobutton_pressed");
     state_.activity.claim(Activity::None);
+    status_.move_progress.stop();
     try {
         view_.history("moveto target", "Button", "Pressed");
         move_pressed(fields);
@@ -204,6 +208,7 @@ void MoveToMotion::Teach_movetobutton_released(const TargetFieldTexts& fields) {
 }
 
 void MoveToMotion::after_moveto_release(const TargetFieldTexts& fields, bool stop_answered) {
+    status_.move_progress.stop();
     tell_stop_outcome(status_, stop_answered);
     try {
         view_.history("moveto target", "Button", "Released");
@@ -224,6 +229,7 @@ void MoveToMotion::after_moveto_release(const TargetFieldTexts& fields, bool sto
 
 void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
     state_.activity.claim(Activity::None);
+    status_.move_progress.stop();
     view_.history("back", "Button", "Pressed");
     if (before_pos_.empty()) return;
     const CartesianReading& top_pos = before_pos_.back();
@@ -246,7 +252,9 @@ void MoveToMotion::Teach_movebacktobutton_pressed(bool use_cc) {
         result = robot_->jntmove(top_jnt, speeds.jnt_spd, 0.4, 0.4);
     }
     robot_->rel_permission();
-    report_move(result, joint || turns_by_joints, false);
+    report_move(result, joint || turns_by_joints, false,
+                joint || turns_by_joints ? HeldMoveTarget{true, top_jnt, std::nullopt}
+                                         : HeldMoveTarget{false, top_pos.coords, top_pos.posture});
 }
 
 void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
@@ -254,6 +262,7 @@ void MoveToMotion::Teach_movebacktobutton_released(bool use_cc) {
 }
 
 void MoveToMotion::after_moveback_release(bool use_cc, bool stop_answered) {
+    status_.move_progress.stop();
     tell_stop_outcome(status_, stop_answered);
     view_.history("back", "Button", "Released");
     if (stop_answered && ret_moveto_ == true) check_arrived_back(use_cc);

@@ -72,9 +72,10 @@ private:
     // The kind of the move: joint mode always moves point to point.
     [[nodiscard]] int move_kind() const;
     void move_pressed(const TargetFieldTexts& fields);
-    // Status label, moving flags and refusal box of an accepted or refused move command.
+    // Status label, moving flags and refusal box of an accepted or refused move command; an
+    // accepted one's progress towards `target` follows on the status line while it is held.
     // Returns false when the press must end here.
-    bool report_move(const CommandResult& result, bool joint, bool linear);
+    bool report_move(const CommandResult& result, bool joint, bool linear, const HeldMoveTarget& target);
 
     std::shared_ptr<Robot> robot_;
     JogState& state_;

@@ -239,7 +239,7 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
         }
         const int index = state_.path.path_index;
         if (index < 0 || index >= static_cast<int>(rows->size())) return PassResult::None;
-        return run_row(index, (*rows)[static_cast<std::size_t>(index)]);
+        return run_row(index, static_cast<int>(rows->size()), step, (*rows)[static_cast<std::size_t>(index)]);
     }
     if (!state_.path.path_flag) {
         abort_if_moving();
@@ -260,7 +260,14 @@ PassResult PathCheckMotion::pass(bool step, std::stop_token stop) {
     return PassResult::None;
 }
 
-PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
+std::string path_progress_text(bool step, int index, int row_total, const std::string& name) {
+    std::string text = std::string(step ? "Step" : "Cycle") + ": row " + std::to_string(index + 1) + " of " +
+                       std::to_string(row_total);
+    if (!name.empty()) text += ", " + name;
+    return text;
+}
+
+PassResult PathCheckMotion::run_row(int index, int row_total, bool step, const RecordRow& row) {
     const std::string& type = row[RECORD_TYPE_IDX];
     const std::string& path = row[RECORD_PATH_IDX];
     const std::string row_name = "row " + std::to_string(index + 1) + " (" + row[RECORD_NAME_IDX] + ")";
@@ -333,7 +340,7 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
     status_.flag_stsmsg = true;
     if (!result.ok()) {
         if (is_unreachable(result)) view_.alert();
-        view_.show_status(controller_message(result));
+        view_.show_status(refusal_message(result));
         robot_->abortm();
         state_.path.errcheck = true;
         // No further rows: the pass would otherwise send the refused row again and again.
@@ -342,8 +349,8 @@ PassResult PathCheckMotion::run_row(int index, const RecordRow& row) {
         return PassResult::Refused;
     }
     const std::string text = accepted_motion_text(status_, "Close to Singular Point", "MOVE");
-    view_.show_status(text);
-    if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", controller_message(result));
+    view_.show_status(text + "\n" + path_progress_text(step, index, row_total, row[RECORD_NAME_IDX]));
+    if (!status_.ret_singular && result.error_key()) view_.notice("ERR!", refusal_message(result));
     if (path == "Linear" || path == "PTP") status_.ret_moving = true;
     state_.path.last_path_index = index;
     state_.path.path_index = index + 1;

@@ -25,6 +25,10 @@ namespace pendant {
 // One row of the target record list: the eleven cell texts.
 using RecordRow = std::array<std::string, RECORD_COLUMNS>;
 
+// The progress line of a path check under the status text of its row: "Cycle: row 2 of 5, P3"
+// (`index` counts from 0).
+[[nodiscard]] std::string path_progress_text(bool step, int index, int row_total, const std::string& name);
+
 class PathCheckMotion {
 public:
     PathCheckMotion(std::shared_ptr<Robot> robot, JogState& state, MotionStatus& status, MotionView& view,
@@ -70,7 +74,8 @@ private:
     };
 
     PassResult pass(bool step, std::stop_token stop);
-    PassResult run_row(int index, const RecordRow& row);
+    // Sends row `index` of `row_total`; `step` for a Step, else a Cycle.
+    PassResult run_row(int index, int row_total, bool step, const RecordRow& row);
     // Ends the check after a fault of its own (no depth, a row that cannot be read).
     PassResult stop_check(const std::string& why);
     void abort_if_moving();

@@ -88,11 +88,14 @@ bool ReferenceMotion::hand_align() {
     if (result.ok()) {
         status_.ret_moving = true;
         view_.show_status("HAND ALIGN");
+        status_.move_progress.follow(
+            "HAND ALIGN",
+            HeldMoveTarget{false, {target.x, target.y, target.z, target.rz, target.ry, target.rx}, now.posture});
         std::this_thread::sleep_for(10ms);
         return true;
     }
     robot_->abortm();
-    view_.notice("ERR!", controller_message(result));
+    view_.notice("ERR!", refusal_message(result));
     return false;
 }
 
@@ -189,6 +192,7 @@ void ReferenceMotion::answer_idle_press(HoldButton button, std::optional<bool> a
 void ReferenceMotion::move(HoldButton button) {
     const Reference& ref = reference_of(button);
     refused_[index_of(button)] = false;
+    status_.move_progress.stop();
     if (arrived(button)) {
         // Already there: the box only; the hold gives its claim back, so its release ends
         // nothing and the button stays armed.
@@ -211,12 +215,14 @@ void ReferenceMotion::move(HoldButton button) {
     if (!result.ok() && ChannelTurn::overtaken()) return;
     status_.flag_stsmsg = true;
     if (result.ok()) {
-        view_.show_status(accepted_motion_text(status_, "Close to Singular Point", "Home Position.."));
+        const std::string text = accepted_motion_text(status_, "Close to Singular Point", "Home Position..");
+        view_.show_status(text);
+        status_.move_progress.follow(text, HeldMoveTarget{true, *joint_target(button), std::nullopt});
         std::this_thread::sleep_for(10ms);
     } else {
         refused_[index_of(button)] = true;
         robot_->abortm();
-        view_.notice("ERR!", controller_message(result));
+        view_.notice("ERR!", refusal_message(result));
     }
 }
 
@@ -226,6 +232,7 @@ void ReferenceMotion::release(HoldButton button) {
 }
 
 void ReferenceMotion::after_release(HoldButton button, bool stop_answered) {
+    status_.move_progress.stop();
     tell_stop_outcome(status_, stop_answered);
     if (!arming_.end_hold(button)) return;
     const Reference& ref = reference_of(button);

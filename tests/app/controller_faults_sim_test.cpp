@@ -345,7 +345,7 @@ protected:
     std::function<void(PendantSettings&)> adjust_settings_;  // before the run, when set
 };
 
-constexpr const char* kLostLink = "Exception : the link to the controller 127.0.0.1 was lost";
+constexpr const char* kLostLink = "The pendant lost its link to the controller 127.0.0.1";
 
 // Faults the pendant rides over: what the operator sees meanwhile, and that it all comes back.
 struct RecoveryCase {

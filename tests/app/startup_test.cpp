@@ -27,6 +27,7 @@
 #include "link/controller_link.h"
 #include "tests/support/remote_renames.h"
 #include "tests/support/gui_harness.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/shell/style.h"
 
 namespace pendant::test {
@@ -48,8 +49,10 @@ struct RunRecord {
     bool main_window_shown = false;
     bool terminate_shown = false;
     QString terminate_text;
+    QString terminate_advice;  // what happened and what to do, below the text
     int result = -1;
     QStringList init_lines;
+    QStringList init_steps;     // the init screen's step label, each text it showed
     bool link_emptied = false;  // no client left and not opened after the run
 };
 
@@ -80,6 +83,7 @@ protected:
             QTimer::singleShot(0, &screen, [&record, &screen] {
                 record.terminate_shown = screen.screen()->isVisible();
                 record.terminate_text = screen.message_label()->text();
+                record.terminate_advice = screen.advice_label()->text();
                 screen.close_button()->click();
             });
         };
@@ -93,6 +97,7 @@ protected:
         Startup startup(std::move(o));
         record.result = startup.run();
         record.init_lines = startup.init_lines();
+        record.init_steps = startup.init_steps();
         record.link_emptied = !startup.link().rb_opened.load() && startup.link().rb.load() == nullptr;
         return record;
     }
@@ -111,6 +116,8 @@ TEST_F(StartupTest, NormalRunReleasesThePermissionAndEndsOnAnEmptyTerminateScree
     EXPECT_EQ(record.init_lines, (QStringList{kOpening, kOpened, kSameTools, kClosing}));
     EXPECT_TRUE(record.terminate_shown);
     EXPECT_EQ(record.terminate_text, QString());
+    EXPECT_TRUE(record.terminate_advice.startsWith(QStringLiteral("What happened: the pendant program was closed.")))
+        << record.terminate_advice.toStdString();
     EXPECT_EQ(record.result, 0);
     const QList<int> commands = received_command_ids(sim_);
     ASSERT_FALSE(commands.isEmpty());
@@ -167,7 +174,12 @@ TEST_F(StartupTest, ALostLinkEndsOnTheTerminateScreenSayingSoEvenWithABoxOpen) {
         };
     });
     EXPECT_TRUE(record.terminate_shown);
-    EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : the link to the controller 127.0.0.1 was lost"));
+    // In plain words, not as an exception: what happened, then what to do about it.
+    EXPECT_EQ(record.terminate_text, QStringLiteral("The pendant lost its link to the controller 127.0.0.1"));
+    const QStringList advice = record.terminate_advice.split(QLatin1Char('\n'));
+    ASSERT_EQ(advice.size(), 2) << record.terminate_advice.toStdString();
+    EXPECT_TRUE(advice[0].startsWith(QStringLiteral("What happened: the controller stopped answering")));
+    EXPECT_TRUE(advice[1].startsWith(QStringLiteral("What to do: check the pendant cable")));
     EXPECT_EQ(record.result, 1);
 }
 
@@ -176,6 +188,9 @@ TEST_F(StartupTest, RefusedVersionQueryEndsOnTheTerminateScreenWithItsText) {
     const RunRecord record = run();
     EXPECT_FALSE(record.main_window_shown);
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Error! Unable to open rblib."));
+    EXPECT_TRUE(record.terminate_advice.startsWith(QStringLiteral("What happened: the pendant stopped on the error")))
+        << record.terminate_advice.toStdString();
+    EXPECT_TRUE(record.terminate_advice.contains(QStringLiteral("\nWhat to do: ")));
     EXPECT_EQ(record.result, 1) << "a failed start ends with a non-zero exit status";
 }
 
@@ -202,6 +217,51 @@ TEST_F(StartupTest, OlderControllerToolsAreUpdatedBeforeTheMainWindow) {
     }
     EXPECT_EQ(puts, expected_puts);
     EXPECT_EQ(contents_of(sim_.sandbox(QString::fromLatin1(VersionUpdate::kControllerVersionFile))), kPendantVersion);
+
+    // The step label under the title names each step: connecting, checking, every file copied
+    // by number, and the start.
+    const QStringList& steps = record.init_steps;
+    ASSERT_GE(steps.size(), 13) << steps.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(steps.first(), QStringLiteral("Connecting to the controller 127.0.0.1..."));
+    EXPECT_EQ(steps[1], QStringLiteral("Checking the controller's tools"));
+    EXPECT_EQ(steps[2], QStringLiteral("Updating the tools: copying file 1 of 10 (libk730shm.so)"));
+    int copied = 0;
+    for (const QString& step : steps) {
+        if (step.startsWith(QStringLiteral("Updating the tools: copying file %1 of 10 (").arg(copied + 1))) ++copied;
+    }
+    EXPECT_EQ(copied, 10) << steps.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(steps.last(), QStringLiteral("Starting the pendant..."));
+}
+
+// Between the init screen and the main window the screen is never empty: the init screen goes
+// only once the main window is up.
+TEST_F(StartupTest, TheInitScreenStaysUntilTheMainWindowIsUp) {
+    struct WatchHide : QObject {
+        bool hidden = false;
+        bool main_window_up_at_hide = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && !hidden) {
+                hidden = true;
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (qobject_cast<MainWindow*>(top) != nullptr && top->isVisible()) main_window_up_at_hide = true;
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } watch;
+    bool init_up_at_main_window = false;
+    const RunRecord record = run([&](StartupOptions& o) {
+        o.on_init_window = [&watch](initWindow& init) { init.dialog()->installEventFilter(&watch); };
+        const auto shown = o.on_main_window;
+        o.on_main_window = [&, shown](MainWindow& window) {
+            init_up_at_main_window = !watch.hidden;
+            shown(window);
+        };
+    });
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_TRUE(watch.hidden);
+    EXPECT_TRUE(watch.main_window_up_at_hide) << "the init screen went before the main window was up";
+    EXPECT_TRUE(init_up_at_main_window || watch.main_window_up_at_hide);
 }
 
 TEST_F(StartupTest, FailingToolCheckEndsOnTheTerminateScreenWithItsText) {
@@ -275,6 +335,8 @@ TEST_F(StartupTest, WrongPendantAddressEndsStartUpBeforeTheInitScreen) {
     EXPECT_EQ(asked, 181);
     EXPECT_TRUE(record.init_lines.isEmpty());
     EXPECT_EQ(record.terminate_text, QStringLiteral("Exception : Teaching Pendant's IP address is not correct"));
+    EXPECT_TRUE(record.terminate_advice.contains(settings_.pendant_address + QStringLiteral(" within about a minute")))
+        << record.terminate_advice.toStdString();
 }
 
 TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {
@@ -290,7 +352,7 @@ TEST_F(StartupTest, DesktopSkipsTheAddressCheck) {
 }
 
 // While the init thread works, only it ends the screen: Esc and a close request change nothing;
-// an end request (as on SIGTERM) stops the thread, which then closes it.
+// an end request (as on SIGTERM) stops the thread, which then ends the screen's loop.
 TEST_F(StartupTest, TheInitScreenStaysUntilItsThreadEnds) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -309,6 +371,9 @@ TEST_F(StartupTest, TheInitScreenStaysUntilItsThreadEnds) {
     });
     init.exec();
     EXPECT_TRUE(open_after_esc_and_close);
+    // The thread's end leaves the screen up until the next one replaces it.
+    EXPECT_TRUE(init.dialog()->isVisible());
+    init.finish();
     EXPECT_FALSE(init.dialog()->isVisible());
     EXPECT_TRUE(init.failure().has_value());
 }

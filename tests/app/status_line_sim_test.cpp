@@ -80,7 +80,9 @@ TEST_F(StatusLine, AJointLimitTextStaysForTheWholeHoldAndNamesTheJoint) {
 }
 
 TEST_F(StatusLine, EmergencyStopStaysThroughAnIoSwitchADeviceTestAndAJog) {
-    const auto emergency = [](const QString& text) { return text == QStringLiteral("Emergency Stop"); };
+    const auto emergency = [](const QString& text) {
+        return text.startsWith(QStringLiteral("Emergency Stop\nWhat to do: ")) && text.count(QLatin1Char('\n')) == 1;
+    };
     Clock::time_point ended;
     std::vector<Frame> film;
     QJsonArray outputs_after;

@@ -205,7 +205,7 @@ TEST_F(SupervisionSim, KeySwitchToAutoLogsOutAndBackToTeachOpensTheLogin) {
     sink.clear();
     set({{"key_mode", 0}});
     ASSERT_TRUE(sink.wait_for("logout 0"));
-    EXPECT_TRUE(sink.texts().contains("notice Key Switch/Turn to AUTO Mode"));
+    EXPECT_TRUE(sink.texts().contains("notice Key Switch/" + VaroPass::kAutoModeNotice));
     sink.clear();
     set({{"key_mode", 3}});
     ASSERT_TRUE(sink.wait_for("login"));

@@ -1,6 +1,8 @@
 // The poller's pass logic against a recording sink: what reaches the screen, the lamp and the
 // shared values for sequences of status records.
 #include "app/varo_pass.h"
+#include "device/event_help.h"
+#include "device/event_record.h"
 #include "motion/motion_status.h"
 #include "tests/support/qt_print.h"
 
@@ -136,7 +138,10 @@ TEST_F(VaroPassTest, EmergencyStopActiveAtStartIsNotAnnouncedButALaterOneIsAndHe
     EXPECT_TRUE(motion.status_line.holds(StatusCondition::EmergencyStop));
     for (int n = 0; n < 20; ++n) EXPECT_FALSE(run({record(0, 1)}).contains("status ''")) << n;
     motion.status_line.show("DOUT 1 ON");
-    EXPECT_EQ(motion.status_line.text(), "Emergency Stop");
+    // The stop's own words first, what to do below them.
+    EXPECT_EQ(motion.status_line.text(),
+              "Emergency Stop\n" +
+                  events::what_to_do_line(QString::fromLatin1(events::code::kEmergencyStop)).toStdString());
     // Released, the line is cleared again as usual.
     EXPECT_TRUE(run({record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0), record(0, 0)})
                     .contains("status ''"));
@@ -174,7 +179,7 @@ TEST_F(VaroPassTest, KeySwitchSequences) {
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {{3, 0}, {"notice Key Switch/Turn to AUTO Mode", "logout 0"}},
+        {{3, 0}, {"notice Key Switch/" + VaroPass::kAutoModeNotice, "logout 0"}},
         {{0, 3}, {"controller reset", "close notice", "login"}},
         {{3, 1, 0}, {}},
         {{0, 2, 3}, {}},

@@ -1,6 +1,8 @@
 // The motion operations against the simulated controller: a held jog and its release, tool
 // jogs, refused steps, Move-to and Back with their arrival tests, the path check as Cycle and
 // Step, and the Home position.
+#include "device/event_help.h"
+#include "device/event_record.h"
 #include "link/err.h"
 #include "link/rblib3_ids.h"
 #include "motion/jog_state_view.h"
@@ -20,6 +22,13 @@ using pendant::test::MotionSim;
 using pendant::test::RecordingView;
 using pendant::test::wait_until;
 using Box = RecordingView::Box;
+
+// A refusal as the operator reads it: `text` as it stands, then the "What to do" line of the
+// code's help.
+std::string remedied(const std::string& text, int category, int code) {
+    const auto help = events::code_help(events::command_error_code(category, code));
+    return text + "\nWhat to do: " + (help ? help->action.toStdString() : std::string("(no help)"));
+}
 
 bool has_box(RecordingView& view, const Box& box) {
     const auto boxes = view.read(&RecordingView::boxes);
@@ -117,7 +126,7 @@ TEST_F(MotionSim, ARefusedStepEndsTheJogWhileTheButtonIsHeld) {
     ASSERT_TRUE(wait_until([&] { return engine->state.loop.STOP.load(); }, 2s));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(received(_CPMOVE).size(), 1u);
-    EXPECT_EQ(engine->view.last_status(), command_error_text(3, 12));
+    EXPECT_EQ(engine->view.last_status(), remedied(command_error_text(3, 12), 3, 12));
     EXPECT_EQ(engine->view.read(&RecordingView::alerts), 1);
     EXPECT_EQ(sim_depth(), 0);
     engine->jog.jog_released(100);
@@ -227,7 +236,7 @@ TEST_F(MoveToSim, ARefusedMoveShowsTheControllersTextAndMovesNothing) {
     engine->state.moveto_mode = MOVETO_LIN;
     fail_next(_CPMOVE, 3, 12);
     move_to(fields_of(shifted(10, 0), start_jnt));
-    EXPECT_TRUE(has_box(engine->view, {"ERR!", command_error_text(3, 12)}));
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", remedied(command_error_text(3, 12), 3, 12)}));
     EXPECT_FALSE(engine->move_to.ret_moveto().has_value());
     EXPECT_GE(received(_ABORTM).size(), 2u);  // after the refusal and at release
     EXPECT_FALSE(has_box(engine->view, {"MoveTo", "Target Arrived"}));
@@ -258,7 +267,7 @@ TEST_F(MoveToSim, ARefusedConversionRollsTheFieldsBack) {
     engine->state.moveto_mode = MOVETO_PTP;
     fail_next(_R2J_MT, 3, 12);
     move_to(fields_of(shifted(10, 0), start_jnt));
-    EXPECT_TRUE(has_box(engine->view, {"ERR!", "Target Position Error1"}));
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", remedied("Target Position Error1", 3, 12)}));
     EXPECT_EQ(engine->view.read(&RecordingView::rollbacks), 1);
     EXPECT_TRUE(received(_PTPMOVE_MT).empty());
 }
@@ -406,7 +415,7 @@ TEST_F(PathCheckSim, ARefusedRowStopsThePathAndTheReleaseDisarms) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(motion_commands(), (std::vector<int>{_CPMOVE, _PTPMOVE_MT}));
     EXPECT_EQ(engine->view.read(&RecordingView::alerts), 1);
-    EXPECT_EQ(engine->view.last_status(), command_error_text(3, 12));
+    EXPECT_EQ(engine->view.last_status(), remedied(command_error_text(3, 12), 3, 12));
     engine->path.Teach_run_target_Cycle_released();
     EXPECT_FALSE(engine->arming.armed(HoldButton::Cycle));
     EXPECT_FALSE(has_box(engine->view, {"Path Check (Cycle)", "Target Arrived"}));
@@ -459,7 +468,7 @@ TEST_F(MoveToSim, ARefusedHomeMoveShowsTheControllersTextAndStaysArmed) {
     const auto boxes = engine->view.read(&RecordingView::boxes);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().title, "ERR!");
-    EXPECT_EQ(boxes.back().text, command_error_text(3, 11));
+    EXPECT_EQ(boxes.back().text, remedied(command_error_text(3, 11), 3, 11));
     engine->reference.Teach_MoveToHome_released();
     EXPECT_TRUE(engine->arming.armed(HoldButton::Home));
     EXPECT_EQ(engine->reference.encreset_position_for("TQW0405"), std::nullopt);
@@ -559,7 +568,7 @@ TEST_F(MoveToSim, ARefusedPitchStepShowsTheControllersTextInAnErrBox) {
     engine->state.mode = MODE_JNTMOVE;
     fail_next(_JNTMOVE, 3, 12);
     engine->jog.jog_ready({0.2, 0, 0, 0, 0, 0}, MODE_JNTMOVE, 2);
-    EXPECT_TRUE(has_box(engine->view, {"ERR!", command_error_text(3, 12)}));
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", remedied(command_error_text(3, 12), 3, 12)}));
     EXPECT_EQ(received(_ABORTM).size(), 1u);
     engine->jog.jog_released(2);
     EXPECT_EQ(sim_depth(), 0);
@@ -572,7 +581,7 @@ TEST_F(MoveToSim, ARefusedJointToCartesianConversionRollsTheFieldsBack) {
     target[0] += 10.0;
     fail_next(_J2R, 3, 12);
     move_to(fields_of(start_pos, target));
-    EXPECT_TRUE(has_box(engine->view, {"ERR!", "Target Position Error"}));
+    EXPECT_TRUE(has_box(engine->view, {"ERR!", remedied("Target Position Error", 3, 12)}));
     EXPECT_EQ(engine->view.read(&RecordingView::rollbacks), 1);
     EXPECT_TRUE(received(_JNTMOVE).empty());
 }

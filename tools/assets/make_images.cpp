@@ -746,8 +746,7 @@ void main_images() {
         logo(p, QRectF(80, 280, 400, 108), true);
         text(p, QRectF(80, 420, 640, 50), QStringLiteral("Starting the teach pendant"), 34, kWhite,
              Qt::AlignLeft | Qt::AlignVCenter);
-        text(p, QRectF(80, 470, 640, 40), QStringLiteral("Connecting to the robot controller..."), 24,
-             QColor("#BFD0EA"), Qt::AlignLeft | Qt::AlignVCenter, QFont::Normal);
+        // The line under the title is the init screen's step label, which changes with each step.
         rounded(p, QRectF(770, 90, 500, 280), 16, QColor(0, 0, 0, 70), QColor(255, 255, 255, 90), 2);
     });
 }

@@ -51,11 +51,17 @@ for form in init Terminate Login Tool_Setting_Box setTool setPosture setCrossove
 done
 shot --form init.ui --set textEdit="Opening Robot... 192.168.0.23" --out "$out/init.png" 2>/dev/null || true
 shot --form Terminate.ui --set exceptionMessageLbl="Exception : Teaching Pendant's IP address is not correct" \
-    --out "$out/Terminate.png"
+    --set terminateHint="$(printf "What happened: the pendant's network did not get its address 192.168.0.123 within \
+about a minute.\nWhat to do: check the pendant's network cable and its address setting, then switch the pendant off \
+and on again.")" --out "$out/Terminate.png"
 shot --form Add_Target.ui --set AT_PosName="pick [0]" --out "$out/Add_Target.png"
 shot --form keypad.ui --set q_lineEdit=125.5 --out "$out/keypad.png"
-shot --message notice --title "Key Switch" --text "Turn to AUTO Mode" --out "$out/msgbox_notice.png"
+shot --message notice --title "Key Switch" --text "$(printf "Turn to AUTO Mode\nThe pendant has logged out. To teach \
+again, turn the key switch to TEACH and log in.")" --out "$out/msgbox_notice.png"
 shot --message ok --title "ERR!" --text "Select Your Data" --out "$out/msgbox_ok.png"
+shot --message ok --title "ERR!" --text "$(printf "Unreachable point error\nWhat to do: Choose a target inside the \
+robot's working range (check the taught position, its posture and multi-turn value), or jog the robot closer first, \
+then move again.")" --out "$out/msgbox_refusal.png"
 shot --message choice --title "Question" --text "Are you sure to save Current Position?" --out "$out/msgbox_choice.png"
 
 # The live run: the whole program (or its main window) against the simulator, through CTest for

@@ -14,6 +14,15 @@
 #include <QLabel>
 
 namespace pendant {
+namespace {
+
+// The update's stages under the status line's own word for where it is: the operator sees that
+// it goes on, and how far.
+std::string update_stage(const char* status, int stage, const QString& what) {
+    return std::string(status) + "\nStage " + std::to_string(stage) + " of 3: " + what.toStdString();
+}
+
+}  // namespace
 
 void SettingPage::set_updateDirectory() {
     try {
@@ -52,6 +61,8 @@ void SettingPage::clicked_startUpdate_Btn() {
         // Code from a stick is installed as administrator: only a package of this pendant signed
         // with the maker's update key goes to the installer.
         const PendantSettings& settings = window_.settings();
+        window_.motion_status().status_line.show(
+            update_stage("Updating...", 1, QStringLiteral("checking the package's signature")));
         try {
             package_ = verify_update_package(
                 update_path_, {settings.update.media_folder, settings.update.keyring, pendant_package_name()});
@@ -67,6 +78,8 @@ void SettingPage::clicked_startUpdate_Btn() {
             if (error == QProcess::FailedToStart) installer_finished(-1, QProcess::CrashExit);
         });
         LOG_INFO("update [{}]: running the package installer", update_path_.toStdString());
+        window_.motion_status().status_line.show(
+            update_stage("Updating...", 2, QStringLiteral("installing the package (about a minute)")));
         installer_->start(kInstallerProgram, installer_arguments(package_->path()));
         installer_->closeWriteChannel();
     } catch (const std::exception& e) {
@@ -143,15 +156,22 @@ void SettingPage::finish_successful_update() {
     ticket.owner = this;
     // The window, not this page, is what the end needs; either may be gone by then.
     QPointer<WindowFrame> window(&window_);
+    // The status line outlives the window (it belongs to the run), so the check's worker may
+    // tell its stages there.
+    StatusLine* line = &window_.motion_status().status_line;
     service.submit<bool>(
         this, std::move(ticket),
-        [update = tool_update_] {
-            if (update)
-                check_and_update_tools(*update, [](const QString& line) { LOG_INFO("{}", line.toStdString()); });
+        [update = tool_update_, line] {
+            if (update) {
+                check_and_update_tools(
+                    *update, [](const QString& line_text) { LOG_INFO("{}", line_text.toStdString()); },
+                    [line](const QString& stage) { line->show(update_stage("Update Success!", 3, stage)); });
+            }
             return update != nullptr;
         },
-        [this, window](const RequestReply<bool>& reply) {
+        [this, window, line](const RequestReply<bool>& reply) {
             tool_check_running_ = false;
+            line->show(" ");
             // Cut short by the end of the program: nothing more to say.
             if (reply.outcome == RequestOutcome::Cancelled) return;
             if (!reply.done())

@@ -4,6 +4,8 @@
 #include "common/python_float.h"
 #include "common/app_log.h"
 #include "common/guarded.h"
+#include "device/event_help.h"
+#include "device/event_record.h"
 #include "link/err.h"
 #include "link/rblib3.h"
 #include "teach/temp_teach_data.h"
@@ -146,8 +148,11 @@ void TeachPanel::send_tool(int n) {
             const QString chosen = tool_field_text(n);
             LOG_WARNING("{} not set ({} {}): {}; the robot has {}", chosen.toStdString(), change->refused_by,
                         change->refusal.to_json(), why.toStdString(), tool_field_text(controller_tool_).toStdString());
-            window_.show_error_notice(QStringLiteral("%1 was not set: %2\nThe robot has %3.")
-                                          .arg(chosen, why, tool_field_text(controller_tool_)));
+            QString notice = QStringLiteral("%1 was not set: %2\nThe robot has %3.")
+                                 .arg(chosen, why, tool_field_text(controller_tool_));
+            if (const auto key = change->refusal.error_key(); key && !change->refused_by.empty())
+                notice = events::with_what_to_do(notice, events::command_error_code(key->first, key->second));
+            window_.show_error_notice(notice);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "common/gui_post.h"
 #include "common/gui_thread_guard.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 
 #include <atomic>
@@ -12,6 +13,15 @@
 namespace pendant::ui {
 
 namespace {
+
+// Marks the rule show_fitted appends, so that it alone is replaced or taken away.
+const QString kFitRule = QStringLiteral("\n/* fitted */ QLabel { font-size: %1pt; }");
+
+bool fits(const QLabel& label, const QFont& font, const QString& text) {
+    const QRect room = label.contentsRect().adjusted(2, 2, -2, -2);
+    const QRect needed = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap | int(label.alignment()), text);
+    return needed.height() <= room.height() && needed.width() <= room.width();
+}
 
 struct Shown {
     std::atomic<std::uint64_t> decided{0};
@@ -29,7 +39,7 @@ std::function<void(const std::string&)> status_label_sink(QLabel* label) {
         const auto apply = [shown, target, number, text] {
             if (number <= shown->applied) return;
             shown->applied = number;
-            if (target) target->setText(QString::fromStdString(text));
+            if (target) show_fitted(*target, QString::fromStdString(text));
         };
         if (on_gui_thread()) {
             apply();
@@ -37,6 +47,26 @@ std::function<void(const std::string&)> status_label_sink(QLabel* label) {
             post_to_gui(apply);
         }
     };
+}
+
+void show_fitted(QLabel& label, const QString& text) {
+    QString sheet = label.styleSheet();
+    const int fitted_at = sheet.indexOf(QStringLiteral("\n/* fitted */"));
+    if (fitted_at >= 0) {
+        sheet.truncate(fitted_at);
+        label.setStyleSheet(sheet);
+        label.ensurePolished();
+    }
+    label.setText(text);
+    QFont font = label.font();
+    if (!label.wordWrap() || fits(label, font, text)) return;
+    int size = font.pointSize();
+    if (size <= 0) return;  // a size in pixels: left as it is
+    while (size > 8) {
+        font.setPointSize(--size);
+        if (fits(label, font, text)) break;
+    }
+    label.setStyleSheet(sheet + kFitRule.arg(size));
 }
 
 }  // namespace pendant::ui

@@ -13,6 +13,7 @@
 #include "tests/support/shared_objects.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/pending_indicator.h"
+#include "ui/widgets/status_label_sink.h"
 #include "ui/settings/setting_page.h"
 
 #include <gtest/gtest.h>
@@ -449,9 +450,41 @@ TEST_F(SettingPageTest, SuccessfulInstallUpdatesTheToolsAndEndsTheProgram) {
     choose_update_file(deb);
     bool closed = false;
     QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
+    // Every text the status line decides, in order, as it reaches the label.
+    std::mutex told_mutex;
+    QStringList told;
+    auto to_label = ui::status_label_sink(window->statusLbl);
+    window->motion_status().status_line.bind([&, to_label](const std::string& text) {
+        {
+            const std::lock_guard lock(told_mutex);
+            if (told.isEmpty() || told.back() != QString::fromStdString(text)) told << QString::fromStdString(text);
+        }
+        to_label(text);
+    });
     BoxAnswerer answers({"&YES", "&OK"});
     click("updateOKBtn");
     EXPECT_TRUE(run_until([&] { return closed; }, 30000));
+    {
+        // The stages, each under the status line's own word: the package, its installation, the
+        // controller's tools file by file; then the line's resting text before the end.
+        const std::lock_guard lock(told_mutex);
+        const QStringList stages{
+            "Updating...\nStage 1 of 3: checking the package's signature",
+            "Updating...\nStage 2 of 3: installing the package (about a minute)",
+            "Update Success!\nStage 3 of 3: Checking the controller's tools",
+            "Update Success!\nStage 3 of 3: Updating the tools: copying file 1 of 10 (libk730shm.so)",
+            "Update Success!\nStage 3 of 3: Updating the tools: copying file 10 of 10 (TP_version)",
+            "Update Success!\nStage 3 of 3: Updating the tools: checking the installed version",
+            " "};
+        qsizetype at = 0;
+        for (const QString& stage : stages) {
+            const qsizetype found = told.indexOf(stage, at);
+            EXPECT_GE(found, at) << stage.toStdString()
+                                 << " not told in order; told: " << told.join(QStringLiteral(" | ")).toStdString();
+            if (found >= 0) at = found;
+        }
+    }
+    window->motion_status().status_line.bind(ui::status_label_sink(window->statusLbl));
     EXPECT_EQ(answers.texts, (QStringList{"Do you want to start update?",
                                           "Teaching Pendant has been updated\nProgram will be shutdown\n"
                                           "(Controller must be rebooted after update)"}));
