@@ -80,7 +80,7 @@ TEST_F(TargetPosture, TheEditorOpensWithEachJointsDigitChecked) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text);
         edit_multiturn(QString::fromLatin1(c.text), [&](QWidget& dialog) {
-            expect_pendant_dialog(dialog, QPoint(380, 214), QSize(521, 373));
+            expect_pendant_dialog(dialog, QPoint(380, 214), QSize(521, 430));
             QStringList expected = c.checked;
             EXPECT_EQ(checked_buttons(dialog, all_multiturn_buttons()), expected);
             tap(dialog, QStringLiteral("CancelBtn"));
