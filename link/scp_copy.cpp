@@ -96,15 +96,19 @@ public:
     void finish() {
         const auto watch = session_.watch(step_, limit_);
         if (ssh_channel_send_eof(channel_.get()) != SSH_OK) session_.fail(step_);
+        // What the remote scp still writes is a refusal (a status byte, then its reason): kept
+        // for the message of a failed end.
+        std::string said;
         char buffer[256];
-        for (;;) {
-            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kSliceMs);
-            if (n == SSH_ERROR) session_.fail(step_);
-            session_.check_alive(step_);
-            if (n == 0 && has_ended()) break;
-        }
+        for (std::size_t n; (n = read_some(buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::min(n, kMaxSaid - said.size()));
         const int status = ssh_channel_get_exit_status(channel_.get());
-        if (status > 0) refuse("the remote scp ended with status " + std::to_string(status) + ": " + ended_text());
+        if (status <= 0) return;
+        const std::size_t line_end = said.find('\n');
+        const std::string words =
+            said.empty() || (said[0] != 1 && said[0] != 2) ? "" : trimmed(said.substr(1, line_end - 1));
+        refuse("the remote scp ended with status " + std::to_string(status) + ": " +
+               (words.empty() ? ended_text() : quoted_bytes(words, 300)));
     }
 
 private:
@@ -182,7 +186,8 @@ private:
         return text;
     }
 
-    static constexpr int kSliceMs = 100;  // a wait's slice; the session's deadline bounds the whole
+    static constexpr int kSliceMs = 100;           // a wait's slice; the session's deadline bounds the whole
+    static constexpr std::size_t kMaxSaid = 1024;  // of a remote scp's last words
 
     SshSession& session_;
     std::string step_;
