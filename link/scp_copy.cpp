@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -45,11 +47,14 @@ public:
     ScpChannel(const ScpChannel&) = delete;
     ScpChannel& operator=(const ScpChannel&) = delete;
 
+    // Writes no more than the server lets in at a time: libssh's own wait for room goes on when
+    // the server ends the channel, until the deadline, and never reads what the server said.
     void write(std::string_view bytes) {
         const auto watch = session_.watch(step_, limit_);
         while (!bytes.empty()) {
-            const int n = ssh_channel_write(channel_.get(), bytes.data(), uint32_t(bytes.size()));
-            if (n <= 0) session_.fail(step_);
+            const auto room = std::min<std::size_t>(wait_for_room(), bytes.size());
+            const int n = ssh_channel_write(channel_.get(), bytes.data(), uint32_t(room));
+            if (n <= 0) fail_in_conversation();
             bytes.remove_prefix(std::size_t(n));
         }
     }
@@ -62,19 +67,18 @@ public:
 
     void read_exactly(char* buffer, std::size_t size) {
         const auto watch = session_.watch(step_, limit_);
-        std::size_t got = 0;
-        while (got < size) {
-            const int n = ssh_channel_read_timeout(channel_.get(), buffer + got, uint32_t(size - got), 0, kSliceMs);
-            if (n == SSH_ERROR) session_.fail(step_);
-            session_.check_alive(step_);
-            if (n == 0 && has_ended()) throw SshError(step_ + " failed: " + ended_text());
-            got += std::size_t(n);
+        for (std::size_t got = 0; got < size;) {
+            const std::size_t n = read_some(buffer + got, size - got);
+            if (n == 0) refuse(ended_text());
+            got += n;
         }
     }
 
+    // A line without its end; what came of it when the server ended its output before the end.
     std::string read_line() {
+        const auto watch = session_.watch(step_, limit_);
         std::string line;
-        for (char c = read_byte(); c != '\n'; c = read_byte()) line += c;
+        for (char c = 0; read_some(&c, 1) == 1 && c != '\n';) line += c;
         return line;
     }
 
@@ -82,7 +86,7 @@ public:
     void expect_ok() {
         const char status = read_byte();
         if (status == 0) return;
-        throw SshError(step_ + " failed: " + quoted_bytes(trimmed(read_line()), 300));
+        refuse(reason_after_status());
     }
 
     [[noreturn]] void refuse(const std::string& reason) const { throw SshError(step_ + " failed: " + reason); }
@@ -92,18 +96,75 @@ public:
     void finish() {
         const auto watch = session_.watch(step_, limit_);
         if (ssh_channel_send_eof(channel_.get()) != SSH_OK) session_.fail(step_);
+        // What the remote scp still writes is a refusal (a status byte, then its reason): kept
+        // for the message of a failed end.
+        std::string said;
         char buffer[256];
-        for (;;) {
-            const int n = ssh_channel_read_timeout(channel_.get(), buffer, sizeof buffer, 0, kSliceMs);
-            if (n == SSH_ERROR) session_.fail(step_);
-            session_.check_alive(step_);
-            if (n == 0 && has_ended()) break;
-        }
+        for (std::size_t n; (n = read_some(buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::min(n, kMaxSaid - said.size()));
         const int status = ssh_channel_get_exit_status(channel_.get());
-        if (status > 0) refuse("the remote scp ended with status " + std::to_string(status) + ": " + ended_text());
+        if (status <= 0) return;
+        const std::size_t line_end = said.find('\n');
+        const std::string words =
+            said.empty() || (said[0] != 1 && said[0] != 2) ? "" : trimmed(said.substr(1, line_end - 1));
+        refuse("the remote scp ended with status " + std::to_string(status) + ": " +
+               (words.empty() ? ended_text() : quoted_bytes(words, 300)));
     }
 
 private:
+    // Up to `size` bytes of the server's output as they come; 0 once it has ended its output (a
+    // channel closed under the read has ended too).
+    std::size_t read_some(char* buffer, std::size_t size) {
+        for (;;) {
+            const int n = ssh_channel_read_timeout(channel_.get(), buffer, uint32_t(size), 0, kSliceMs);
+            session_.check_alive(step_);
+            if (n > 0) return std::size_t(n);
+            if (n == SSH_ERROR && ssh_is_connected(session_.handle()) == 0) session_.fail(step_);
+            if (n == SSH_ERROR || has_ended()) return 0;
+        }
+    }
+
+    // The room the server gives for our next bytes, waited for on the connection's socket. The
+    // server says nothing on its output while it takes a file: output or an end here is its
+    // refusal of the copy.
+    std::size_t wait_for_room() {
+        for (;;) {
+            const int waiting = ssh_channel_poll(channel_.get(), 0);
+            if (waiting == SSH_ERROR) fail_in_conversation();
+            if (waiting > 0 || waiting == SSH_EOF || ssh_channel_is_closed(channel_.get()) != 0) {
+                refuse(server_words());
+            }
+            if (const uint32_t room = ssh_channel_window_size(channel_.get()); room > 0) return room;
+            session_.check_alive(step_);
+            pollfd socket{ssh_get_fd(session_.handle()), POLLIN, 0};
+            (void)::poll(&socket, 1, kSliceMs);
+        }
+    }
+
+    // A call on the channel failed: an expiry, an abort or a lost connection says so; on a
+    // connection that lives, the server ended the conversation and its words are the reason.
+    [[noreturn]] void fail_in_conversation() {
+        session_.check_alive(step_);
+        if (ssh_is_connected(session_.handle()) == 0) session_.fail(step_);
+        refuse(server_words());
+    }
+
+    // What the server said on ending the conversation: an SCP refusal on its output (a status
+    // byte, then the reason) before its error output.
+    std::string server_words() {
+        char status = 0;
+        if (ssh_channel_poll(channel_.get(), 0) > 0 && read_some(&status, 1) == 1 && (status == 1 || status == 2)) {
+            return reason_after_status();
+        }
+        return ended_text();
+    }
+
+    // The reason that follows a refusal's status byte; the error output when the line is empty.
+    std::string reason_after_status() {
+        const std::string line = trimmed(read_line());
+        return line.empty() ? ended_text() : quoted_bytes(line, 300);
+    }
+
     // Reads the error output so far; true when the remote scp has ended its output (libssh
     // reports the end only once the error output is read).
     bool has_ended() {
@@ -125,7 +186,8 @@ private:
         return text;
     }
 
-    static constexpr int kSliceMs = 100;  // a wait's slice; the session's deadline bounds the whole
+    static constexpr int kSliceMs = 100;           // a wait's slice; the session's deadline bounds the whole
+    static constexpr std::size_t kMaxSaid = 1024;  // of a remote scp's last words
 
     SshSession& session_;
     std::string step_;

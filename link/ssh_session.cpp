@@ -298,10 +298,12 @@ void SshSession::fail(const std::string& step) const {
         throw SshError(step + " failed: the SSH connection to " + where_ + " was closed when " + within + " (" +
                        expiry->what + ")");
     }
-    // libssh's text carries the server's own words when it sent any (a disconnect reason).
-    const std::string reason =
-        session_ != nullptr ? quoted_bytes(ssh_get_error(session_), 300) : "the connection is closed";
-    throw SshError(step + " failed: " + reason);
+    // libssh's text carries the server's own words when it sent any (a disconnect reason). It
+    // has none for a channel the server closed as soon as it confirmed it.
+    if (session_ == nullptr) throw SshError(step + " failed: the connection is closed");
+    const std::string text = ssh_get_error(session_);
+    throw SshError(step + " failed: " +
+                   (text.empty() ? "the SSH server ended it without giving a reason" : quoted_bytes(text, 300)));
 }
 
 void SshSession::check_alive(const std::string& step) const {

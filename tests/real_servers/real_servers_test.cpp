@@ -219,6 +219,44 @@ TEST_P(RealServersCopy, FilesGoBothWaysKeepingContentTimesAndMode) {
     EXPECT_TRUE(contains(denied, "ermission denied")) << denied;
 }
 
+// A remote scp that refuses in the middle of a put writes its reason after a status byte on its
+// output and exits, while our side is still writing: that reason, not libssh's, is the error. The
+// refusal is played by the real scp on the server: stopped mid-copy, its output given the words
+// its own refusal would write, then ended.
+class RealServersScpRefusal : public RealServers, public ::testing::WithParamInterface<SshServer> {};
+
+TEST_P(RealServersScpRefusal, ARefusalInTheMiddleOfAPutReachesTheMessageWithTheServersWords) {
+    if (const std::string why = dropbear_unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    const std::string remote = own + "/refused.bin";
+    const QString local = dir.file(QStringLiteral("big.bin"));
+    write_file(local, QByteArray(32 * 1024 * 1024, 'x'));
+    const auto user = shell(GetParam(), ControllerAccount::User);
+    SshFileCopy copy(*user);
+    const auto root = shell(kWithSftp, ControllerAccount::Root);
+
+    // Waits on the server for the remote scp writing this test's temporary file, stops it there,
+    // gives its output the words of a refusal and ends it ("[s]" keeps the waiting shell itself
+    // from matching).
+    const std::string scp = shell_quote("[s]cp -p -t " + own + "/.refused.bin.");
+    const std::string refusal = shell_quote("\\001scp: " + remote + ": No space left on device\\n");
+    ExecResult refused;
+    std::thread refuser([&] {
+        refused = root->run("for i in $(seq 2000); do p=$(pgrep -f -- " + scp +
+                            ") && break; done; [ -n \"$p\" ] && kill -STOP $p && sleep 0.3 && printf " + refusal +
+                            " > /proc/$p/fd/1 && kill -KILL $p");
+    });
+    const std::string text = message_of<SshError>([&] { copy.put(local, remote); });
+    refuser.join();
+    ASSERT_EQ(refused.exit_status, 0) << "the remote scp was not caught mid-copy: " << refused.err;
+    EXPECT_TRUE(contains(text, "(SCP) failed: scp: " + remote + ": No space left on device")) << text;
+    EXPECT_EQ(user->run("ls -A " + shell_quote(own)).out, "");  // nothing partial, no leftover
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RealServersScpRefusal, ::testing::Values(kScpOnly, kDropbear),
+                         [](const ::testing::TestParamInfo<SshServer>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Servers, RealServersCopy, ::testing::Values(kWithSftp, kScpOnly, kDropbear, kDropbearSftp),
                          [](const ::testing::TestParamInfo<SshServer>& param_info) {
                              return std::string(param_info.param.name);
