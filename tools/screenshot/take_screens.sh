@@ -20,14 +20,17 @@ mkdir -p "$out"
 
 main="--form TP_9.ui --demo"
 servo_on="--hide tchXYdisableLbl --hide tchJntdisableLbl --hide tchMoveTodisableLbl --hide tchPathCheckdisableLbl"
-target="--set tchFileNameEdit=pick_place --set tchFilePosName=pick\ [0] --set label_27=pick\ [0] --set label_29=pick\ [0]"
+# The open record's name has a blank: the shell would split it out of a variable, so a function
+# passes it.
+shot_target() { shot "$@" --set tchFileNameEdit=pick_place --set "tchFilePosName=pick [0]" --set "label_27=pick [0]" \
+    --set "label_29=pick [0]"; }
 shot $main --toolbar home --menu actionHome --show pageList=mainPage --show modelWidget=VaroPage \
     --set varoModelName=HXK6-0700P --set axisNum=6 --set serialNum=SN-2024-0042 --set MCSVersion="1.5.3, 2024-01-12" \
     --set HWVersion=0101 --set modeName=ENGINEER --set accountLabel2=admin --out "$out/main_page.png"
 shot $main --toolbar home --menu actionHome --show pageList=mainPage --out "$out/main_page_no_robot.png"
-shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
+shot_target $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
     --show tchRightBox=tchRbMotionPage --show tchTargetPosBox=tchTargetXYPage --show tchCurPosBox=tchCurXYPage \
-    --tab tabWidget_3=0 --check tchReplaceCurrentCoord_1 --check tchReplaceCurrentCoord_3 $servo_on $target \
+    --tab tabWidget_3=0 --check tchReplaceCurrentCoord_1 --check tchReplaceCurrentCoord_3 $servo_on \
     --out "$out/teaching_page.png"
 shot $main --toolbar teaching --menu actionTeaching --show pageList=teachingPage --show tchPosBox=tchFilePage \
     --tab tabWidget_3=1 $servo_on --set tchFileNameEdit=pick_place --out "$out/teaching_positions.png"
@@ -82,11 +85,11 @@ shot $main --toolbar home --show pageList=mainPage --show modelWidget=ScaraPage 
     --set modeName=USER --set accountLabel2=admin --out "$help/mainPage2.png"
 cp "$out/login_page.png" "$help/login.png"
 cp "$out/teaching_page.png" "$help/tchPage1.png"
-shot $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
-    --show tchRightBox=tchRbMotionPage $servo_on $target --tab tabWidget_3=1 --out "$help/tchPage2.png"
+shot_target $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
+    --show tchRightBox=tchRbMotionPage $servo_on --tab tabWidget_3=1 --out "$help/tchPage2.png"
 cp "$out/teaching_positions.png" "$help/tchFile.png"
-shot $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage --tab tabWidget_3=2 \
-    $servo_on $target --out "$help/tchTab.png"
+shot_target $main --toolbar teaching --show pageList=teachingPage --show tchPosBox=tchReplacePage \
+    --tab tabWidget_3=2 $servo_on --out "$help/tchTab.png"
 cp "$out/Tool_Setting_Box.png" "$help/toolOffset.png"
 cp "$out/io_page_digital.png" "$help/IOPage1.png"
 cp "$out/io_page_arm.png" "$help/IOPage2.png"
