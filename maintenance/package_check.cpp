@@ -3,6 +3,7 @@
 #include "common/app_log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,8 @@ namespace pendant {
 namespace {
 
 constexpr int kToolTimeoutMs = 60000;
+// How soon a running tool sees a stop request.
+constexpr int kStopCheckMs = 50;
 
 struct ToolRun {
     int exit_code = -1;
@@ -18,8 +21,9 @@ struct ToolRun {
     QString err;
 };
 
-// Runs a local tool with an argument list (never a shell line) and waits for it.
-ToolRun run_tool(const QString& program, const QStringList& arguments) {
+// Runs a local tool with an argument list (never a shell line) and waits for it, in slices so a
+// stop request ends it at once (the tool is killed).
+ToolRun run_tool(const QString& program, const QStringList& arguments, std::stop_token stop) {
     QProcess process;
     process.start(program, arguments);
     process.closeWriteChannel();
@@ -28,11 +32,18 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
                                  .arg(program, process.errorString())
                                  .toStdString());
     }
-    if (!process.waitForFinished(kToolTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        throw PackageRefused(
-            QStringLiteral("%1 did not finish within %2 s").arg(program).arg(kToolTimeoutMs / 1000).toStdString());
+    QElapsedTimer running;
+    running.start();
+    while (process.state() != QProcess::NotRunning) {
+        const bool stopped = stop.stop_requested();
+        if (stopped || running.elapsed() > kToolTimeoutMs) {
+            process.kill();
+            process.waitForFinished(1000);
+            if (stopped) throw PackageRefused(QStringLiteral("The package check was stopped").toStdString());
+            throw PackageRefused(
+                QStringLiteral("%1 did not finish within %2 s").arg(program).arg(kToolTimeoutMs / 1000).toStdString());
+        }
+        process.waitForFinished(kStopCheckMs);
     }
     ToolRun run;
     run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -69,7 +80,8 @@ QStringList installer_arguments(const QString& package_path) {
             package_path};
 }
 
-std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust) {
+std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust,
+                                                       std::stop_token stop) {
     const QFileInfo package(chosen);
     if (!package.isAbsolute())
         refuse(QStringLiteral("The update file %1 is not a full path: choose it again").arg(chosen));
@@ -104,10 +116,11 @@ std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, co
 
     // gpgv trusts exactly the keys of the given keyring; its home is the private folder, so no
     // key of the pendant's own account takes part.
-    const ToolRun gpgv =
-        run_tool(QStringLiteral("gpgv"), {QStringLiteral("--homedir"), work.path(), QStringLiteral("--keyring"),
-                                          QFileInfo(trust.keyring).absoluteFilePath(), QStringLiteral("--status-fd"),
-                                          QStringLiteral("1"), QStringLiteral("--"), signature_copy, verified->path_});
+    const ToolRun gpgv = run_tool(QStringLiteral("gpgv"),
+                                  {QStringLiteral("--homedir"), work.path(), QStringLiteral("--keyring"),
+                                   QFileInfo(trust.keyring).absoluteFilePath(), QStringLiteral("--status-fd"),
+                                   QStringLiteral("1"), QStringLiteral("--"), signature_copy, verified->path_},
+                                  stop);
     if (gpgv.exit_code != 0 || !gpgv.out.contains(QLatin1String("[GNUPG:] VALIDSIG"))) {
         LOG_WARNING("update package {}: signature check failed: {}", chosen.toStdString(),
                     gpgv.err.trimmed().toStdString());
@@ -116,8 +129,8 @@ std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, co
                    .arg(package.fileName()));
     }
 
-    const ToolRun field =
-        run_tool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), verified->path_, QStringLiteral("Package")});
+    const ToolRun field = run_tool(QStringLiteral("dpkg-deb"),
+                                   {QStringLiteral("--field"), verified->path_, QStringLiteral("Package")}, stop);
     const QString name = field.out.trimmed();
     if (field.exit_code != 0) refuse(QStringLiteral("%1 is not a readable Debian package").arg(package.fileName()));
     if (name != trust.package_name) {

@@ -2,7 +2,7 @@
 // regular .deb file below the update folder, carry a detached signature (<file>.sig) that
 // verifies against the update key with gpgv, and be a package of the pendant itself. The check
 // works on a private copy, so the file cannot be swapped between the check and the install.
-// Thread rules: any thread; the checks run local processes and wait for them.
+// Thread rules: any thread but the GUI thread; the checks run local processes and wait for them.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 
 namespace pendant {
 
@@ -35,14 +36,16 @@ public:
     [[nodiscard]] const QString& path() const { return path_; }
 
 private:
-    friend std::unique_ptr<VerifiedPackage> verify_update_package(const QString&, const PackageTrust&);
+    friend std::unique_ptr<VerifiedPackage> verify_update_package(const QString&, const PackageTrust&, std::stop_token);
     QTemporaryDir dir_;
     QString path_;
 };
 
 // Checks `chosen` and returns the verified copy to install. PackageRefused says what is wrong
-// and what to do; nothing is installed then.
-[[nodiscard]] std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust);
+// and what to do; nothing is installed then. A stop request ends a running check at once (its
+// tool is killed) with PackageRefused.
+[[nodiscard]] std::unique_ptr<VerifiedPackage> verify_update_package(const QString& chosen, const PackageTrust& trust,
+                                                                     std::stop_token stop = {});
 
 // The package installer, run as administrator as one process with an argument list:
 // "sudo -n" with dpkg -i --force-overwrite and the package path as one argument. -n: a sudo

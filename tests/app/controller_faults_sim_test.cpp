@@ -44,6 +44,7 @@
 #include "tests/support/scenario_run.h"
 #include "ui/encoder/encoder_resetter.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/mainwindow_reset.h"
 #include "ui/teaching/teaching_page.h"
 #include "ui/widgets/pending_indicator.h"
 
@@ -992,6 +993,23 @@ bool wait_on_screen(Pendant& pendant, const std::function<bool(MainWindow&)>& ch
     return false;
 }
 
+// The first status record of a controller in teach mode presses the controller reset button
+// (RST): true once that reset has reached the controller and no request of start-up is still
+// pending, so the row's own request is the one the screen waits for. Begun earlier, a silence
+// would hold the reset and the pending line would name it instead.
+bool startup_reset_over(Pendant& pendant, SimControl& sim) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < 20s) {
+        if (sim.ssh_commands().filter(QLatin1String(CONTROLLER_RESET_COMMAND)).isEmpty()) {
+            std::this_thread::sleep_for(50ms);
+            continue;
+        }
+        return wait_on_screen(
+            pendant, [](MainWindow& w) { return !w.link().service().oldest_pending().has_value(); }, 20s);
+    }
+    return false;
+}
+
 bool program_listed(MainWindow& w, const QString& name) {
     return !w.widget<QTreeWidget>(QStringLiteral("treeWidget"))->findItems(name, Qt::MatchExactly, 1).isEmpty();
 }
@@ -1104,6 +1122,8 @@ TEST_P(SilentControllerAction, TheScreenFollowsShowsWhatItWaitsForAndWorksAgainA
     PrivateSim controller;
     const RunEnd end = run(controller.folder(), [&](Pendant& pendant, SimControl& sim) {
         ASSERT_TRUE(pendant.wait_for(live_with_records).has_value()) << describe(pendant.last_seen());
+        ASSERT_TRUE(startup_reset_over(pendant, sim))
+            << "start-up's controller reset did not end: " << describe(pendant.last_seen());
         if (row.prepare) row.prepare(pendant, sim);
         sim.clear_log();
         pendant.start_ticker();

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <stop_token>
+
 namespace {
 
 using namespace pendant;
@@ -147,6 +149,24 @@ TEST_F(PackageCheck, MissingUpdateKeyRefusesWithTheFix) {
             }
         },
         PackageRefused);
+}
+
+// The page's end stops a check under way: a signed package whose check is asked to stop is
+// refused as stopped, its tools killed, and no copy is handed out.
+TEST_F(PackageCheck, AStoppedCheckRefusesAndHandsOutNoPackage) {
+    const QString deb = stick_file(QStringLiteral("pendant.deb"));
+    make_deb(deb, pendant_package_name());
+    maker->sign(deb);
+    std::stop_source stop;
+    stop.request_stop();
+    try {
+        (void)verify_update_package(deb, trust(), stop.get_token());
+        ADD_FAILURE() << "accepted";
+    } catch (const PackageRefused& e) {
+        EXPECT_NE(std::string(e.what()).find("stopped"), std::string::npos) << e.what();
+    }
+    // Without the stop the same package passes.
+    EXPECT_NO_THROW((void)verify_update_package(deb, trust()));
 }
 
 // Whatever a package path holds, it reaches dpkg as its own last argument, whole and once,

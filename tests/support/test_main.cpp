@@ -15,8 +15,14 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 
-// Fontconfig keeps allocations for the life of the process on purpose; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps allocations for the life of the process on purpose; they are not ours. Qt
+// drops the gesture recognizer that QScroller::grabGesture registers without freeing it when
+// the scrolled widget goes before any gesture was made on it (the Events page's lists in a
+// window the test closes): not ours either.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:QScroller::grabGesture\n";
+}
 #endif
 
 int main(int argc, char** argv) {

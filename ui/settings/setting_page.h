@@ -1,8 +1,9 @@
 // The settings page (settingPage of the main form): device tests, the pendant's and the
 // controller's clocks, the after-sales information and the pendant's software update. The memo
 // and the reading of the after-sales file at start stay with the main window (Main_init).
-// Thread rules: GUI thread only; the tool check after an update runs on the controller
-// service's remote lane and its outcome comes back on the GUI thread.
+// Thread rules: GUI thread only; the package check runs on a thread of its own and the tool
+// check after an update on the controller service's remote lane; both outcomes come back on
+// the GUI thread.
 #pragma once
 
 #include <QObject>
@@ -70,6 +71,10 @@ public slots:
 private:
     void device_button(QPushButton* button, bool pressed, const char* status_text);
     void update_failed(const QString& title, const QString& text, bool log_history);
+    // GUI thread: the package check's outcome; `verified` is null when the package was refused
+    // for `refusal`.
+    void package_checked(const std::shared_ptr<VerifiedPackage>& verified, const QString& refusal);
+    void start_installer();
     void installer_finished(int exit_code, QProcess::ExitStatus exit_status);
     void finish_successful_update();
     void write_history(const QString& entry);
@@ -88,10 +93,13 @@ private:
 
     QString update_path_;
     QString update_time_;  // clock text taken when the update started
-    std::unique_ptr<VerifiedPackage> package_;
+    std::shared_ptr<VerifiedPackage> package_;
     std::unique_ptr<QProcess> installer_;
     std::shared_ptr<VersionUpdate> tool_update_;
     bool tool_check_running_ = false;
+    bool package_check_running_ = false;
+    // Last: stopped (its tool killed) and joined before the members above go.
+    std::jthread package_check_;
 };
 
 }  // namespace pendant

@@ -4,6 +4,7 @@
 #include "ui/settings/setting_page.h"
 
 #include "common/app_log.h"
+#include "common/gui_post.h"
 #include "common/sudo_password.h"
 #include "maintenance/package_check.h"
 #include "maintenance/version.h"
@@ -11,6 +12,7 @@
 #include "ui/shell/style.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QLabel>
 
 namespace pendant {
@@ -43,7 +45,7 @@ void SettingPage::update_failed(const QString& title, const QString& text, bool 
 }
 
 void SettingPage::clicked_startUpdate_Btn() {
-    if (installer_ || tool_check_running_) return;  // one update at a time
+    if (installer_ || tool_check_running_ || package_check_running_) return;  // one update at a time
     try {
         window_.loading_start();
         update_time_ = status_time();
@@ -59,35 +61,67 @@ void SettingPage::clicked_startUpdate_Btn() {
             return;
         }
         // Code from a stick is installed as administrator: only a package of this pendant signed
-        // with the maker's update key goes to the installer.
+        // with the maker's update key goes to the installer. The check copies the package and
+        // runs gpgv and dpkg-deb, which take their time on a busy pendant: off the GUI thread.
         const PendantSettings& settings = window_.settings();
         window_.motion_status().status_line.show(
             update_stage("Updating...", 1, QStringLiteral("checking the package's signature")));
-        try {
-            package_ = verify_update_package(
-                update_path_, {settings.update.media_folder, settings.update.keyring, pendant_package_name()});
-        } catch (const PackageRefused& e) {
-            LOG_WARNING("update [{}] refused: {}", update_path_.toStdString(), e.what());
-            update_failed(QStringLiteral("Update refused!"), QString::fromStdString(e.what()), true);
-            return;
-        }
-        installer_ = std::make_unique<QProcess>();
-        connect(installer_.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-                &SettingPage::installer_finished);
-        connect(installer_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) installer_finished(-1, QProcess::CrashExit);
+        const PackageTrust trust{settings.update.media_folder, settings.update.keyring, pendant_package_name()};
+        package_check_running_ = true;
+        QPointer<SettingPage> page(this);
+        package_check_ = std::jthread([page, chosen = update_path_, trust](std::stop_token stop) {
+            std::shared_ptr<VerifiedPackage> verified;
+            QString refusal;
+            try {
+                verified = verify_update_package(chosen, trust, stop);
+            } catch (const PackageRefused& e) {
+                refusal = QString::fromStdString(e.what());
+            } catch (const std::exception& e) {
+                refusal = QStringLiteral("The update file %1 could not be checked (%2): choose it again")
+                              .arg(chosen, QString::fromStdString(e.what()));
+            }
+            if (stop.stop_requested()) return;  // the page is going: nobody waits for the outcome
+            post_to_gui([page, verified, refusal] {
+                if (SettingPage* shown = page.data()) shown->package_checked(verified, refusal);
+            });
         });
-        LOG_INFO("update [{}]: running the package installer", update_path_.toStdString());
-        window_.motion_status().status_line.show(
-            update_stage("Updating...", 2, QStringLiteral("installing the package (about a minute)")));
-        installer_->start(kInstallerProgram, installer_arguments(package_->path()));
-        installer_->closeWriteChannel();
     } catch (const std::exception& e) {
         LOG_WARNING("SettingPage::clicked_startUpdate_Btn: {}", e.what());
+        package_check_running_ = false;
+        window_.loading_stop();
+    }
+}
+
+void SettingPage::package_checked(const std::shared_ptr<VerifiedPackage>& verified, const QString& refusal) {
+    package_check_running_ = false;
+    try {
+        if (!verified) {
+            LOG_WARNING("update [{}] refused: {}", update_path_.toStdString(), refusal.toStdString());
+            update_failed(QStringLiteral("Update refused!"), refusal, true);
+            return;
+        }
+        package_ = verified;
+        start_installer();
+    } catch (const std::exception& e) {
+        LOG_WARNING("SettingPage::package_checked: {}", e.what());
         installer_.reset();
         package_.reset();
         window_.loading_stop();
     }
+}
+
+void SettingPage::start_installer() {
+    installer_ = std::make_unique<QProcess>();
+    connect(installer_.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &SettingPage::installer_finished);
+    connect(installer_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) installer_finished(-1, QProcess::CrashExit);
+    });
+    LOG_INFO("update [{}]: running the package installer", update_path_.toStdString());
+    window_.motion_status().status_line.show(
+        update_stage("Updating...", 2, QStringLiteral("installing the package (about a minute)")));
+    installer_->start(kInstallerProgram, installer_arguments(package_->path()));
+    installer_->closeWriteChannel();
 }
 
 void SettingPage::installer_finished(int exit_code, QProcess::ExitStatus exit_status) {

@@ -385,7 +385,9 @@ TEST_F(SettingPageTest, UntrustedPackagesAreRefusedBeforeTheInstaller) {
         choose_update_file(deb);
         BoxAnswerer answers({"&YES", "&OK"});
         click("updateOKBtn");
-        ASSERT_EQ(answers.texts.size(), 2);
+        // The check runs off the GUI thread; its refusal comes back as a box.
+        ASSERT_TRUE(run_until([&] { return answers.texts.size() == 2; }, 15000))
+            << answers.texts.join('|').toStdString();
         EXPECT_TRUE(answers.texts[1].contains(QFileInfo(deb).fileName())) << answers.texts[1].toStdString();
         EXPECT_EQ(status(), "Update Failed!");
         EXPECT_TRUE(history_file().contains(("update [" + deb + "] Fail").toUtf8()));

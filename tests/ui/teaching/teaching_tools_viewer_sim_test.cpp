@@ -27,13 +27,23 @@ namespace {
 using TeachToolsSim = TeachingWindowTest;
 using ViewerSim = TeachingWindowTest;
 
-// The command ids and first parameter of the requests received since the last clear.
+// What a tool choice may send: the permission around it and the tool commands.
+bool is_tool_setting_command(int cmd) {
+    return cmd == _ACQ_PERMISSION || cmd == _REL_PERMISSION || cmd == _CHANGE_TOOL || cmd == _SET_TOOL;
+}
+
+// The command ids and first parameter of the tool setting's requests received since the last
+// clear. The 3D view places the joint records of a file just opened with the controller's
+// conversions (j2r) whenever its scene is rebuilt after the table fill, which may be after the
+// log was cleared: those are not the tool setting's.
 QList<QPair<int, QJsonValue>> commands(SimControl& sim) {
     QList<QPair<int, QJsonValue>> list;
     for (const auto& entry : sim.log(QStringLiteral("command"))) {
         const QJsonObject request = entry.toObject().value(QStringLiteral("request")).toObject();
+        const int cmd = request.value(QStringLiteral("cmd")).toInt();
+        if (!is_tool_setting_command(cmd)) continue;
         const QJsonArray params = request.value(QStringLiteral("params")).toArray();
-        list.append({request.value(QStringLiteral("cmd")).toInt(), params.isEmpty() ? QJsonValue() : params.first()});
+        list.append({cmd, params.isEmpty() ? QJsonValue() : params.first()});
     }
     return list;
 }
