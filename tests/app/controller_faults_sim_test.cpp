@@ -541,6 +541,27 @@ QJsonArray sim_joints(SimControl& sim) {
         .toArray();
 }
 
+// The first command that reached the controller at or after `since` (none: nothing did).
+std::optional<int> first_command_since(SimControl& sim, double since) {
+    for (const Received& r : received(sim)) {
+        if (r.t >= since) return r.cmd;
+    }
+    return std::nullopt;
+}
+
+// Where the robot comes to rest (a step queued before a silence may still finish), waiting up to
+// 6 s for two equal readings.
+QJsonArray settled_joints(SimControl& sim) {
+    QJsonArray settled = sim_joints(sim);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(300ms);
+        const QJsonArray now = sim_joints(sim);
+        if (now == settled) break;
+        settled = now;
+    }
+    return settled;
+}
+
 // Sets up the hold: the Move To target 150 mm along X at the slowest speed; one Cycle row 40
 // degrees further on J1 (armed), or the jog, at 10 %.
 void prepare_hold(Pendant& pendant, SimControl& sim, HeldMotion motion) {
@@ -704,13 +725,7 @@ TEST_F(ControllerFaults, ASilentControllerUnderAHeldMoveToGetsTheStopFirstAndThe
         // (a silent controller reads what waits on its connection once it answers again).
         sim.request({{"op", "silent"}, {"on", false}});
         ASSERT_TRUE(pendant.wait_for(live, 20s).has_value()) << describe(pendant.last_seen());
-        std::optional<int> first_after;
-        for (const Received& r : received(sim)) {
-            if (r.t >= released) {
-                first_after = r.cmd;
-                break;
-            }
-        }
+        const std::optional<int> first_after = first_command_since(sim, released);
         ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the release";
         EXPECT_EQ(*first_after, _ABORTM);
         // And everything works again: a jog moves and stops as before.
@@ -852,22 +867,10 @@ void step_under_silence(Pendant& pendant, SimControl& sim, SilentRun& run) {
 
 void step_after_silence(Pendant& pendant, SimControl& sim, SilentRun& run) {
     // The first request after the release is the stop, and nothing moves after it.
-    std::optional<int> first_after;
-    for (const Received& r : received(sim)) {
-        if (r.t >= run.released) {
-            first_after = r.cmd;
-            break;
-        }
-    }
+    const std::optional<int> first_after = first_command_since(sim, run.released);
     ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the release";
     EXPECT_EQ(*first_after, _ABORTM);
-    QJsonArray settled = sim_joints(sim);
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(300ms);
-        const QJsonArray now = sim_joints(sim);
-        if (now == settled) break;
-        settled = now;
-    }
+    const QJsonArray settled = settled_joints(sim);
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(sim_joints(sim), settled) << "the robot moves again after the release";
     // A step runs again.
@@ -946,22 +949,10 @@ void hold_lost_under_silence(Pendant& pendant, SimControl& sim, SilentRun& run, 
 // robot stays where it stopped; pressed again (armed by `arm`), the button moves and stops.
 void after_lost_hold(Pendant& pendant, SimControl& sim, SilentRun& run, const char* button,
                      const std::function<void(jog&)>& arm) {
-    std::optional<int> first_after;
-    for (const Received& r : received(sim)) {
-        if (r.t >= run.released) {
-            first_after = r.cmd;
-            break;
-        }
-    }
+    const std::optional<int> first_after = first_command_since(sim, run.released);
     ASSERT_TRUE(first_after.has_value()) << "nothing reached the controller after the hold was lost";
     EXPECT_EQ(*first_after, _ABORTM);
-    QJsonArray settled = sim_joints(sim);
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(300ms);
-        const QJsonArray now = sim_joints(sim);
-        if (now == settled) break;
-        settled = now;
-    }
+    const QJsonArray settled = settled_joints(sim);
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(sim_joints(sim), settled) << "the robot moves again after the lost hold";
     ASSERT_TRUE(pendant.with_engine([&](MainWindow&, jog& engine) { arm(engine); }));
