@@ -15,9 +15,11 @@
 #include <thread>
 
 #include "tests/support/private_sim.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/whole_pendant.h"
 #include "ui/header/status_header.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/mainwindow_reset.h"
 #include "ui/shell/style.h"
 
 namespace pendant::test {
@@ -150,9 +152,23 @@ TEST_F(StatusHeaderSim, ServoEmergencyStopKeySwitchAndSystemErrorEachShowTheirWo
             if (auto* box = w.msgBox()) box->done(0);  // the key switch notice
             return true;
         });
+        const auto resets = [&sim] {
+            return sim.ssh_commands().filter(QLatin1String(CONTROLLER_RESET_COMMAND)).size();
+        };
+        const auto resets_before = resets();
         sim.request({{"op", "set"}, {"key_mode", 3}});
         expect_part(pendant, StatusHeader::kKeyMode, words::kKeyTeach, Tone::Notice);
         expect_part(pendant, StatusHeader::kStatus, "TCH", Tone::Quiet);
+        // Back in teach mode the poller resets the controller (RST). On a slow machine that
+        // reset may land after the error below and clear it: let it end first.
+        ASSERT_TRUE(wait_until([&] { return resets() > resets_before; }, 20000)) << "no reset after the key switch";
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return !pendant.gui<bool>([](MainWindow& w) { return w.link().service().oldest_pending().has_value(); })
+                            .value_or(true);
+            },
+            20000))
+            << "the key switch's reset never ended";
 
         // A program error: its code and message, in red.
         sim.request({{"op", "set"}, {"system_status", 10}, {"error_code", 5}});
