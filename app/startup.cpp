@@ -257,15 +257,24 @@ void Startup::request_end() {
     end_requested_ = true;
     if (init_) init_->stop();
     close_open_dialogs();
+    // A box that opens after this (a notice posted before the end was asked for, one opened as
+    // the window closes) would run an event loop of its own that nothing ends: keep closing
+    // them until the program's loop has returned.
+    if (!end_sweeper_) {
+        end_sweeper_ = std::make_unique<QTimer>();
+        end_sweeper_->setInterval(kEndSweepMs);
+        connect(end_sweeper_.get(), &QTimer::timeout, this, [] { close_modal_widgets(); });
+        end_sweeper_->start();
+    }
     if (window_ && window_->isVisible()) window_->close();
     if (terminate_) terminate_->close_screen(0);
 }
 
-void Startup::close_open_dialogs() {
+void Startup::close_modal_widgets() {
     // An open message box or dialog runs its own event loop on top of the program's: close
     // them, innermost first, so the program's loop can end. A question closed this way counts
     // as answered No, so nothing starts moving on the way out.
-    for (int open = 0; window_ && window_->isVisible() && open < 16; ++open) {
+    for (int open = 0; open < 16; ++open) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr) break;
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
@@ -274,6 +283,10 @@ void Startup::close_open_dialogs() {
             modal->close();
         }
     }
+}
+
+void Startup::close_open_dialogs() {
+    if (window_ && window_->isVisible()) close_modal_widgets();
 }
 
 void Startup::end_on_lost_link(const QString& host, const QString& why) {

@@ -73,6 +73,7 @@ private:
     int run_event_loop();
     // Closes every open message box and dialog of the running window (answering No).
     void close_open_dialogs();
+    static void close_modal_widgets();
     // The link watcher lost the controller: the terminate screen says so.
     void end_on_lost_link(const QString& host, const QString& why);
     // Supervision could not be started: the terminate screen says why.
@@ -96,6 +97,9 @@ private:
     QStringList init_lines_;
     QStringList init_steps_;
     bool end_requested_ = false;
+    // While an end is asked for: closes every box that opens, until the program's loop returns.
+    std::unique_ptr<QTimer> end_sweeper_;
+    static constexpr int kEndSweepMs = 50;
     // The shared objects of the run, created once here and handed to every part that uses them;
     // declared before the parts so that they outlive them.
     ControllerLink link_;

@@ -159,6 +159,27 @@ TEST_F(StartupTest, AnEndRequestClosesAnOpenMessageBoxAndEndsTheRun) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A notice that opens after the end was asked for (posted before it, or opened as the window
+// closes) runs a modal loop of its own: the end still comes.
+TEST_F(StartupTest, ABoxThatOpensAfterAnEndRequestIsClosedAndTheRunEnds) {
+    RunRecord record;
+    StartupOptions o = options(record);
+    Startup* running = nullptr;
+    o.on_main_window = [&record, &running](MainWindow& window) {
+        record.main_window_shown = true;
+        QObject::connect(&window, &MainWindow::closed, &window, [&window] {
+            window.msgBox()->Popup_MsgBox(QStringLiteral("Home Position"), QStringLiteral("Arrived Home Position"));
+        });
+        QTimer::singleShot(200, &window, [&running] { running->request_end(); });
+    };
+    Startup startup(std::move(o));
+    running = &startup;
+    record.result = startup.run();
+    EXPECT_TRUE(record.main_window_shown);
+    EXPECT_EQ(record.result, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(StartupTest, ALostLinkEndsOnTheTerminateScreenSayingSoEvenWithABoxOpen) {
     std::atomic<bool> link_up{true};
     const RunRecord record = run([&link_up](StartupOptions& o) {
