@@ -3,7 +3,12 @@
 #include "app/startup.h"
 #include "app/startup_terminate.h"
 #include "tests/support/gui_call.h"
+#include "ui/mainwindow/mainwindow.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -43,9 +48,23 @@ int run_with_scenario(StartupOptions options, const ScenarioHooks& hooks) {
         });
         poll->start(20);
     };
+    // A box that opens once the scenario is over and the main window has closed (a notice
+    // still on its way at the end) runs its own event loop that nothing would ever end: it is
+    // closed here and reported, so the run ends and says what it saw instead of hanging.
+    QTimer late_boxes;
+    QObject::connect(&late_boxes, &QTimer::timeout, [&scenario_done, &running] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!scenario_done || box == nullptr || running == nullptr) return;
+        if (const MainWindow* window = running->main_window(); window != nullptr && window->isVisible()) return;
+        ADD_FAILURE() << "a box opened as the pendant ended and was left open: \"" << box->windowTitle().toStdString()
+                      << "\": \"" << box->text().toStdString() << "\"";
+        box->reject();
+    });
+    late_boxes.start(20);
     Startup startup(std::move(options));
     running = &startup;
     const int result = startup.run();
+    late_boxes.stop();
     if (hooks.on_returned) hooks.on_returned();
     if (thread.joinable()) thread.join();
     return result;
