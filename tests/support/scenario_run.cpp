@@ -3,7 +3,6 @@
 #include "app/startup.h"
 #include "app/startup_terminate.h"
 #include "tests/support/gui_call.h"
-#include "ui/mainwindow/mainwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +47,16 @@ int run_with_scenario(StartupOptions options, const ScenarioHooks& hooks) {
         });
         poll->start(20);
     };
-    // A box that opens once the scenario is over and the main window has closed (a notice
-    // still on its way at the end) runs its own event loop that nothing would ever end: it is
-    // closed here and reported, so the run ends and says what it saw instead of hanging.
+    // A box still open 2 s after the scenario is over (the end closes every box it finds, so
+    // this one came later: a notice still on its way at the end) runs its own event loop that
+    // nothing would ever end: it is closed here and reported, so the run ends and says what it
+    // saw instead of hanging.
     QTimer late_boxes;
-    QObject::connect(&late_boxes, &QTimer::timeout, [&scenario_done, &running] {
+    int open_ticks = 0;
+    QObject::connect(&late_boxes, &QTimer::timeout, [&scenario_done, &open_ticks] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!scenario_done || box == nullptr || running == nullptr) return;
-        if (const MainWindow* window = running->main_window(); window != nullptr && window->isVisible()) return;
+        open_ticks = scenario_done && box != nullptr ? open_ticks + 1 : 0;
+        if (open_ticks < 100) return;
         ADD_FAILURE() << "a box opened as the pendant ended and was left open: \"" << box->windowTitle().toStdString()
                       << "\": \"" << box->text().toStdString() << "\"";
         box->reject();
