@@ -3,6 +3,7 @@
 // the release still brings the "Target Arrived" box.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,6 +38,25 @@ std::vector<WholePendant::Frame> filmed_until_arrival(WholePendant& pendant) {
         film = pendant.frames();
     }
     return film;
+}
+
+// Waits (at most 5 s) for a message box, closes it and gives its text; empty when none came.
+QString answer_message_box(WholePendant& pendant) {
+    const auto until = WholePendant::Clock::now() + 5s;
+    while (WholePendant::Clock::now() < until) {
+        const QString text = pendant
+                                 .gui<QString>([](MainWindow&) {
+                                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                                     if (box == nullptr) return QString();
+                                     const QString shown = box->text();
+                                     box->close();
+                                     return shown;
+                                 })
+                                 .value_or(QString());
+        if (!text.isEmpty()) return text;
+        std::this_thread::sleep_for(50ms);
+    }
+    return QString();
 }
 
 class HeldMoveProgressSim : public ::testing::Test {
@@ -78,18 +98,7 @@ TEST_F(HeldMoveProgressSim, AHeldMoveToTellsTheDistanceLeftShrinkingThenTheArriv
         EXPECT_TRUE(arrived) << pendant.status_line().toStdString();
         pendant.press(QStringLiteral("tchMoveToBtn"), false);
         // The specification's box at the release stays; it is answered here.
-        for (int i = 0; i < 100 && box_text.isEmpty(); ++i) {
-            box_text = pendant
-                           .gui<QString>([](MainWindow&) {
-                               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                               if (box == nullptr) return QString();
-                               const QString text = box->text();
-                               box->close();
-                               return text;
-                           })
-                           .value_or(QString());
-            std::this_thread::sleep_for(50ms);
-        }
+        box_text = answer_message_box(pendant);
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(box_text, QStringLiteral("Target Arrived"));
@@ -119,10 +128,14 @@ TEST_F(HeldMoveProgressSim, AHeldMoveToTellsTheDistanceLeftShrinkingThenTheArriv
 // A held reference move tells the largest joint angle left and its joint, then the arrival.
 TEST_F(HeldMoveProgressSim, AHeldHomeMoveTellsTheJointAngleLeftThenTheArrival) {
     std::vector<WholePendant::Frame> film;
+    QString box_text;
     const int result = WholePendant::run(controller.folder(), tree, [&](WholePendant& pendant, SimControl& sim) {
         // A start pose 30 degrees from home on J1 only.
         sim.request({{"op", "set"}, {"joints", QJsonArray{30, 0, 0, 0, 0, 0}}});
         std::this_thread::sleep_for(500ms);
+        // Armed and pressed in one pass of the GUI thread: the arming disarms itself 5 to 6 s
+        // later, and a press that came after that would only ask its question.
+        pendant.film_status_line();
         ASSERT_TRUE(pendant
                         .gui<bool>([](MainWindow& w) {
                             w.widget<QRadioButton>(QStringLiteral("tchSpdBtn"))->click();
@@ -130,30 +143,21 @@ TEST_F(HeldMoveProgressSim, AHeldHomeMoveTellsTheJointAngleLeftThenTheArrival) {
                             jog* engine = jog_engine_of(w);
                             if (engine == nullptr) return false;
                             engine->arming().arm(HoldButton::Home);
+                            hold_button(*w.widget<QAbstractButton>(QStringLiteral("tchMoveToHome")), true);
                             return true;
                         })
                         .value_or(false));
-        pendant.film_status_line();
-        pendant.press(QStringLiteral("tchMoveToHome"), true);
         const bool arrived = pendant.wait_for_status(
             [](const QString& text) { return text == QLatin1String(kArrivedReleaseText); }, 20s);
         film = filmed_until_arrival(pendant);
         EXPECT_TRUE(arrived) << pendant.status_line().toStdString();
         pendant.press(QStringLiteral("tchMoveToHome"), false);
-        // The arrival box at the release is the specification's; it is answered here.
-        for (int i = 0; i < 100; ++i) {
-            const bool closed = pendant
-                                    .gui<bool>([](MainWindow&) {
-                                        QWidget* box = QApplication::activeModalWidget();
-                                        if (box != nullptr) box->close();
-                                        return box != nullptr;
-                                    })
-                                    .value_or(false);
-            if (closed) break;
-            std::this_thread::sleep_for(50ms);
-        }
+        // The arrival box at the release is the specification's; it is answered here, and only
+        // it: the start-up's login dialog is modal too.
+        box_text = answer_message_box(pendant);
     });
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(box_text.startsWith(QStringLiteral("Arrived Home Position"))) << box_text.toStdString();
     static const QRegularExpression left(
         QStringLiteral("^Home Position\\.\\.\\nDistance left: ([0-9.]+)\u00B0 \\(J1\\)$"));
     std::vector<double> shown;

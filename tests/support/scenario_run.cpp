@@ -4,6 +4,10 @@
 #include "app/startup_terminate.h"
 #include "tests/support/gui_call.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -43,9 +47,25 @@ int run_with_scenario(StartupOptions options, const ScenarioHooks& hooks) {
         });
         poll->start(20);
     };
+    // A box still open 2 s after the scenario is over (the end closes every box it finds, so
+    // this one came later: a notice still on its way at the end) runs its own event loop that
+    // nothing would ever end: it is closed here and reported, so the run ends and says what it
+    // saw instead of hanging.
+    QTimer late_boxes;
+    int open_ticks = 0;
+    QObject::connect(&late_boxes, &QTimer::timeout, [&scenario_done, &open_ticks] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        open_ticks = scenario_done && box != nullptr ? open_ticks + 1 : 0;
+        if (open_ticks < 100) return;
+        ADD_FAILURE() << "a box opened as the pendant ended and was left open: \"" << box->windowTitle().toStdString()
+                      << "\": \"" << box->text().toStdString() << "\"";
+        box->reject();
+    });
+    late_boxes.start(20);
     Startup startup(std::move(options));
     running = &startup;
     const int result = startup.run();
+    late_boxes.stop();
     if (hooks.on_returned) hooks.on_returned();
     if (thread.joinable()) thread.join();
     return result;
