@@ -97,7 +97,7 @@ TEST_F(HeldMoveProgressSim, AHeldMoveToTellsTheDistanceLeftShrinkingThenTheArriv
         film = filmed_until_arrival(pendant);
         EXPECT_TRUE(arrived) << pendant.status_line().toStdString();
         pendant.press(QStringLiteral("tchMoveToBtn"), false);
-        // The specification's box at the release stays; it is answered here.
+        // The "Target Arrived" box at the release still comes; it is answered here.
         box_text = answer_message_box(pendant);
     });
     EXPECT_EQ(result, 0);
@@ -152,7 +152,7 @@ TEST_F(HeldMoveProgressSim, AHeldHomeMoveTellsTheJointAngleLeftThenTheArrival) {
         film = filmed_until_arrival(pendant);
         EXPECT_TRUE(arrived) << pendant.status_line().toStdString();
         pendant.press(QStringLiteral("tchMoveToHome"), false);
-        // The arrival box at the release is the specification's; it is answered here, and only
+        // The arrival box at the release still comes; it is answered here, and only
         // it: the start-up's login dialog is modal too.
         box_text = answer_message_box(pendant);
     });

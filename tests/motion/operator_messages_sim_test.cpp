@@ -142,7 +142,7 @@ TEST_F(OperatorMessages, ACycleTellsTheRowOfHowManyAndTheTargetsName) {
                 << status.text().toStdString();
         },
         100ms);
-    // The last row's box at the release is the specification's; it is answered here.
+    // The last row's box at the release still comes; it is answered here.
     bool answered = false;
     pendant::test::when_modal_opens([&answered](QWidget& modal) {
         answered = true;
